@@ -1,0 +1,168 @@
+#include "engine/Engine.h"
+
+#include <deque>
+#include <mutex>
+
+#include "engine/Application.h"
+#include "engine/GUI.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/Routine.h"
+#include "engine/SceneRegistry.h"
+#include "engine/Time.h"
+
+namespace engine {
+namespace {
+
+std::mutex s_postMutex;
+std::deque<std::function<void()>> s_posted;
+float s_fixedAccumulator = 0;
+
+enum class Phase { Start, Fixed, Update, Late, GUI };
+
+// Walks the behaviours that existed when the walk began, in creation order;
+// each call is guarded by itself.
+void walk(Phase phase) {
+    auto& list = SceneRegistry::Get().behaviours;
+    const size_t n = list.size();
+    for (size_t i = 0; i < n && i < list.size(); ++i) {
+        std::shared_ptr<Behaviour> b = list[i].lock();
+        if (!b || b->IsDestroyed() || !b->isActiveAndEnabled()) continue;
+        switch (phase) {
+            case Phase::Start:
+                if (!b->Internal_Started()) {
+                    b->Internal_MarkStarted();
+                    Engine::Guard([&] { b->Start(); });
+                }
+                break;
+            case Phase::Fixed:
+                if (b->Internal_Started()) Engine::Guard([&] { b->FixedUpdate(); });
+                break;
+            case Phase::Update:
+                if (b->Internal_Started()) Engine::Guard([&] { b->Update(); });
+                break;
+            case Phase::Late:
+                if (b->Internal_Started()) Engine::Guard([&] { b->LateUpdate(); });
+                break;
+            case Phase::GUI:
+                Engine::Guard([&] { b->OnGUI(); });
+                break;
+        }
+    }
+}
+
+template <class F>
+void notifyAll(F f) {
+    auto& list = SceneRegistry::Get().behaviours;
+    const size_t n = list.size();
+    for (size_t i = 0; i < n && i < list.size(); ++i) {
+        std::shared_ptr<Behaviour> b = list[i].lock();
+        if (!b || b->IsDestroyed() || !b->isActiveAndEnabled()) continue;
+        Engine::Guard([&] { f(*b); });
+    }
+}
+
+void compactBehaviours() {
+    auto& list = SceneRegistry::Get().behaviours;
+    std::erase_if(list, [](const std::weak_ptr<Behaviour>& w) {
+        auto b = w.lock();
+        return !b || b->IsDestroyed();
+    });
+}
+
+void runPosted() {
+    std::deque<std::function<void()>> work;
+    {
+        std::lock_guard<std::mutex> lock(s_postMutex);
+        work.swap(s_posted);
+    }
+    for (auto& w : work) Engine::Guard(w);
+}
+
+}  // namespace
+
+void Engine::LogCurrentException() { Debug::LogException(std::current_exception()); }
+
+void Engine::Internal_AddBehaviour(const std::shared_ptr<Behaviour>& b) {
+    SceneRegistry::Get().behaviours.push_back(b);
+}
+
+void Engine::RunFrame(float realDelta) {
+    if (realDelta < 0) realDelta = 0;
+    Application::isPlaying = true;
+    ++Time::frameCount;
+    Time::unscaledDeltaTime = realDelta;
+    Time::deltaTime = realDelta * Time::timeScale;
+    Time::time += Time::deltaTime;
+    Time::unscaledTime += realDelta;
+    Time::realtimeSinceStartup += realDelta;
+    Input::Internal_BeginFrame();
+
+    walk(Phase::Start);
+    s_fixedAccumulator += Time::deltaTime;
+    int steps = 0;
+    while (Time::fixedDeltaTime > 0 && s_fixedAccumulator >= Time::fixedDeltaTime) {
+        s_fixedAccumulator -= Time::fixedDeltaTime;
+        if (++steps > 10) {  // the engine's cap on catching up
+            s_fixedAccumulator = 0;
+            break;
+        }
+        walk(Phase::Fixed);
+    }
+    walk(Phase::Update);
+    RoutineScheduler::ResumeFrame();
+    walk(Phase::Late);
+    for (int pass = 0; pass < guiPassesPerFrame; ++pass) {
+        GUI::Internal_BeginPass();
+        walk(Phase::GUI);
+        GUI::Internal_EndPass();
+    }
+    RoutineScheduler::ResumeEndOfFrame();
+    runPosted();
+    Debug::DrainMainThreadQueue();
+    SceneRegistry::Get().FlushDestroys();
+    compactBehaviours();
+    Input::Internal_EndFrame();
+}
+
+void Engine::RunFrames(int count, float realDelta) {
+    for (int i = 0; i < count; ++i) RunFrame(realDelta);
+}
+
+void Engine::SendQuit() {
+    notifyAll([](Behaviour& b) { b.OnApplicationQuit(); });
+    PlayerPrefs::Save();
+}
+
+void Engine::SendPause(bool paused) {
+    notifyAll([paused](Behaviour& b) { b.OnApplicationPause(paused); });
+}
+
+void Engine::SendFocus(bool focused) {
+    notifyAll([focused](Behaviour& b) { b.OnApplicationFocus(focused); });
+}
+
+void Engine::Post(std::function<void()> work) {
+    std::lock_guard<std::mutex> lock(s_postMutex);
+    s_posted.push_back(std::move(work));
+}
+
+void Engine::Reset() {
+    RoutineScheduler::Clear();
+    SceneRegistry::Get().DestroyAll();
+    RoutineScheduler::Clear();
+    {
+        std::lock_guard<std::mutex> lock(s_postMutex);
+        s_posted.clear();
+    }
+    s_fixedAccumulator = 0;
+    Time::Reset();
+    GUI::Internal_Reset();
+    Input::Internal_Reset();
+    Application::Internal_ResetRun();
+    guiPassesPerFrame = 1;
+}
+
+}  // namespace engine
