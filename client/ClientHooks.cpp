@@ -1,3 +1,8 @@
 #include "client/Client.h"
+#include "console/ConsoleHooks.h"
+#include "sdk/SdkHooks.h"
 
-void InstallClientHooks() {}
+void InstallClientHooks() {
+    ConsoleHooks::Install();
+    SdkHooks::Install();
+}
