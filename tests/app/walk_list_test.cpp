@@ -68,6 +68,24 @@ TEST(WalkList, NestedWalksAreIndependentAndBothFollowARemoval) {
     EXPECT_EQ(visited, (Ints{1, 2, 10, 20, 30, 3}));
 }
 
+TEST(WalkList, LookingWalkActsOnPickedItemsOnlyAndFollowsTheirChanges) {
+    WalkList<int> list = Of({1, 2, 3, 4, 5});
+    Ints looked, acted;
+    list.Walk(
+        [&](const int& i) {
+            looked.push_back(i);
+            return i % 2 == 0;
+        },
+        [&](int i) {
+            acted.push_back(i);
+            list.Remove(i);
+            if (i == 2) list.Append(6);
+        });
+    EXPECT_EQ(looked, (Ints{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(acted, (Ints{2, 4, 6}));
+    EXPECT_EQ(Ints(list.begin(), list.end()), (Ints{1, 3, 5}));
+}
+
 TEST(WalkList, NestedDrainsShareOnePosition) {
     WalkList<int> list = Of({1, 2, 3});
     Ints visited;
