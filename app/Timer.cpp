@@ -38,8 +38,8 @@ void TimerEvent::CompleteTimer() {
 
 void TimerEvent::CallBackTimer() {
     if (m_callBack.IsEmpty()) return;
-    TimerCallBack callBack = m_callBack;  // the callback may replace its own timer's fields
-    GuardedCall([&] { callBack.Invoke(m_objs); });
+    // Invoke walks its own snapshot, so the callback may replace m_callBack.
+    GuardedCall([&] { m_callBack.Invoke(m_objs); });
 }
 
 void TimerEvent::ResetTimer() {
@@ -95,11 +95,15 @@ void Timer::Init() {
 }
 
 void Timer::Update() {
-    m_timers.Walk([](const TimerHandle& timer) {
-        timer->Update();
-        if (timer->m_isDone) timer->CompleteTimer();
-        if (timer->m_isDone) m_timers.Remove(timer);
-    });
+    m_timers.Walk(
+        [](const TimerHandle& timer) {
+            timer->Update();
+            return timer->m_isDone;
+        },
+        [](const TimerHandle& timer) {
+            timer->CompleteTimer();
+            if (timer->m_isDone) m_timers.Remove(timer);
+        });
 }
 
 TimerHandle Timer::AddTimer(float spaceTime, bool isIgnoreTimeScale, int callBackCount,

@@ -64,6 +64,21 @@ public:
         }
     }
 
+    // Like Walk, for walks that mostly leave the items alone: look(item) sees
+    // the item in place and must not change the list; only when it answers
+    // true does act(item) run on a copy, free to change the list. Saves the
+    // copy (for shared pointers, two atomic counts) on every other step.
+    template <class L, class F>
+    void Walk(L&& look, F&& act) {
+        size_t next = 0;
+        CursorScope scope(*this, &next);
+        while (next < m_items.size()) {
+            if (!look(std::as_const(m_items[next++]))) continue;
+            T item = m_items[next - 1];
+            act(item);
+        }
+    }
+
     // Like Walk, but drains nested inside one another share one position, so
     // each item is visited once in all: an inner drain goes on from where the
     // outer one stands, and the outer one then finds nothing left. For
