@@ -61,7 +61,12 @@ public:
     }
 
 protected:
-    static std::string ObjectName() { return "[" + ClassNameOf<T>() + "]"; }
+    static std::string ObjectName() {
+        std::string name = "[";
+        name += ClassNameOf<T>();
+        name += ']';
+        return name;
+    }
 
     static inline engine::Ref<T> mInstance;
 };

@@ -147,6 +147,14 @@ TEST_F(StatusMachine, DefaultFadeTimesAreHalfATenthAndFourTenths) {
     EXPECT_FLOAT_EQ(m_fades[0].out, 0.4f);
 }
 
+TEST_F(StatusMachine, FadedSwitchWithoutAFadeServiceSwitchesAtOnce) {
+    StartInHall();
+    StartupHooks::CameraFadeInToOut = nullptr;
+    ApplicationStatusManager::EnterStatus<RuinsStatus>();
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"input off", "input on", "Hall.Exit", "memory?", "free memory",
+                                                   "Ruins.OnCreate", "Ruins.Enter", "changed Ruins"}));
+}
+
 TEST_F(StatusMachine, FadedSwitchWithoutCurrentStatusEntersAtOnce) {
     ApplicationStatusManager::EnterStatus<HallStatus>(true);
     EXPECT_EQ(g_journal, (std::vector<std::string>{"Hall.OnCreate", "Hall.Enter", "changed Hall"}));
