@@ -50,7 +50,7 @@ int RandomService::GetFixedRandom() {
     return v;
 }
 
-void RandomService::Internal_Reset() {
+void RandomService::ResetForTests() {
     s_onRandomCreat.Clear();
     s_isFixedRandom = false;
     s_randomList.clear();

@@ -38,7 +38,7 @@ public:
     static int GetFixedRandom();
 
     // Back to live with no callback and no list (tests).
-    static void Internal_Reset();
+    static void ResetForTests();
 
     // A seeded linear congruential generator: seed = |(a * seed + b) mod c|,
     // product and sum wrapping in 32 bits, remainder with the dividend's sign.

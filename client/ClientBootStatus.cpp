@@ -5,6 +5,9 @@
 
 MUSEUM_REGISTER_TYPE(ClientBootStatus, IApplicationStatus);
 
-void ClientBootStatus::OnEnterStatus() { engine::Debug::Log("museum: entered the first status ClientBootStatus"); }
+void ClientBootStatus::OnEnterStatus() {
+    ++s_enterCount;
+    engine::Debug::Log("museum: entered the first status ClientBootStatus");
+}
 
 void ClientBootStatus::OnExitStatus() { engine::Debug::Log("museum: left the first status ClientBootStatus"); }

@@ -111,7 +111,7 @@ void DevelopReplayManager::ReplayListGUI(engine::Rect area) {
     }
 }
 
-void DevelopReplayManager::Internal_Reset() {
+void DevelopReplayManager::ResetForTests() {
     ApplicationManager::s_OnApplicationOnGUI.Remove(&DevelopReplayManager::ReplayMenuGUI);
     ApplicationManager::s_OnApplicationUpdate.Remove(&DevelopReplayManager::OnRecordUpdate);
     GUIConsole::onGUICloseCallback.Remove(&DevelopReplayManager::ProfileGUI);

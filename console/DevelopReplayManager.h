@@ -59,7 +59,7 @@ public:
     static std::vector<std::string> GetRelpayFileNames();
 
     // Back to the state at program start, subscriptions taken back (tests).
-    static void Internal_Reset();
+    static void ResetForTests();
 
 private:
     // The record "qucikLunch" of table "DevelopReplay".

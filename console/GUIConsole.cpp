@@ -87,7 +87,7 @@ void GUIConsole::ConsoleWindow(int /*id*/) {
     }
 }
 
-void GUIConsole::Internal_Reset() {
+void GUIConsole::ResetForTests() {
     engine::Debug::RemoveThreadedListener(logListener());
     ApplicationManager::s_OnApplicationUpdate.Remove(&GUIConsole::Update);
     ApplicationManager::s_OnApplicationOnGUI.Remove(&GUIConsole::OnGUI);

@@ -53,7 +53,7 @@ public:
     static void OnGUI();
 
     // Takes every subscription back and empties the console (tests).
-    static void Internal_Reset();
+    static void ResetForTests();
 
 private:
     static void ConsoleWindow(int id);

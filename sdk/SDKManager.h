@@ -25,7 +25,7 @@ public:
     static std::string GetProperties(const std::string& key, const std::string& defaultValue);
 
     // Back to the state before start-up (tests).
-    static void Internal_Reset() { isInit = false; }
+    static void ResetForTests() { isInit = false; }
 
 private:
     // Whether the configuration c_ConfigName exists.

@@ -12,8 +12,8 @@ namespace {
 
 class RandomServiceTest : public ::testing::Test {
 protected:
-    void SetUp() override { RandomService::Internal_Reset(); }
-    void TearDown() override { RandomService::Internal_Reset(); }
+    void SetUp() override { RandomService::ResetForTests(); }
+    void TearDown() override { RandomService::ResetForTests(); }
 
     void Record() {
         RandomService::OnRandomCreat().Add(this, [this](int v) { m_reported.push_back(v); });

@@ -27,8 +27,8 @@ protected:
     void TearDown() override { ResetAll(); }
 
     static void ResetAll() {
-        DevelopReplayManager::Internal_Reset();
-        GUIConsole::Internal_Reset();
+        DevelopReplayManager::ResetForTests();
+        GUIConsole::ResetForTests();
         ApplicationManager::s_OnApplicationUpdate.Clear();
         ApplicationManager::s_OnApplicationOnGUI.Clear();
         StartupHooks::Clear();

@@ -8,9 +8,9 @@
 
 class SDKManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { SDKManager::Internal_Reset(); }
+    void SetUp() override { SDKManager::ResetForTests(); }
     void TearDown() override {
-        SDKManager::Internal_Reset();
+        SDKManager::ResetForTests();
         StartupHooks::Clear();
     }
 };
