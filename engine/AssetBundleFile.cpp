@@ -36,7 +36,7 @@ public:
                                     std::to_string(cap) + " bytes");
         if (n > left())
             throw BundleFormatError(what + " length " + std::to_string(n) + " is past the end of the file (" +
-                                    std::to_string(left()) + " bytes left)");
+                                    std::to_string(left()) + " bytes left, truncated)");
         std::string s(m_body.substr(m_pos, n));
         m_pos += n;
         return s;
