@@ -63,6 +63,7 @@ public:
     // Done at once; the returned operation is already complete.
     static std::shared_ptr<AsyncOperation> UnloadUnusedAssets();
 
+    // The forms behind the typed loads: the first asset of the path that `match` accepts.
     static std::shared_ptr<Asset> LoadMatching(std::string_view path, const AssetMatch& match);
     static std::shared_ptr<ResourceRequest> LoadAsyncMatching(std::string_view path, AssetMatch match);
 
