@@ -160,6 +160,8 @@ std::shared_ptr<DataTable> DataTable::Analysis(std::string_view stringData) {
         }
 
         // Data rows.
+        table->reserve(lines.size() - i);
+        table->TableIDs.reserve(lines.size() - i);
         for (; i < lines.size(); ++i) {
             if (lines[i].empty()) continue;
             at.stage = "解析正文";
@@ -174,8 +176,12 @@ std::shared_ptr<DataTable> DataTable::Analysis(std::string_view stringData) {
             }
             SingleData row(table.get());
             row.reserve(keys.size());
-            for (size_t k = 0; k < keys.size(); ++k)
-                if (!cells[k].empty()) row.insert_or_assign(keys[k], std::string(cells[k]));
+            for (size_t k = 0; k < keys.size(); ++k) {
+                if (cells[k].empty()) continue;
+                // A repeated key takes the later cell.
+                auto [it, added] = row.try_emplace(keys[k], cells[k]);
+                if (!added) it->second.assign(cells[k]);
+            }
             // Failures of AddData concern the id cell.
             at.column = 0;
             at.columnKey = keys.empty() ? std::string_view() : std::string_view(keys[0]);
@@ -325,10 +331,11 @@ void DataTable::AddData(SingleData data) {
     auto id = main ? data.find(*main) : data.end();
     if (id == data.end()) throw std::runtime_error("Add SingleData fail! The dataTable dont have MainKey!");
     std::string key = id->second;
-    if (contains(key)) throw std::invalid_argument("an item with the same key has already been added: ->" + key + "<-");
-    data.m_SingleDataKey = key;
-    data.data = this;
-    emplace(key, std::move(data));
+    // try_emplace leaves `data` untouched when the id is taken.
+    auto [it, added] = try_emplace(key, std::move(data));
+    if (!added) throw std::invalid_argument("an item with the same key has already been added: ->" + key + "<-");
+    it->second.m_SingleDataKey = key;
+    it->second.data = this;
     TableIDs.push_back(std::move(key));
 }
 
