@@ -19,7 +19,7 @@ void AdvertisementHelper::Awake() { ClaimInstance(this); }
 
 void AdvertisementHelper::Start() {
     if (!IsInstance(this)) return;
-    engine::AdvertNetwork::Init(GameSettings::AdvertAppId(), [](bool success, const std::string& message) {
+    engine::AdvertNetwork::Init("", [](bool success, const std::string& message) {
         engine::Debug::Log(std::string("初始化") + FlagText(success) + " " + message);
     });
 }
@@ -38,7 +38,7 @@ void AdvertisementHelper::PlayAd() {
 
 engine::Routine AdvertisementHelper::LoadRewardAd() {
     engine::AdSlot slot;
-    slot.codeId = GameSettings::RewardAdSlotId();
+    slot.codeId = GameSettings::RewardVideoSlotId;
     slot.supportDeepLink = true;
     slot.imageAcceptedWidth = 1080;
     slot.imageAcceptedHeight = 1920;
@@ -64,7 +64,7 @@ void AdvertisementHelper::LoadFullScreenVideoAd() {
         fullScreenVideoAd = nullptr;
     }
     engine::AdSlot slot;
-    slot.codeId = GameSettings::FullScreenAdSlotId();
+    slot.codeId = GameSettings::FullScreenVideoSlotId;
     slot.supportDeepLink = true;
     slot.imageAcceptedWidth = 1080;
     slot.imageAcceptedHeight = 1920;

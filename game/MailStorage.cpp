@@ -2,7 +2,7 @@
 
 #include "engine/TypeRegistry.h"
 #include "game/EventHelper.h"
-#include "game/GameProtocols.h"
+#include "game/Protocols.h"
 #include "game/StorageRequest.h"
 
 MUSEUM_REGISTER_TYPE(MailStorage, engine::Behaviour);

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "game/BaseStorage.h"
-#include "game/GameRecords.h"
+#include "game/MailData.h"
 #include "game/OrderedMap.h"
 #include "game/SceneSingleton.h"
 

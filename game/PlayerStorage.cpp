@@ -9,7 +9,7 @@
 #include "game/CommonDefinde.h"
 #include "game/ConfigHelper.h"
 #include "game/EventHelper.h"
-#include "game/GameProtocols.h"
+#include "game/Protocols.h"
 #include "game/PlayerAccountStorage.h"
 #include "game/RelicStorage.h"
 #include "game/ScreenHooks.h"
@@ -19,19 +19,21 @@
 
 MUSEUM_REGISTER_TYPE(PlayerStorage, engine::Behaviour);
 
+using namespace storagetext;
+
 namespace {
 
-constexpr int64_t c_OneDaySeconds = 86400;
+constexpr int64_t c_OneDaySeconds = CommonDefinde::OneDaySeconds;
 
 const level& LevelRow(int32_t id) {
-    const level* row = ConfigHelper::Get<level>(id);
+    const auto row = ConfigHelper::Get<level>(id);
     if (!row) throw std::runtime_error("no \"level\" row " + std::to_string(id));
     return *row;
 }
 
 const hall_appearance& AppearanceRow(int32_t levelId) {
     const int32_t id = LevelRow(levelId).appearance;
-    const hall_appearance* row = ConfigHelper::Get<hall_appearance>(id);
+    const auto row = ConfigHelper::Get<hall_appearance>(id);
     if (!row) throw std::runtime_error("no \"hall_appearance\" row " + std::to_string(id));
     return *row;
 }
@@ -179,7 +181,7 @@ engine::Routine PlayerStorage::RewardAdCompleted() {
 
 int32_t PlayerStorage::GetIncomeByLevel(int32_t lv) const { return LevelRow(lv).idle_reward; }
 
-std::string PlayerStorage::Title() const { return CommonDefinde::LanguageAt(LevelRow(Level()).title); }
+std::string PlayerStorage::Title() const { return CommonDefinde::LanguageText(LevelRow(Level()).title); }
 
 int32_t PlayerStorage::ExtendLoot() const { return LevelRow(Level()).up_reward; }
 
@@ -191,7 +193,7 @@ int32_t PlayerStorage::AfkTimeSpan() const {
     const uint32_t last = LastSettleTimestamp();
     if (m_ServerTimestamp < last) return 0;
     const uint32_t span = m_ServerTimestamp - last;
-    const auto cap = static_cast<uint32_t>(CommonDefinde::TwelveHours());
+    const auto cap = static_cast<uint32_t>(CommonDefinde::TwelveHours);
     return static_cast<int32_t>(std::min(span, cap));
 }
 
@@ -231,11 +233,11 @@ const std::vector<RelicData>& PlayerStorage::GetRelicDisplay() {
     if (!m_RelicList.empty()) return m_RelicList;
     const int32_t num = AppearanceRow(Level()).num;
     struct Ranked {
-        int32_t fame;
+        int64_t fame;
         const RelicData* relic;
     };
     std::vector<Ranked> ranked;
-    for (auto& [id, relic] : RelicStorage::Instance()->RelicMap()) ranked.push_back({relic.GetRelicFame(relic.star, relic.amount), &relic});
+    for (auto& [id, relic] : RelicStorage::Instance()->m_RelicMap) ranked.push_back({relic.GetRelicFame(), &relic});
     std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.fame > b.fame; });
     std::vector<RelicData> list;
     for (const Ranked& r : ranked) {
@@ -299,7 +301,7 @@ void PlayerStorage::OnExtend(ExtendProtocol* msg) {
         case 1: Notice("data error!"); return;
         case 2:
         case 4: return;
-        case 3: Notice(CommonDefinde::LanguageAt(906)); return;
+        case 3: Notice(CommonDefinde::LanguageText(906)); return;
         default: break;
     }
     RoleData* role = RoleFor("\"sExtend\"");
@@ -321,7 +323,7 @@ void PlayerStorage::OnExtendImmediately(ExtendImmediatelyProtocol* msg) {
     switch (msg->result) {
         case 1:
         case 3: Notice("data error!"); return;
-        case 2: Notice(CommonDefinde::LanguageAt(901)); return;
+        case 2: Notice(CommonDefinde::LanguageText(901)); return;
         default: break;
     }
     RoleData* role = RoleFor("\"sExtendImmediately\"");
@@ -358,7 +360,7 @@ void PlayerStorage::OnExtendLootStatusUpdate(ExtendLootStatusUpdateProtocol* msg
         const int32_t after = msg->extendFinishTimestamp >= m_ServerTimestamp
                                   ? static_cast<int32_t>(msg->extendFinishTimestamp - m_ServerTimestamp)
                                   : 0;
-        Notice(FormatText(CommonDefinde::LanguageAt(907), {CountDown(before), CountDown(after)}), "", 2.15f);
+        Notice(FormatText(CommonDefinde::LanguageText(907), {CountDown(before), CountDown(after)}), "", 2.15f);
     }
     role->ExtendFinishTimestamp = msg->extendFinishTimestamp;
     EventHelper::Emit("extend_state");
@@ -392,7 +394,11 @@ void PlayerStorage::OnExpUpdate(ExpUpdateProtocol* msg) {
 }
 
 void PlayerStorage::OnRoleData(RoleDataProtocol* msg) {
-    m_RoleData = msg->roleData;
+    if (!msg->roleData) {
+        engine::Debug::LogError("PlayerStorage: \"sRoleData\" without a role record; dropped");
+        return;
+    }
+    m_RoleData = *msg->roleData;
     EventHelper::Emit("extend_response");
 }
 

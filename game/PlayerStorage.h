@@ -21,7 +21,8 @@
 
 #include "engine/Routine.h"
 #include "game/BaseStorage.h"
-#include "game/GameRecords.h"
+#include "game/RelicData.h"
+#include "game/RoleData.h"
 #include "game/SceneSingleton.h"
 
 class CreateAccountProtocol;

@@ -10,7 +10,8 @@
 #include "game/CommonDefinde.h"
 #include "game/ConfigHelper.h"
 #include "game/EventHelper.h"
-#include "game/GameProtocols.h"
+#include "game/JsonFields.h"
+#include "game/Protocols.h"
 #include "game/ScreenHooks.h"
 #include "game/StorageRequest.h"
 #include "game/StorageText.h"
@@ -96,7 +97,7 @@ int32_t RelicStorage::GetRelicMaxCountByType(int32_t relicType) {
         return m_RelicTotalCount;
     }
     if (m_RelicMaxCountMap.empty() && rows) {
-        for (const auto& [id, row] : *rows) ++m_RelicMaxCountMap[row.Type()];
+        for (const auto& [id, row] : *rows) ++m_RelicMaxCountMap[row->Type()];
     }
     auto it = m_RelicMaxCountMap.find(relicType);
     if (it == m_RelicMaxCountMap.end())
@@ -110,7 +111,7 @@ void RelicStorage::OnExcavate(ExcavateProtocol* msg) {
     EventHelper::Emit("loading_finish");
     if (msg->result == 1) return;
     if (msg->result == 2) {
-        Notice(CommonDefinde::LanguageAt(901));
+        Notice(CommonDefinde::LanguageText(901));
         return;
     }
     ClearLoot();
@@ -166,13 +167,11 @@ void RelicStorage::OnRelicData(RelicDataProtocol* msg) {
     // Read the whole list first: a text that is no relic list is dropped and
     // the collection kept.
     std::vector<RelicData> relics;
-    if (msg->relics_json && !msg->relics_json->empty()) {
-        std::string error;
-        if (!ParseRelicList(*msg->relics_json, relics, error)) {
-            engine::Debug::LogError("RelicStorage: \"sRelicData\" relics_json is not a relic list (" + error +
-                                    "); dropped");
-            return;
-        }
+    try {
+        relics = JsonFields::ParseList<RelicData>(msg->relics_json, "relics_json");
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string("RelicStorage: \"sRelicData\" is dropped: ") + e.what());
+        return;
     }
     m_RelicMap.Clear();
     for (RelicData& relic : relics) {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "game/BaseStorage.h"
-#include "game/GameRecords.h"
+#include "game/RelicData.h"
 #include "game/OrderedMap.h"
 #include "game/SceneSingleton.h"
 

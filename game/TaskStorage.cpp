@@ -6,8 +6,9 @@
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
 #include "game/EventHelper.h"
-#include "game/GameProtocols.h"
-#include "game/StorageJson.h"
+#include "game/GameEnums.h"
+#include "game/Protocols.h"
+#include "game/JsonFields.h"
 #include "game/StorageRequest.h"
 #include "game/StorageText.h"
 
@@ -67,13 +68,12 @@ void TaskStorage::UpdateAdTask() {
 
 void TaskStorage::RaiseTaskNotice() const { EventHelper::Emit("toggle_tap_notice", c_TaskTab, GetTaskNotice()); }
 
-bool TaskStorage::Refill(OrderedMap<int32_t, TaskData>& map, const char* field, const std::string* json) {
-    if (!json || json->empty()) return true;
+bool TaskStorage::Refill(OrderedMap<int32_t, TaskData>& map, const char* field, const std::string& json) {
     std::vector<TaskData> tasks;
-    std::string error;
-    if (!ParseRecordList(*json, tasks, error)) {
-        engine::Debug::LogError(std::string("TaskStorage: \"sTaskData\" ") + field + " is not a task list (" + error +
-                                "); dropped");
+    try {
+        tasks = JsonFields::ParseList<TaskData>(json, field);
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string("TaskStorage: \"sTaskData\" is dropped: ") + e.what());
         return false;
     }
     if (tasks.empty()) return true;
@@ -91,9 +91,8 @@ bool TaskStorage::Refill(OrderedMap<int32_t, TaskData>& map, const char* field, 
 }
 
 void TaskStorage::OnTaskData(TaskDataProtocol* msg) {
-    if (!Refill(m_DailyTask, "daily_tasks_json", msg->daily_tasks_json ? &*msg->daily_tasks_json : nullptr)) return;
-    if (!Refill(m_MajorTaskTop2, "major_tasks_json", msg->major_tasks_json ? &*msg->major_tasks_json : nullptr))
-        return;
+    if (!Refill(m_DailyTask, "daily_tasks_json", msg->daily_tasks_json)) return;
+    if (!Refill(m_MajorTaskTop2, "major_tasks_json", msg->major_tasks_json)) return;
     RaiseTaskNotice();
 }
 

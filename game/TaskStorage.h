@@ -8,9 +8,10 @@
 // "loading_finish". Main thread only.
 
 #include <cstdint>
+#include <string>
 
 #include "game/BaseStorage.h"
-#include "game/GameRecords.h"
+#include "game/TaskData.h"
 #include "game/OrderedMap.h"
 #include "game/SceneSingleton.h"
 
@@ -50,7 +51,7 @@ public:
 private:
     // Refills `map` from a pushed task list; an absent or empty list leaves it.
     // False when the text is no task list or holds an id twice.
-    static bool Refill(OrderedMap<int32_t, TaskData>& map, const char* field, const std::string* json);
+    static bool Refill(OrderedMap<int32_t, TaskData>& map, const char* field, const std::string& json);
     void RaiseTaskNotice() const;
 
     bool m_Subscribed = false;
