@@ -15,6 +15,7 @@
 #include "engine/FileIO.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "game/GameSettings.h"
 
 #ifndef MUSEUM_DEFAULT_RES_DIR
 #define MUSEUM_DEFAULT_RES_DIR "res"
@@ -44,6 +45,16 @@ bool parseNumber(const std::string& text, T& out) {
     } catch (...) {
         return false;
     }
+}
+
+// "host:port" with a port of 1 to 65535.
+bool isHostPort(const std::string& text) {
+    const auto colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) return false;
+    long port = 0;
+    const std::string digits = text.substr(colon + 1);
+    if (digits.find_first_not_of("0123456789") != std::string::npos || !parseNumber(digits, port)) return false;
+    return port >= 1 && port <= 65535;
 }
 
 // Reads the scene file and applies the mode override to its application object.
@@ -123,6 +134,20 @@ std::optional<ClientOptions> ParseClientOptions(const std::vector<std::string>& 
                 return std::nullopt;
             }
             o.seconds = s;
+        } else if (a == "--account-server") {
+            if (!value(v)) return std::nullopt;
+            if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
+                error = "--account-server needs an http:// or https:// URL";
+                return std::nullopt;
+            }
+            o.accountServer = v;
+        } else if (a == "--game-server") {
+            if (!value(v)) return std::nullopt;
+            if (!isHostPort(v)) {
+                error = "--game-server needs HOST:PORT";
+                return std::nullopt;
+            }
+            o.gameServer = v;
         } else if (a == "--virtual-clock") {
             o.virtualClock = true;
         } else {
@@ -139,6 +164,10 @@ int RunClient(const ClientOptions& options) {
     const std::string settings = options.resourcesPath + "/engine.json";
     if (std::filesystem::exists(settings)) engine::Application::LoadSettings(settings);
     engine::Application::SetRoot(options.dataRoot);
+    const std::string gameSettings = options.resourcesPath + "/" + GameSettings::c_fileName;
+    if (std::filesystem::exists(gameSettings)) GameSettings::Load(gameSettings);
+    if (options.accountServer) GameSettings::AccountServerURL = *options.accountServer;
+    if (options.gameServer) GameSettings::GameServerAddress = *options.gameServer;
     InstallClientHooks();
 
     std::string scenePath = options.scene;

@@ -16,6 +16,8 @@ struct ClientOptions {
     std::optional<double> seconds;
     int framesPerSecond = 60;
     bool virtualClock = false;  // run frames back to back with a fixed delta
+    std::optional<std::string> accountServer;  // overrides GameSettings::AccountServerURL
+    std::optional<std::string> gameServer;     // overrides GameSettings::GameServerAddress (host:port)
 };
 
 // Parses arguments; on a bad argument returns nothing and fills `error`.

@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
     if (!options) {
         std::cerr << "museum: " << error << "\n"
                   << "usage: museum [--res DIR] [--scene FILE] [--data DIR] [--mode Developing|QA|Release]\n"
-                  << "              [--frames N] [--seconds S] [--virtual-clock]\n";
+                  << "              [--frames N] [--seconds S] [--virtual-clock]\n"
+                  << "              [--account-server URL] [--game-server HOST:PORT]\n";
         return 2;
     }
     return RunClient(*options);

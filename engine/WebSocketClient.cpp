@@ -1,5 +1,24 @@
+// WebSocket client over Boost.Beast. All socket work runs on the client's own
+// I/O thread (one io_context, so its handlers never overlap); the main thread
+// reaches it only through net::post, and it reaches the main thread only
+// through Engine::Post. Received messages wait in `incoming` for Dispatch.
 #include "engine/WebSocketClient.h"
 
+#include <boost/asio/connect.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "engine/Engine.h"
 #include "engine/TypeRegistry.h"
 
 namespace engine {
@@ -21,19 +40,416 @@ MUSEUM_REGISTER_ENUM(WebSocketCloseCode, {{"NotSet", 0},
 
 std::string WebSocketCloseCodeName(WebSocketCloseCode code) { return TypeRegistry::EnumName(code); }
 
-struct WebSocketClient::Impl {};
+namespace {
 
-WebSocketClient::WebSocketClient(std::string url) : m_url(std::move(url)) {}
-WebSocketClient::~WebSocketClient() = default;
-void WebSocketClient::AddOnMessage(const MessageHandler&) {}
-void WebSocketClient::RemoveOnMessage(const MessageHandler&) {}
-WebSocketState WebSocketClient::State() const { return WebSocketState::Closed; }
-std::shared_ptr<WebSocketOperation> WebSocketClient::Connect() { return std::make_shared<WebSocketOperation>(); }
-std::shared_ptr<WebSocketOperation> WebSocketClient::Send(Bytes) { return std::make_shared<WebSocketOperation>(); }
-std::shared_ptr<WebSocketOperation> WebSocketClient::Close(WebSocketCloseCode, std::string) {
-    return std::make_shared<WebSocketOperation>();
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = net::ip::tcp;
+using error_code = beast::error_code;
+
+constexpr std::chrono::seconds kConnectTimeout{10};
+constexpr std::chrono::seconds kHandshakeTimeout{10};
+
+struct ParsedUrl {
+    std::string host;  // without brackets
+    std::string port = "80";
+    std::string hostHeader;
+    std::string target = "/";
+};
+
+// ws://host[:port][/path]; false for anything else (wss is not offered).
+bool parseUrl(const std::string& url, ParsedUrl& out) {
+    constexpr std::string_view scheme = "ws://";
+    if (url.size() <= scheme.size()) return false;
+    for (size_t i = 0; i < scheme.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+    std::string rest = url.substr(scheme.size());
+    size_t slash = rest.find_first_of("/?");
+    std::string authority = rest.substr(0, slash);
+    if (slash != std::string::npos) {
+        out.target = rest.substr(slash);
+        if (out.target[0] == '?') out.target = "/" + out.target;
+    }
+    if (authority.empty() || authority.find('@') != std::string::npos) return false;
+    std::string portText;
+    if (authority[0] == '[') {
+        size_t close = authority.find(']');
+        if (close == std::string::npos) return false;
+        out.host = authority.substr(1, close - 1);
+        std::string after = authority.substr(close + 1);
+        if (!after.empty()) {
+            if (after[0] != ':') return false;
+            portText = after.substr(1);
+        }
+    } else {
+        size_t colon = authority.rfind(':');
+        out.host = authority.substr(0, colon);
+        if (colon != std::string::npos) portText = authority.substr(colon + 1);
+    }
+    if (out.host.empty()) return false;
+    if (!portText.empty() || authority.back() == ':') {
+        if (portText.empty() || portText.size() > 5) return false;
+        for (char c : portText)
+            if (c < '0' || c > '9') return false;
+        int port = std::stoi(portText);
+        if (port < 1 || port > 65535) return false;
+        out.port = std::to_string(port);
+    }
+    out.hostHeader = authority;
+    return true;
 }
-std::size_t WebSocketClient::Dispatch(std::chrono::milliseconds) { return 0; }
-void WebSocketClient::WakeDispatch() {}
+
+}  // namespace
+
+struct WebSocketClient::Impl : std::enable_shared_from_this<Impl> {
+    using Op = std::shared_ptr<WebSocketOperation>;
+
+    // Main thread.
+    WebSocketClient* owner = nullptr;
+    bool started = false;
+
+    // Any thread.
+    std::atomic<WebSocketState> state{WebSocketState::Closed};
+
+    // I/O thread only (after start).
+    ParsedUrl url;
+    std::size_t maxMessage = kDefaultMaxMessageSize;
+    net::io_context ioc{1};
+    std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
+    tcp::resolver resolver{ioc};
+    websocket::stream<beast::tcp_stream> ws{ioc};
+    beast::flat_buffer readBuffer;
+    std::deque<std::pair<Bytes, Op>> writes;
+    bool writing = false;
+    bool closeStarted = false;
+    bool closed = false;
+    Op connectOp;
+    std::vector<Op> closeOps;
+    std::thread thread;
+    std::future<void> finished;  // ready when the I/O thread has run out of work
+
+    // Dispatch side, locked.
+    std::mutex inMutex;
+    std::condition_variable inCv;
+    std::deque<Bytes> incoming;
+    bool wake = false;
+
+    std::mutex handlersMutex;
+    MessageHandler handlers;
+
+    // Runs f on the main thread in the frame loop, while the client lives;
+    // then completes `ops` (also when the client is gone).
+    template <class F>
+    void toMain(F f, std::vector<Op> ops = {}, std::string opError = "") {
+        std::weak_ptr<Impl> weak = shared_from_this();
+        Engine::Post([weak, f = std::move(f), ops = std::move(ops), opError = std::move(opError)]() mutable {
+            if (auto self = weak.lock(); self && self->owner) Engine::Guard([&] { f(*self->owner); });
+            for (auto& op : ops) op->Internal_Finish(opError);
+        });
+    }
+
+    static void finishOp(const Op& op, std::string error) {
+        if (!op) return;
+        Engine::Post([op, error = std::move(error)]() mutable { op->Internal_Finish(std::move(error)); });
+    }
+
+    // --- I/O thread ---
+
+    void start() {
+        state = WebSocketState::Connecting;
+        resolver.async_resolve(url.host, url.port, [this](error_code ec, tcp::resolver::results_type results) {
+            if (ec) return fail("resolve", ec);
+            if (closeStarted) return finishClosed(WebSocketCloseCode::Abnormal, "closed before open");
+            beast::get_lowest_layer(ws).expires_after(kConnectTimeout);
+            beast::get_lowest_layer(ws).async_connect(results, [this](error_code ec, const tcp::endpoint&) {
+                if (ec) return fail("connect", ec);
+                if (closeStarted) return finishClosed(WebSocketCloseCode::Abnormal, "closed before open");
+                handshake();
+            });
+        });
+    }
+
+    void handshake() {
+        beast::get_lowest_layer(ws).expires_never();
+        websocket::stream_base::timeout t = websocket::stream_base::timeout::suggested(beast::role_type::client);
+        t.handshake_timeout = kHandshakeTimeout;
+        ws.set_option(t);
+        ws.read_message_max(maxMessage);
+        ws.async_handshake(url.hostHeader, url.target, [this](error_code ec) {
+            if (ec) return fail("handshake", ec);
+            if (closeStarted) {
+                state = WebSocketState::Closing;
+                return doClose(WebSocketCloseCode::Normal, "");
+            }
+            state = WebSocketState::Open;
+            toMain(
+                [](WebSocketClient& c) {
+                    auto cb = c.OnOpen;
+                    cb.Invoke();
+                },
+                {std::move(connectOp)});
+            connectOp.reset();
+            read();
+        });
+    }
+
+    void read() {
+        ws.async_read(readBuffer, [this](error_code ec, std::size_t) {
+            if (ec) return readFailed(ec);
+            auto data = readBuffer.data();
+            const auto* p = static_cast<const std::uint8_t*>(data.data());
+            Bytes message(p, p + data.size());
+            readBuffer.consume(readBuffer.size());
+            {
+                std::lock_guard<std::mutex> lock(inMutex);
+                incoming.push_back(std::move(message));
+            }
+            inCv.notify_all();
+            read();
+        });
+    }
+
+    void readFailed(error_code ec) {
+        if (closed) return;
+        if (ec == websocket::error::closed) {
+            // The peer's close frame (or the answer to ours); an empty one has no status.
+            std::uint16_t code = ws.reason().code;
+            return finishClosed(code ? static_cast<WebSocketCloseCode>(code) : WebSocketCloseCode::NoStatus, "");
+        }
+        if (ec == websocket::error::message_too_big) {
+            std::string text = "WebSocket message larger than " + std::to_string(maxMessage) + " bytes refused";
+            toMain([text](WebSocketClient& c) {
+                auto cb = c.OnError;
+                cb.Invoke(text);
+            });
+            return finishClosed(WebSocketCloseCode::TooBig, text);
+        }
+        if (ec == net::error::operation_aborted && closeStarted) return;  // the close op reports
+        fail("read", ec);
+    }
+
+    void write() {
+        if (writing || writes.empty() || closed) return;
+        writing = true;
+        ws.binary(true);
+        ws.async_write(net::buffer(writes.front().first), [this](error_code ec, std::size_t) {
+            writing = false;
+            Op op = std::move(writes.front().second);
+            writes.pop_front();
+            finishOp(op, ec ? "WebSocket send failed: " + ec.message() : "");
+            write();
+        });
+    }
+
+    void requestClose(WebSocketCloseCode code, std::string reason, Op op) {
+        if (closed) {
+            finishOp(op, "");
+            return;
+        }
+        closeOps.push_back(std::move(op));
+        if (closeStarted) return;
+        closeStarted = true;
+        if (state == WebSocketState::Connecting) {
+            // Stop connecting; the pending step completes with an error.
+            resolver.cancel();
+            error_code ignored;
+            beast::get_lowest_layer(ws).socket().cancel(ignored);
+            // A handshake in flight finishes first, then closes.
+            return;
+        }
+        state = WebSocketState::Closing;
+        doClose(code, std::move(reason));
+    }
+
+    void doClose(WebSocketCloseCode code, std::string reason) {
+        websocket::close_reason cr(static_cast<websocket::close_code>(code), reason);
+        ws.async_close(cr, [this, code](error_code ec) {
+            if (closed) return;
+            if (ec && ec != websocket::error::closed) return fail("close", ec);
+            std::uint16_t peer = ws.reason().code;
+            finishClosed(peer ? static_cast<WebSocketCloseCode>(peer) : code, "");
+        });
+    }
+
+    void fail(const char* where, error_code ec) {
+        if (closed) return;
+        if (closeStarted && state == WebSocketState::Connecting)  // Close while connecting
+            return finishClosed(WebSocketCloseCode::Abnormal, "closed before open");
+        std::string text = std::string("WebSocket ") + where + " failed: " + ec.message();
+        toMain([text](WebSocketClient& c) {
+            auto cb = c.OnError;
+            cb.Invoke(text);
+        });
+        finishClosed(WebSocketCloseCode::Abnormal, text);
+    }
+
+    // The socket is gone: tell Dispatch, fail what waits, raise OnClose once.
+    void finishClosed(WebSocketCloseCode code, const std::string& why) {
+        if (closed) return;
+        closed = true;
+        error_code ignored;
+        beast::get_lowest_layer(ws).socket().close(ignored);
+        markClosed();
+        // A write in flight reports through its own handler.
+        while (writes.size() > (writing ? 1u : 0u)) {
+            finishOp(writes.back().second, "WebSocket is closed");
+            writes.pop_back();
+        }
+        toMain(
+            [code](WebSocketClient& c) {
+                auto cb = c.OnClose;
+                cb.Invoke(code);
+            },
+            std::move(closeOps));
+        closeOps.clear();
+        // A connect that never opened fails after the close notification.
+        if (connectOp) finishOp(connectOp, why.empty() ? "WebSocket closed before open" : why);
+        connectOp.reset();
+    }
+
+    // Under the dispatch lock, so a Dispatch about to wait cannot miss it.
+    void markClosed() {
+        {
+            std::lock_guard<std::mutex> lock(inMutex);
+            state = WebSocketState::Closed;
+        }
+        inCv.notify_all();
+    }
+};
+
+WebSocketClient::WebSocketClient(std::string url) : m_url(std::move(url)), m_impl(std::make_shared<Impl>()) {
+    m_impl->owner = this;
+}
+
+WebSocketClient::~WebSocketClient() {
+    Impl& impl = *m_impl;
+    impl.owner = nullptr;
+    if (impl.thread.joinable()) {
+        // Drop the socket and let the I/O thread run out of work; stop it
+        // outright if that takes too long.
+        net::post(impl.ioc, [&impl] {
+            impl.closed = true;
+            impl.resolver.cancel();
+            error_code ignored;
+            beast::get_lowest_layer(impl.ws).socket().close(ignored);
+        });
+        impl.work.reset();
+        if (impl.finished.wait_for(std::chrono::seconds(2)) != std::future_status::ready) impl.ioc.stop();
+        impl.thread.join();
+        for (auto& w : impl.writes) Impl::finishOp(w.second, "WebSocket client destroyed");
+        for (auto& op : impl.closeOps) Impl::finishOp(op, "");
+        Impl::finishOp(impl.connectOp, "WebSocket client destroyed");
+    }
+    impl.markClosed();
+}
+
+void WebSocketClient::AddOnMessage(const MessageHandler& handler) {
+    std::lock_guard<std::mutex> lock(m_impl->handlersMutex);
+    m_impl->handlers.Add(handler);
+}
+
+void WebSocketClient::RemoveOnMessage(const MessageHandler& handler) {
+    std::lock_guard<std::mutex> lock(m_impl->handlersMutex);
+    m_impl->handlers.Remove(handler);
+}
+
+WebSocketState WebSocketClient::State() const { return m_impl->state.load(); }
+
+std::shared_ptr<WebSocketOperation> WebSocketClient::Connect() {
+    auto op = std::make_shared<WebSocketOperation>();
+    Impl& impl = *m_impl;
+    if (impl.started) {
+        Impl::finishOp(op, "WebSocket client already connected once");
+        return op;
+    }
+    impl.started = true;
+    if (!parseUrl(m_url, impl.url)) {
+        // Reported like any other connect failure, in a later frame.
+        std::string text = "WebSocket URL not usable: " + m_url;
+        impl.toMain([text](WebSocketClient& c) {
+            auto error = c.OnError;
+            error.Invoke(text);
+            auto close = c.OnClose;
+            close.Invoke(WebSocketCloseCode::Abnormal);
+        });
+        Impl::finishOp(op, text);
+        return op;
+    }
+    impl.maxMessage = m_maxMessageSize;
+    impl.connectOp = op;
+    impl.state = WebSocketState::Connecting;
+    impl.work.emplace(impl.ioc.get_executor());
+    net::post(impl.ioc, [&impl] { impl.start(); });
+    std::promise<void> done;
+    impl.finished = done.get_future();
+    impl.thread = std::thread([&impl, done = std::move(done)]() mutable {
+        impl.ioc.run();
+        done.set_value();
+    });
+    return op;
+}
+
+std::shared_ptr<WebSocketOperation> WebSocketClient::Send(Bytes message) {
+    auto op = std::make_shared<WebSocketOperation>();
+    if (State() != WebSocketState::Open) {
+        Impl::finishOp(op, "WebSocket is not open");
+        return op;
+    }
+    Impl& impl = *m_impl;
+    net::post(impl.ioc, [&impl, op, message = std::move(message)]() mutable {
+        if (impl.closed || impl.closeStarted) {
+            Impl::finishOp(op, "WebSocket is not open");
+            return;
+        }
+        impl.writes.emplace_back(std::move(message), op);
+        impl.write();
+    });
+    return op;
+}
+
+std::shared_ptr<WebSocketOperation> WebSocketClient::Close(WebSocketCloseCode code, std::string reason) {
+    auto op = std::make_shared<WebSocketOperation>();
+    Impl& impl = *m_impl;
+    if (!impl.thread.joinable()) {
+        Impl::finishOp(op, "");
+        return op;
+    }
+    net::post(impl.ioc, [&impl, code, reason = std::move(reason), op]() mutable {
+        impl.requestClose(code, std::move(reason), std::move(op));
+    });
+    return op;
+}
+
+std::size_t WebSocketClient::Dispatch(std::chrono::milliseconds maxWait) {
+    Impl& impl = *m_impl;
+    std::deque<Bytes> batch;
+    {
+        std::unique_lock<std::mutex> lock(impl.inMutex);
+        if (impl.incoming.empty() && maxWait.count() > 0) {
+            impl.inCv.wait_for(lock, maxWait, [&] {
+                return !impl.incoming.empty() || impl.wake || impl.state.load() == WebSocketState::Closed;
+            });
+        }
+        impl.wake = false;
+        batch.swap(impl.incoming);
+    }
+    if (batch.empty()) return 0;
+    MessageHandler handlers;
+    {
+        std::lock_guard<std::mutex> lock(impl.handlersMutex);
+        handlers = impl.handlers;
+    }
+    for (const Bytes& message : batch) handlers.Invoke(message);
+    return batch.size();
+}
+
+void WebSocketClient::WakeDispatch() {
+    {
+        std::lock_guard<std::mutex> lock(m_impl->inMutex);
+        m_impl->wake = true;
+    }
+    m_impl->inCv.notify_all();
+}
 
 }  // namespace engine

@@ -27,6 +27,11 @@ public:
     void Reset(std::vector<std::uint8_t> buffer);
     // Starts a new, empty stream on a fresh 10240-byte buffer.
     void Reset() { Reset(std::vector<std::uint8_t>(DefaultCapacity)); }
+    // Empties the current frame, keeping the buffer.
+    void Clear() {
+        mOffset = 0;
+        mRequestId.clear();
+    }
 
     // The request id (text before the first space) of the current frame.
     const std::string& RequestId() const { return mRequestId; }

@@ -47,6 +47,15 @@ TEST(ClientOptions, ParsesAndRefusesArguments) {
         {{"--seconds", "1s"}, "--seconds needs a number of seconds"},
         {{"--mode", "Debug"}, "--mode must be Developing, QA or Release"},
         {{"--bogus"}, "unknown argument --bogus"},
+        {{"--account-server", "https://accounts.example/login"}, ""},
+        {{"--account-server", "accounts.example"}, "--account-server needs an http:// or https:// URL"},
+        {{"--game-server", "127.0.0.1:18081"}, ""},
+        {{"--game-server", "[::1]:9"}, ""},
+        {{"--game-server", "127.0.0.1"}, "--game-server needs HOST:PORT"},
+        {{"--game-server", "host:0"}, "--game-server needs HOST:PORT"},
+        {{"--game-server", "host:65536"}, "--game-server needs HOST:PORT"},
+        {{"--game-server", ":80"}, "--game-server needs HOST:PORT"},
+        {{"--game-server", "host:8a"}, "--game-server needs HOST:PORT"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -58,6 +67,9 @@ TEST(ClientOptions, ParsesAndRefusesArguments) {
     auto o = ParseClientOptions({"--frames", "10", "--mode", "QA"}, error);
     EXPECT_EQ(*o->frames, 10);
     EXPECT_EQ(*o->mode, "QA");
+    o = ParseClientOptions({"--game-server", "game.example:7000", "--account-server", "http://a.example/"}, error);
+    EXPECT_EQ(*o->gameServer, "game.example:7000");
+    EXPECT_EQ(*o->accountServer, "http://a.example/");
 }
 
 TEST_F(ClientTest, RunsTheFirstSceneInEachMode) {

@@ -1,0 +1,179 @@
+#include "game/PlayerAccountStorage.h"
+
+#include <charconv>
+#include <stdexcept>
+
+#include "engine/Log.h"
+#include "engine/ProtectedStore.h"
+#include "engine/TypeRegistry.h"
+#include "game/EventHelper.h"
+#include "game/GameSettings.h"
+#include "game/HttpNetwork.h"
+#include "game/Network.h"
+
+MUSEUM_REGISTER_TYPE(PlayerAccountStorage, engine::Behaviour);
+
+namespace {
+
+constexpr const char* c_networkError = "network error!";
+
+// The whole text as a decimal int64.
+std::int64_t parsePlayerId(const std::string& text) {
+    std::int64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end) throw std::runtime_error("the player id is not a number");
+    return value;
+}
+
+}  // namespace
+
+PlayerAccountStorage* PlayerAccountStorage::Instance() {
+    if (PlayerAccountStorage* s = m_Instace.get()) return s;
+    engine::GameObject* go = engine::GameObject::Create("PlayerAccountStorage");
+    PlayerAccountStorage* s = go->AddComponent<PlayerAccountStorage>();
+    if (!m_Instace.get()) m_Instace = s;
+    return m_Instace.get();
+}
+
+void PlayerAccountStorage::Awake() {
+    if (PlayerAccountStorage* other = m_Instace.get(); other && other != this) {
+        engine::GameObject::Destroy(gameObject());
+        return;
+    }
+    m_Instace = this;
+    engine::GameObject::DontDestroyOnLoad(gameObject());
+}
+
+void PlayerAccountStorage::OnDestroy() {
+    if (m_Instace.get() == this) m_Instace = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Prelogin steps
+
+void PlayerAccountStorage::PostStep(HttpMsg request, bool (PlayerAccountStorage::*onReply)(const HttpMsg&)) {
+    StartCoroutine(HttpNetwork::Instance()->Post(std::move(request), HttpNetwork::ReplyCallback::Bind(this, onReply),
+                                                 HttpNetwork::ErrorCallback::Bind(this, &PlayerAccountStorage::OnResponseError)));
+}
+
+bool PlayerAccountStorage::OnPreloginCKey(const HttpMsg& msgResponse) {
+    if (!HttpAC.Exchange(msgResponse)) return false;
+    HttpMsg request;
+    request.action = static_cast<int>(HttpAction::EnChallenge);
+    request.challenge = HttpAC.Challenge;
+    request.strChallenge = HttpAC.ClientChallenge;
+    PostStep(std::move(request), &PlayerAccountStorage::OnPreloginChallenge);
+    return true;
+}
+
+bool PlayerAccountStorage::OnPreloginChallenge(const HttpMsg&) {
+    EventHelper::Emit("login_progress", 0.3f);
+    HttpMsg request;
+    request.challenge = HttpAC.Challenge;
+    if (PreLoginState == 0) {
+        request.action = static_cast<int>(HttpAction::EnLogin);
+        request.account = AsymmetricCryptographic::DESEncrypt(Account, HttpAC.Secret.value());
+        request.password = AsymmetricCryptographic::DESEncrypt(Password, HttpAC.Secret.value());
+        PostStep(std::move(request), &PlayerAccountStorage::OnPreloginLogin);
+    } else if (PreLoginState == 2) {
+        request.action = static_cast<int>(HttpAction::EnGuestLogin);
+        PostStep(std::move(request), &PlayerAccountStorage::OnPreGuestLogin);
+    }
+    engine::Debug::Log("Challenge validation successe!");
+    return true;
+}
+
+bool PlayerAccountStorage::OnPreloginLogin(const HttpMsg& msgResponse) { return FinishPrelogin(msgResponse); }
+
+bool PlayerAccountStorage::OnPreGuestLogin(const HttpMsg& msgResponse) { return FinishPrelogin(msgResponse); }
+
+bool PlayerAccountStorage::FinishPrelogin(const HttpMsg& msgResponse) {
+    // A reply that does not decode stops here: connecting would log in with
+    // a stale id.
+    if (!PreloginGameServer(msgResponse)) {
+        EventHelper::Emit("login_error", std::string(c_networkError));
+        return false;
+    }
+    EventHelper::Emit("login_progress", 0.45f);
+    RequestConnect(ServerUrl);
+    return true;
+}
+
+void PlayerAccountStorage::OnResponseError(int action, int /*state*/) {
+    switch (static_cast<HttpAction>(action)) {
+        case HttpAction::EnLogin:
+            EventHelper::Emit("login_error", std::string("Unregistered account or wrong password!"));
+            engine::Debug::Log("Unregistered account or wrong password!");
+            break;
+        case HttpAction::EnGuestLogin:
+            EventHelper::Emit("login_error", std::string(c_networkError));
+            engine::Debug::Log(c_networkError);
+            break;
+        case HttpAction::EnCKey:
+            EventHelper::Emit("login_error", std::string(c_networkError));
+            engine::Debug::Log("CKey error!");
+            break;
+        case HttpAction::EnChallenge:
+            EventHelper::Emit("login_error", std::string(c_networkError));
+            engine::Debug::Log("Challenge validation fail!");
+            break;
+        default:
+            break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Login reply and stored values
+
+bool PlayerAccountStorage::PreloginGameServer(const HttpMsg& msgResponse) {
+    try {
+        const std::int64_t id = parsePlayerId(AsymmetricCryptographic::CovertToUTF8FromBase64(msgResponse.playerId));
+        if (id != PlayerId && s_CleanRecord) s_CleanRecord(c_guideRecord);
+        PlayerId = id;
+
+        ServerUrl = AsymmetricCryptographic::CovertToUTF8FromBase64(msgResponse.serverUrl);
+        if (!GameSettings::GameServerAddress.empty()) ServerUrl = GameSettings::GameServerAddress;
+
+        if (!HttpAC.Secret) throw std::runtime_error("no shared secret");
+        const auto& secret = *HttpAC.Secret;
+        Account = AsymmetricCryptographic::DESDecrypt(msgResponse.account, secret);
+        Password = AsymmetricCryptographic::DESDecrypt(msgResponse.password, secret);
+        if (NickName.empty()) NickName = AsymmetricCryptographic::DESDecrypt(msgResponse.nickname, secret);
+
+        engine::ProtectedStore::Set(c_keyRoleId, msgResponse.playerId);
+        if (!engine::ProtectedStore::Save()) throw std::runtime_error("the protected store could not be written");
+        SavePlayerData();
+        return true;
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string("PreloginGameServer: ") + e.what());
+        return false;
+    }
+}
+
+void PlayerAccountStorage::RequestConnect(const std::string& url) {
+    Network* network = Network::Instance();
+    if (!network->IsConnected()) network->Connect("ws://" + url);
+}
+
+void PlayerAccountStorage::SavePlayerData() {
+    if (!Account.empty()) engine::ProtectedStore::Set(c_keyAccount, Account);
+    if (!Password.empty()) engine::ProtectedStore::Set(c_keyPassword, Password);
+    if (!NickName.empty()) engine::ProtectedStore::Set(c_keyNick, NickName);
+    if (!engine::ProtectedStore::Save()) engine::Debug::LogError("the account could not be stored");
+}
+
+bool PlayerAccountStorage::HasAccount() {
+    auto roleId = engine::ProtectedStore::Get(c_keyRoleId);
+    if (!roleId) return false;
+    try {
+        PlayerId = parsePlayerId(AsymmetricCryptographic::CovertToUTF8FromBase64(*roleId));
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string("stored role id: ") + e.what());
+        return false;
+    }
+    Account = engine::ProtectedStore::GetString(c_keyAccount);
+    Password = engine::ProtectedStore::GetString(c_keyPassword);
+    NickName = engine::ProtectedStore::GetString(c_keyNick);
+    return true;
+}

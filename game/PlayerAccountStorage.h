@@ -1,0 +1,80 @@
+#pragma once
+// The account state and the account-server prelogin: the key exchange with
+// the account server (HttpAC), the challenge, the encrypted login, and the
+// credentials kept in the engine's protected store ("roleId", "account",
+// "pwd", "nick"). The game login on the game connection then runs in the
+// player storage. Progress goes out as "login_progress" (float) and refusals
+// as "login_error" (text) on the game event bus.
+//
+// Steps: the login window posts {action 4, key = HttpAC.ClientPublic()} with
+// OnPreloginCKey / OnResponseError; each step callback posts the next
+// request on this behaviour. Credentials and the secret are never logged.
+//
+// A process-wide scene singleton kept across scene loads; a second instance
+// destroys its own object. Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/Object.h"
+#include "game/AsymmetricCryptographic.h"
+#include "game/HttpMsg.h"
+
+class PlayerAccountStorage : public engine::Behaviour {
+public:
+    static constexpr const char* c_keyRoleId = "roleId";
+    static constexpr const char* c_keyAccount = "account";
+    static constexpr const char* c_keyPassword = "pwd";
+    static constexpr const char* c_keyNick = "nick";
+    static constexpr const char* c_guideRecord = "GuideRecord";
+
+    // The singleton; a "PlayerAccountStorage" object is made for it when the
+    // scene holds none.
+    static PlayerAccountStorage* Instance();
+
+    // RecordManager.CleanRecord (record tables live in the assets library);
+    // filled at start-up, empty: nothing is cleaned.
+    static inline std::function<void(const std::string& recordName)> s_CleanRecord;
+
+    AsymmetricCryptographic HttpAC;  // one key pair per run
+    // Offered to other code; the sequence does not set them.
+    bool IsSecretComputed = false;
+    bool IsChallenged = false;
+    bool IsPreloginFinshed = false;
+    // Third prelogin step: 0 account login, 2 guest login, else none.
+    std::uint8_t PreLoginState = 0;
+    std::string Account;
+    std::string Password;
+    std::string NickName;
+    std::int64_t PlayerId = 0;
+    std::string ServerUrl;  // host:port of the game server
+
+    // Step callbacks (replies of state 0).
+    bool OnPreloginCKey(const HttpMsg& msgResponse);
+    bool OnPreloginChallenge(const HttpMsg& msgResponse);
+    bool OnPreloginLogin(const HttpMsg& msgResponse);
+    bool OnPreGuestLogin(const HttpMsg& msgResponse);
+    // Refusals: "login_error" by the reply's action.
+    void OnResponseError(int action, int state);
+
+    // Takes the login reply apart and stores the credentials; false (logged)
+    // when a value does not decode, and the steps after it are skipped.
+    bool PreloginGameServer(const HttpMsg& msgResponse);
+    // Opens the game connection to "ws://" + url unless it is open.
+    void RequestConnect(const std::string& url);
+    // Writes the non-empty account, password and nick name, and flushes.
+    void SavePlayerData();
+    // False when no "roleId" is stored (or a stored value does not decode,
+    // logged); else reads the four values back.
+    bool HasAccount();
+
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    void PostStep(HttpMsg request, bool (PlayerAccountStorage::*onReply)(const HttpMsg&));
+    bool FinishPrelogin(const HttpMsg& msgResponse);
+
+    static inline engine::Ref<PlayerAccountStorage> m_Instace;
+};

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "PumpFrames.h"
+#include "support/WsTestPeer.h"
+#include "engine/WebSocketClient.h"
+
+using engine::WebSocketClient;
+using engine::WebSocketCloseCode;
+using engine::WebSocketState;
+using enginetest::PumpFramesUntil;
+using Bytes = WebSocketClient::Bytes;
+
+namespace {
+
+// Subscribes to every notification and records what arrives and on which thread.
+struct Recorder {
+    std::vector<std::string> events;  // "open", "error:<text>", "close:<name>"
+    std::thread::id notifyThread;
+    std::mutex mutex;
+    std::vector<Bytes> messages;
+    std::thread::id messageThread;
+
+    void Attach(WebSocketClient& ws) {
+        ws.OnOpen.Add(this, [this] { note("open"); });
+        ws.OnError.Add(this, [this](const std::string& e) { note("error:" + e); });
+        ws.OnClose.Add(this, [this](WebSocketCloseCode c) { note("close:" + engine::WebSocketCloseCodeName(c)); });
+        ws.AddOnMessage(WebSocketClient::MessageHandler::Bind(this, [this](const Bytes& m) {
+            std::lock_guard<std::mutex> lock(mutex);
+            messages.push_back(m);
+            messageThread = std::this_thread::get_id();
+        }));
+    }
+    void note(std::string e) {
+        events.push_back(std::move(e));
+        notifyThread = std::this_thread::get_id();
+    }
+    bool Has(const std::string& prefix) const {
+        for (const auto& e : events)
+            if (e.rfind(prefix, 0) == 0) return true;
+        return false;
+    }
+};
+
+Bytes B(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// Connects and pumps until open.
+void Open(WebSocketClient& ws, Recorder& rec) {
+    rec.Attach(ws);
+    auto op = ws.Connect();
+    ASSERT_TRUE(PumpFramesUntil([&] { return op->isDone(); }));
+    ASSERT_FALSE(op->failed()) << op->error();
+    ASSERT_EQ(ws.State(), WebSocketState::Open);
+}
+
+}  // namespace
+
+TEST(WebSocketClient, CloseCodesReadAsTheirNamesOrNumbers) {
+    EXPECT_EQ(engine::WebSocketCloseCodeName(WebSocketCloseCode::Normal), "Normal");
+    EXPECT_EQ(engine::WebSocketCloseCodeName(WebSocketCloseCode::Abnormal), "Abnormal");
+    EXPECT_EQ(engine::WebSocketCloseCodeName(static_cast<WebSocketCloseCode>(4000)), "4000");
+}
+
+TEST(WebSocketClient, OpensOnTheMainThreadAndExchangesBinaryMessagesInOrder) {
+    testsupport::WsTestPeer peer;
+    WebSocketClient ws(peer.url());
+    Recorder rec;
+    rec.Attach(ws);
+    auto op = ws.Connect();
+    EXPECT_EQ(ws.State(), WebSocketState::Connecting);
+    EXPECT_TRUE(rec.events.empty());  // never inside the call
+    ASSERT_TRUE(PumpFramesUntil([&] { return op->isDone(); }));
+    EXPECT_EQ(rec.events, std::vector<std::string>{"open"});
+    EXPECT_EQ(rec.notifyThread, std::this_thread::get_id());
+
+    const std::vector<Bytes> sent = {B("cExcavate 10"), Bytes{0x00, 0xFF, 0x0F, 0x10}, Bytes(70000, 0xAB)};
+    std::vector<std::shared_ptr<engine::WebSocketOperation>> sends;
+    for (const auto& m : sent) sends.push_back(ws.Send(m));
+    ASSERT_TRUE(PumpFramesUntil([&] { return sends.back()->isDone(); }));
+    for (auto& s : sends) EXPECT_FALSE(s->failed()) << s->error();
+    ASSERT_TRUE(peer.WaitForReceived(sent.size()));
+    EXPECT_EQ(peer.Received(), sent);
+
+    // Echoes wait in the client until a thread dispatches them.
+    std::size_t got = 0;
+    std::thread receiver([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (got < sent.size() && std::chrono::steady_clock::now() < end)
+            got += ws.Dispatch(std::chrono::milliseconds(100));
+    });
+    const auto receiverId = receiver.get_id();
+    receiver.join();
+    EXPECT_EQ(got, sent.size());
+    EXPECT_EQ(rec.messages, sent);
+    EXPECT_EQ(rec.messageThread, receiverId);
+}
+
+TEST(WebSocketClient, MessageOverTheCapIsRefusedWithAnErrorAndATooBigClose) {
+    testsupport::WsTestPeer peer;
+    WebSocketClient ws(peer.url());
+    Recorder rec;
+    ASSERT_NO_FATAL_FAILURE(Open(ws, rec));
+    peer.Push(Bytes(WebSocketClient::kDefaultMaxMessageSize, 1));      // at the cap: accepted
+    peer.Push(Bytes(WebSocketClient::kDefaultMaxMessageSize + 1, 2));  // over it: refused
+    ASSERT_TRUE(PumpFramesUntil([&] { return rec.Has("close:"); }));
+    ASSERT_EQ(rec.events.size(), 3u);
+    EXPECT_EQ(rec.events[1].rfind("error:", 0), 0u);
+    EXPECT_NE(rec.events[1].find("refused"), std::string::npos);
+    EXPECT_EQ(rec.events[2], "close:TooBig");
+    EXPECT_EQ(ws.State(), WebSocketState::Closed);
+    EXPECT_EQ(ws.Dispatch(), 1u);
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_EQ(rec.messages[0].size(), WebSocketClient::kDefaultMaxMessageSize);
+}
+
+TEST(WebSocketClient, EachWayOfClosingRaisesOneCloseWithItsCode) {
+    struct Case {
+        const char* name;
+        std::function<void(testsupport::WsTestPeer&, WebSocketClient&)> close;
+        std::vector<std::string> after;  // notifications after "open"
+        std::uint16_t peerSaw;           // close code the peer received
+    };
+    const std::vector<Case> cases = {
+        {"peer closes", [](auto& p, auto&) { p.CloseClient(1001); }, {"close:Away"}, 0},
+        {"peer closes with a code of its own", [](auto& p, auto&) { p.CloseClient(4000); }, {"close:4000"}, 0},
+        {"client closes", [](auto&, auto& c) { c.Close(); }, {"close:Normal"}, 1000},
+        {"client closes going away", [](auto&, auto& c) { c.Close(WebSocketCloseCode::Away); }, {"close:Away"}, 1001},
+        {"peer drops the connection", [](auto& p, auto&) { p.DropClient(); }, {"error:", "close:Abnormal"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::WsTestPeer peer;
+        WebSocketClient ws(peer.url());
+        Recorder rec;
+        ASSERT_NO_FATAL_FAILURE(Open(ws, rec));
+        c.close(peer, ws);
+        ASSERT_TRUE(PumpFramesUntil([&] { return rec.Has("close:"); }));
+        engine::Engine::RunFrames(3, 1.0f / 60);  // nothing more follows
+        ASSERT_EQ(rec.events.size(), c.after.size() + 1);
+        for (size_t i = 0; i < c.after.size(); ++i) EXPECT_EQ(rec.events[i + 1].rfind(c.after[i], 0), 0u) << rec.events[i + 1];
+        EXPECT_EQ(ws.State(), WebSocketState::Closed);
+        if (c.peerSaw) {
+            ASSERT_TRUE(PumpFramesUntil([&] { return peer.clientCloseCode() != 0; }));
+            EXPECT_EQ(peer.clientCloseCode(), c.peerSaw);
+        }
+        auto send = ws.Send(B("late"));
+        ASSERT_TRUE(PumpFramesUntil([&] { return send->isDone(); }));
+        EXPECT_TRUE(send->failed());
+    }
+}
+
+TEST(WebSocketClient, CloseOperationCompletesAfterTheCloseNotification) {
+    testsupport::WsTestPeer peer;
+    WebSocketClient ws(peer.url());
+    Recorder rec;
+    ASSERT_NO_FATAL_FAILURE(Open(ws, rec));
+    auto op = ws.Close();
+    bool closedBeforeDone = false;
+    ws.OnClose.Add(&closedBeforeDone, [&](WebSocketCloseCode) { closedBeforeDone = !op->isDone(); });
+    ASSERT_TRUE(PumpFramesUntil([&] { return op->isDone(); }));
+    EXPECT_FALSE(op->failed());
+    EXPECT_TRUE(closedBeforeDone);
+}
+
+TEST(WebSocketClient, ConnectFailuresReportAnErrorThenAnAbnormalClose) {
+    // A port nobody listens on: open a peer for its port, then let it go.
+    std::string refused;
+    {
+        testsupport::WsTestPeer gone;
+        refused = gone.url();
+    }
+    for (const std::string& url : {refused, std::string("http://127.0.0.1:1/"), std::string("ws://")}) {
+        SCOPED_TRACE(url);
+        WebSocketClient ws(url);
+        Recorder rec;
+        rec.Attach(ws);
+        auto op = ws.Connect();
+        EXPECT_TRUE(rec.events.empty());
+        ASSERT_TRUE(PumpFramesUntil([&] { return op->isDone() && rec.Has("close:"); }));
+        EXPECT_TRUE(op->failed());
+        ASSERT_EQ(rec.events.size(), 2u);
+        EXPECT_EQ(rec.events[0].rfind("error:", 0), 0u);
+        EXPECT_EQ(rec.events[1], "close:Abnormal");
+        EXPECT_EQ(ws.State(), WebSocketState::Closed);
+    }
+}
+
+TEST(WebSocketClient, SendBeforeConnectFailsInALaterFrame) {
+    WebSocketClient ws("ws://127.0.0.1:9/");
+    auto op = ws.Send(B("x"));
+    EXPECT_FALSE(op->isDone());
+    engine::Engine::RunFrame(1.0f / 60);
+    ASSERT_TRUE(op->isDone());
+    EXPECT_EQ(op->error(), "WebSocket is not open");
+}
+
+TEST(WebSocketClient, BlockedDispatchWakesOnCloseAndOnWake) {
+    for (bool byClose : {false, true}) {
+        SCOPED_TRACE(byClose ? "close" : "wake");
+        testsupport::WsTestPeer peer;
+        WebSocketClient ws(peer.url());
+        Recorder rec;
+        ASSERT_NO_FATAL_FAILURE(Open(ws, rec));
+        std::atomic<bool> entered{false};
+        auto blocked = std::async(std::launch::async, [&] {
+            entered = true;
+            const auto start = std::chrono::steady_clock::now();
+            ws.Dispatch(std::chrono::seconds(60));
+            return std::chrono::steady_clock::now() - start;
+        });
+        while (!entered) std::this_thread::yield();
+        if (byClose) ws.Close();
+        else ws.WakeDispatch();
+        ASSERT_EQ(blocked.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_LT(blocked.get(), std::chrono::seconds(30));
+        if (byClose) {
+            ASSERT_TRUE(PumpFramesUntil([&] { return rec.Has("close:"); }));
+            // A closed client never blocks.
+            EXPECT_EQ(ws.Dispatch(std::chrono::seconds(60)), 0u);
+        }
+    }
+}
+
+TEST(WebSocketClient, DestroyingAnOpenClientRaisesNothingLater) {
+    testsupport::WsTestPeer peer;
+    Recorder rec;
+    {
+        WebSocketClient ws(peer.url());
+        ASSERT_NO_FATAL_FAILURE(Open(ws, rec));
+        peer.Push(B("pending"));
+        ASSERT_TRUE(peer.WaitForConnections(1));
+    }
+    engine::Engine::RunFrames(3, 1.0f / 60);
+    EXPECT_EQ(rec.events, std::vector<std::string>{"open"});
+}
