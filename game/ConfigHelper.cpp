@@ -29,7 +29,10 @@ void ConfigHelper::Start() {
 }
 
 void ConfigHelper::OnDestroy() {
-    if (m_Instace.get() == this) m_Instace = nullptr;
+    if (m_Instace.get() != this) return;
+    m_Instace = nullptr;
+    // The constants came from these tables.
+    CommonDefinde::Reset();
 }
 
 void ConfigHelper::RegisterGameTables() {

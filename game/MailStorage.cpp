@@ -1,0 +1,48 @@
+#include "game/MailStorage.h"
+
+#include "engine/TypeRegistry.h"
+#include "game/EventHelper.h"
+#include "game/Protocols.h"
+#include "game/StorageRequest.h"
+
+MUSEUM_REGISTER_TYPE(MailStorage, engine::Behaviour);
+
+void MailStorage::Awake() { ClaimInstance(this); }
+
+void MailStorage::Start() {
+    if (!IsInstance(this)) return;
+    EventHelper::On("sMailData", this, &MailStorage::OnMailData);
+    EventHelper::On("sMailAttachmentLoot", this, &MailStorage::OnMailAttachmentLoot);
+    m_Subscribed = true;
+}
+
+void MailStorage::OnDestroy() {
+    if (!m_Subscribed) return;
+    m_Subscribed = false;
+    EventHelper::Off("sMailData", this, &MailStorage::OnMailData);
+    EventHelper::Off("sMailAttachmentLoot", this, &MailStorage::OnMailAttachmentLoot);
+}
+
+void MailStorage::RequestLoot(int64_t mailId) {
+    MailAttachmentLootProtocol msg;
+    msg.mailId = mailId;
+    SendRequest(msg);
+}
+
+OrderedMap<int64_t, MailData>& MailStorage::GetMailDataMap() {
+    m_IsNew = false;
+    return m_MailDataMap;
+}
+
+void MailStorage::OnMailData(MailDataProtocol* msg) {
+    // new_state 0: the push is the whole list; 1: new mail merged in.
+    if (msg->new_state == 0) m_MailDataMap.Clear();
+    if (msg->mailList)
+        for (const MailData& mail : *msg->mailList) m_MailDataMap.Set(mail.id, mail);
+    if (msg->new_state == 1) {
+        m_IsNew = true;
+        EventHelper::Emit("get_new_mails");
+    }
+}
+
+void MailStorage::OnMailAttachmentLoot(MailAttachmentLootProtocol*) { EventHelper::Emit("loading_finish"); }
