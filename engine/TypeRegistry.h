@@ -114,10 +114,10 @@ struct ValueType {
     // List and Map.
     size_t (*size)(const void* v) = nullptr;
     void (*clear)(void* v) = nullptr;
-    // List: visits each element; append fills a new element, then adds it
-    // (an exception from `fill` adds nothing).
+    // List: visits each element; append fills a new element and adds it when
+    // `fill` returns true (false or an exception adds nothing).
     void (*forEach)(const void* v, FunctionRef<void(const void* element)> visit) = nullptr;
-    void (*append)(void* v, FunctionRef<void(void* element)> fill) = nullptr;
+    void (*append)(void* v, FunctionRef<bool(void* element)> fill) = nullptr;
     // Map: visits each entry in the container's order; insert fills a new key
     // and value, then adds them; false (nothing added) when the key is present.
     void (*forEachEntry)(const void* v, FunctionRef<void(const void* key, const void* value)> visit) = nullptr;
@@ -428,10 +428,9 @@ ValueType MakeValueType() {
                 for (const E& e : *static_cast<const T*>(v)) visit(&e);
             }
         };
-        vt.append = [](void* v, FunctionRef<void(void*)> fill) {
+        vt.append = [](void* v, FunctionRef<bool(void*)> fill) {
             E e{};
-            fill(&e);
-            static_cast<T*>(v)->push_back(std::move(e));
+            if (fill(&e)) static_cast<T*>(v)->push_back(std::move(e));
         };
     } else if constexpr (MapLike<T>) {
         using K = typename T::key_type;
