@@ -94,6 +94,9 @@ public:
     // Logs a handler exception as the bus does (its full text, as an error).
     static void LogHandlerException();
 
+    // Empties all six maps, typed dispatchers included. For test isolation.
+    static void ResetForTests();
+
 private:
     static std::map<std::type_index, std::unique_ptr<EventDispatcher>>& TypeMap(bool isOnce);
 };

@@ -11,11 +11,14 @@
 
 #include "app/CallBack.h"
 #include "app/HeapObjectPool.h"
+#include "app/WalkList.h"
 
 using TimerCallBack = engine::Delegate<void(const ObjectArray& l_objs)>;
 
 class TimerEvent : public IHeapObjectInterface {
 public:
+    TimerEvent();
+
     std::string m_timerName;
     int m_repeatCount = 0;
     int m_currentRepeat = 0;
@@ -36,8 +39,13 @@ public:
     void OnPop() override;
     void OnPush() override;
 
+    // A number fixed for the object's life (a counter: distinct per object).
+    size_t GetHashCode() const { return m_hashCode; }
     // A stable description for log lines.
     std::string ToString() const;
+
+private:
+    size_t m_hashCode;
 };
 
 using TimerHandle = std::shared_ptr<TimerEvent>;
@@ -80,5 +88,6 @@ public:
     static void ResetTimer(const TimerHandle& timer);
     static void ResetTimer(const std::string& timerName);
 
-    static std::vector<TimerHandle> m_timers;
+    // Live timers in creation order.
+    static WalkList<TimerHandle> m_timers;
 };

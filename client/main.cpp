@@ -1,1 +1,18 @@
-int main() { return 0; }
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "client/Client.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = ParseClientOptions(args, error);
+    if (!options) {
+        std::cerr << "museum: " << error << "\n"
+                  << "usage: museum [--res DIR] [--scene FILE] [--data DIR] [--mode Developing|QA|Release]\n"
+                  << "              [--frames N] [--seconds S] [--virtual-clock]\n";
+        return 2;
+    }
+    return RunClient(*options);
+}

@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/Resources.h"
 #include "engine/Routine.h"
 #include "engine/SceneRegistry.h"
 #include "engine/Time.h"
@@ -153,6 +154,7 @@ void Engine::Reset() {
     RoutineScheduler::Clear();
     SceneRegistry::Get().DestroyAll();
     RoutineScheduler::Clear();
+    Resources::Internal_Reset();
     {
         std::lock_guard<std::mutex> lock(s_postMutex);
         s_posted.clear();

@@ -1,6 +1,7 @@
 #include "engine/Math.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <random>
 
 namespace engine {
@@ -11,25 +12,38 @@ std::string FormatFloat(float v, int decimals) {
     return buf;
 }
 
-std::string Vector2::ToString() const { return "(" + FormatFloat(x, 2) + ", " + FormatFloat(y, 2) + ")"; }
+namespace {
+// Joins "open a, b, ... close" (appends, which keeps GCC 12's -Wrestrict quiet).
+std::string joined(const char* open, std::initializer_list<std::string> parts, const char* close) {
+    std::string out = open;
+    bool first = true;
+    for (const auto& p : parts) {
+        if (!first) out.append(", ");
+        out.append(p);
+        first = false;
+    }
+    out.append(close);
+    return out;
+}
+}  // namespace
+
+std::string Vector2::ToString() const { return joined("(", {FormatFloat(x, 2), FormatFloat(y, 2)}, ")"); }
 
 std::string Vector3::ToString() const {
-    return "(" + FormatFloat(x, 2) + ", " + FormatFloat(y, 2) + ", " + FormatFloat(z, 2) + ")";
+    return joined("(", {FormatFloat(x, 2), FormatFloat(y, 2), FormatFloat(z, 2)}, ")");
 }
 
 std::string Quaternion::ToString() const {
-    return "(" + FormatFloat(x, 5) + ", " + FormatFloat(y, 5) + ", " + FormatFloat(z, 5) + ", " +
-           FormatFloat(w, 5) + ")";
+    return joined("(", {FormatFloat(x, 5), FormatFloat(y, 5), FormatFloat(z, 5), FormatFloat(w, 5)}, ")");
 }
 
 std::string Color::ToString() const {
-    return "RGBA(" + FormatFloat(r, 3) + ", " + FormatFloat(g, 3) + ", " + FormatFloat(b, 3) + ", " +
-           FormatFloat(a, 3) + ")";
+    return joined("RGBA(", {FormatFloat(r, 3), FormatFloat(g, 3), FormatFloat(b, 3), FormatFloat(a, 3)}, ")");
 }
 
 std::string Rect::ToString() const {
-    return "(x:" + FormatFloat(x, 2) + ", y:" + FormatFloat(y, 2) + ", width:" + FormatFloat(width, 2) +
-           ", height:" + FormatFloat(height, 2) + ")";
+    return joined("(", {"x:" + FormatFloat(x, 2), "y:" + FormatFloat(y, 2), "width:" + FormatFloat(width, 2),
+                        "height:" + FormatFloat(height, 2)}, ")");
 }
 
 Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {

@@ -20,8 +20,13 @@ struct Store {
     std::map<std::string, Value> values;
 };
 
-Store& store() {
+Store& raw() {
     static Store s;
+    return s;
+}
+
+Store& store() {
+    Store& s = raw();
     if (!s.loaded) {
         s.loaded = true;
         s.values.clear();
@@ -102,8 +107,8 @@ bool PlayerPrefs::Save() {
 }
 
 void PlayerPrefs::Reload() {
-    store().loaded = false;
-    store().dirty = false;
+    raw().loaded = false;
+    raw().dirty = false;
 }
 
 }  // namespace engine

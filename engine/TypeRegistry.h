@@ -184,7 +184,12 @@ public:
     template <class T, class Base = void>
     static const TypeInfo& Register(std::string name, std::string fullName = {}) {
         TypeInfo info;
-        info.fullName = fullName.empty() ? name : std::move(fullName);
+        // "ns::Name" registers as plain name "Name" with full name "ns::Name".
+        if (fullName.empty()) {
+            fullName = name;
+            if (auto pos = name.rfind("::"); pos != std::string::npos) name = name.substr(pos + 2);
+        }
+        info.fullName = std::move(fullName);
         info.name = std::move(name);
         info.type = typeid(T);
         if constexpr (!std::is_void_v<Base>) {
@@ -293,6 +298,7 @@ public:
     static const EnumInfo& RegisterEnum(std::string name,
                                         std::initializer_list<std::pair<const char*, int64_t>> values) {
         EnumInfo info;
+        if (auto pos = name.rfind("::"); pos != std::string::npos) name = name.substr(pos + 2);
         info.name = std::move(name);
         info.type = typeid(E);
         for (const auto& v : values) info.values.emplace_back(v.first, v.second);

@@ -1,0 +1,12 @@
+#include "app/GuardedCall.h"
+
+#include <exception>
+#include <string>
+
+#include "engine/Log.h"
+
+void LogCaughtException(std::string_view prefix) {
+    std::string text(prefix);
+    text += engine::ExceptionFullText(std::current_exception());
+    engine::Debug::LogError(text);
+}

@@ -1,0 +1,106 @@
+#include "app/ResourceIOTool.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "app/FileTool.h"
+#include "app/PathTool.h"
+#include "app/PathUtils.h"
+#include "engine/Application.h"
+#include "engine/FileIO.h"
+#include "engine/Log.h"
+#include "engine/TypeRegistry.h"
+
+MUSEUM_REGISTER_TYPE(ResourceIOTool, engine::Behaviour);
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void DropUtf8Mark(std::string& text) {
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+}
+
+// The resource file for a path without extension: the first file of its
+// folder (in name order) whose name without extension matches.
+std::optional<fs::path> FindResource(const std::string& stem) {
+    fs::path wanted = fs::path(engine::Application::builtinResourcesPath) / stem;
+    fs::path folder = wanted.parent_path();
+    std::string name = wanted.filename().string();
+    std::error_code ec;
+    std::optional<fs::path> best;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        if (PathUtils::RemoveExtension(it->path().filename().string()) != name) continue;
+        if (!best || it->path().filename() < best->filename()) best = it->path();
+    }
+    return best;
+}
+
+}  // namespace
+
+std::string ResourceIOTool::ReadStringByFile(const std::string& path) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) {
+        engine::Debug::Log("path dont exists ! : " + path);
+        return std::string();
+    }
+    if (fs::is_directory(path, ec)) {
+        engine::Debug::LogError("Load text fail ! message:" + path + " is a folder");
+        return std::string();
+    }
+    errno = 0;
+    auto text = engine::ReadWholeFile(path);
+    if (!text) {
+        engine::Debug::LogError(std::string("Load text fail ! message:") +
+                                (errno ? std::strerror(errno) : "cannot read " + path));
+        return std::string();
+    }
+    DropUtf8Mark(*text);
+    return *text;
+}
+
+std::string ResourceIOTool::ReadStringByResource(const std::string& path) {
+    std::string stem = PathUtils::RemoveExtension(path);
+    if (stem.empty() || !PathTool::CheckRelativePath(stem)) return std::string();
+    auto file = FindResource(stem);
+    if (!file) return std::string();
+    auto text = engine::ReadWholeFile(file->string());
+    if (!text) return std::string();
+    DropUtf8Mark(*text);
+    return *text;
+}
+
+bool ResourceIOTool::WriteStringByFile(const std::string& path, std::string_view content) {
+    return CreateFile(path, std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
+}
+
+bool ResourceIOTool::CreateFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+    std::string reason;
+    try {
+        FileTool::CreatFilePath(path);
+        errno = 0;
+        if (engine::WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
+            return true;
+        reason = errno ? std::strerror(errno) : "cannot write " + path;
+    } catch (const std::exception& e) {
+        reason = e.what();
+    }
+    engine::Debug::LogError("File Create Fail! \n" + reason);
+    return false;
+}
+
+void ResourceIOTool::DeleteFile(const std::string& path) {
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec)) fs::remove(path);
+}
+
+ResourceIOTool* ResourceIOTool::GetInstance() {
+    if (ResourceIOTool* live = instance.get()) return live;
+    engine::GameObject* go = engine::GameObject::Create("ResourceIO");
+    engine::GameObject::DontDestroyOnLoad(go);
+    ResourceIOTool* tool = go->AddComponent<ResourceIOTool>();
+    instance = engine::Ref<ResourceIOTool>(tool);
+    return tool;
+}

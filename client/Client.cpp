@@ -1,0 +1,189 @@
+#include "client/Client.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "app/ApplicationManager.h"
+#include "engine/Application.h"
+#include "engine/Engine.h"
+#include "engine/FileIO.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+
+#ifndef MUSEUM_DEFAULT_RES_DIR
+#define MUSEUM_DEFAULT_RES_DIR "res"
+#endif
+
+namespace {
+
+std::atomic<bool> s_interrupted{false};
+
+void onSignal(int) { s_interrupted = true; }
+
+std::string defaultDataRoot() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/museum";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/museum";
+    return "museum-data";
+}
+
+template <class T>
+bool parseNumber(const std::string& text, T& out) {
+    try {
+        size_t used = 0;
+        if constexpr (std::is_same_v<T, long>)
+            out = std::stol(text, &used);
+        else
+            out = std::stod(text, &used);
+        return used == text.size();
+    } catch (...) {
+        return false;
+    }
+}
+
+// Reads the scene file and applies the mode override to its application object.
+nlohmann::json readScene(const std::string& path, const std::optional<std::string>& mode) {
+    auto text = engine::ReadWholeFile(path);
+    if (!text) throw std::runtime_error("scene file " + path + ": cannot be opened");
+    nlohmann::json scene;
+    try {
+        scene = nlohmann::json::parse(*text);
+    } catch (const nlohmann::json::parse_error& e) {
+        throw std::runtime_error("scene file " + path + ": not valid JSON: " + e.what());
+    }
+    if (!mode) return scene;
+    bool found = false;
+    std::function<void(nlohmann::json&)> visit = [&](nlohmann::json& obj) {
+        if (!obj.is_object()) return;
+        if (obj.contains("components") && obj["components"].is_array())
+            for (auto& c : obj["components"])
+                if (c.is_object() && c.value("type", "") == "ApplicationManager") {
+                    if (!c.contains("values") || !c["values"].is_object()) c["values"] = nlohmann::json::object();
+                    c["values"]["m_AppMode"] = *mode;
+                    found = true;
+                }
+        if (obj.contains("children") && obj["children"].is_array())
+            for (auto& child : obj["children"]) visit(child);
+    };
+    if (scene.is_object() && scene.contains("objects") && scene["objects"].is_array())
+        for (auto& o : scene["objects"]) visit(o);
+    if (!found) throw std::runtime_error("scene file " + path + ": no ApplicationManager to set the mode on");
+    return scene;
+}
+
+}  // namespace
+
+std::optional<ClientOptions> ParseClientOptions(const std::vector<std::string>& args, std::string& error) {
+    ClientOptions o;
+    o.resourcesPath = MUSEUM_DEFAULT_RES_DIR;
+    if (const char* env = std::getenv("MUSEUM_RES_DIR"); env && *env) o.resourcesPath = env;
+    o.dataRoot = defaultDataRoot();
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--res") {
+            if (!value(o.resourcesPath)) return std::nullopt;
+        } else if (a == "--scene") {
+            if (!value(o.scene)) return std::nullopt;
+        } else if (a == "--data") {
+            if (!value(o.dataRoot)) return std::nullopt;
+        } else if (a == "--mode") {
+            if (!value(v)) return std::nullopt;
+            if (v != "Developing" && v != "QA" && v != "Release") {
+                error = "--mode must be Developing, QA or Release";
+                return std::nullopt;
+            }
+            o.mode = v;
+        } else if (a == "--frames") {
+            long n = 0;
+            if (!value(v)) return std::nullopt;
+            if (!parseNumber(v, n) || n < 0) {
+                error = "--frames needs a whole number of frames";
+                return std::nullopt;
+            }
+            o.frames = n;
+        } else if (a == "--seconds") {
+            double s = 0;
+            if (!value(v)) return std::nullopt;
+            if (!parseNumber(v, s) || s < 0) {
+                error = "--seconds needs a number of seconds";
+                return std::nullopt;
+            }
+            o.seconds = s;
+        } else if (a == "--virtual-clock") {
+            o.virtualClock = true;
+        } else {
+            error = "unknown argument " + a;
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+int RunClient(const ClientOptions& options) {
+    engine::Debug::SetMainThread();
+    engine::Application::builtinResourcesPath = options.resourcesPath;
+    const std::string settings = options.resourcesPath + "/engine.json";
+    if (std::filesystem::exists(settings)) engine::Application::LoadSettings(settings);
+    engine::Application::SetRoot(options.dataRoot);
+    InstallClientHooks();
+
+    std::string scenePath = options.scene;
+    if (!std::filesystem::path(scenePath).is_absolute()) scenePath = options.resourcesPath + "/" + scenePath;
+    try {
+        engine::SceneManager::LoadScene(readScene(scenePath, options.mode));
+    } catch (const std::exception& e) {
+        std::string what = e.what();
+        if (what.rfind("scene file ", 0) != 0) what = "scene file " + scenePath + ": " + what;
+        std::cerr << "museum: " << what << '\n';
+        return 1;
+    }
+    if (!engine::GameObject::FindObjectOfType<ApplicationManager>()) {
+        std::cerr << "museum: scene file " << scenePath << ": holds no ApplicationManager\n";
+        return 1;
+    }
+
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    using clock = std::chrono::steady_clock;
+    const auto frameTime = std::chrono::duration<double>(1.0 / options.framesPerSecond);
+    const auto start = clock::now();
+    auto last = start;
+    auto next = start + frameTime;
+    long frames = 0;
+    double elapsed = 0;
+    while (!engine::Application::QuitRequested() && !s_interrupted) {
+        if (options.frames && frames >= *options.frames) break;
+        if (options.seconds && elapsed >= *options.seconds) break;
+        float delta;
+        if (options.virtualClock) {
+            delta = static_cast<float>(frameTime.count());
+        } else {
+            std::this_thread::sleep_until(next);
+            auto now = clock::now();
+            delta = std::chrono::duration<float>(now - last).count();
+            last = now;
+            next += std::chrono::duration_cast<clock::duration>(frameTime);
+            if (now > next + std::chrono::seconds(1)) next = now;  // do not race to catch up a long stall
+        }
+        engine::Engine::RunFrame(delta);
+        ++frames;
+        elapsed += delta;
+    }
+    engine::Engine::SendQuit();
+    engine::Engine::Reset();
+    return 0;
+}

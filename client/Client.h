@@ -1,0 +1,28 @@
+#pragma once
+// The museum client's entry: parses the command line, loads the first scene
+// and runs the frame loop in real time until the application quits, or for a
+// number of frames or seconds. Main thread.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ClientOptions {
+    std::string resourcesPath;  // built-in resources folder
+    std::string scene = "Scenes/Main.json";  // relative to resourcesPath unless absolute
+    std::string dataRoot;       // root of the data, persistent, streaming and cache folders
+    std::optional<std::string> mode;  // overrides the scene's application mode
+    std::optional<long> frames;
+    std::optional<double> seconds;
+    int framesPerSecond = 60;
+    bool virtualClock = false;  // run frames back to back with a fixed delta
+};
+
+// Parses arguments; on a bad argument returns nothing and fills `error`.
+std::optional<ClientOptions> ParseClientOptions(const std::vector<std::string>& args, std::string& error);
+
+// Runs the client; returns the process exit status.
+int RunClient(const ClientOptions& options);
+
+// Fills the start-up hooks of every library (called by RunClient).
+void InstallClientHooks();

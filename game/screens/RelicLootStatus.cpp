@@ -1,0 +1,5 @@
+#include "game/screens/RelicLootStatus.h"
+
+#include "engine/TypeRegistry.h"
+
+MUSEUM_REGISTER_TYPE(RelicLootStatus, IApplicationStatus);

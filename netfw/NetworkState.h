@@ -1,0 +1,5 @@
+#pragma once
+// Connection state of the framework network, as the transports report it
+// (nothing reports NetworkError).
+
+enum class NetworkState { Connected = 0, Connecting = 1, ConnectBreak = 2, FaildToConnect = 3, NetworkError = 4 };

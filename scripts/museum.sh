@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Set-up, build and run on a Debian machine.
+#   scripts/museum.sh run [museum arguments...]   build and run the client
+#   scripts/museum.sh test                        build and run every test
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$here"
+
+packages=(g++ cmake ninja-build pkg-config
+          libgtest-dev libgmock-dev libbenchmark-dev
+          nlohmann-json3-dev libboost-dev libboost-system-dev
+          libcurl4-openssl-dev libssl-dev zlib1g-dev libyaml-cpp-dev libpugixml-dev)
+
+install_missing() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    if ((${#missing[@]})); then
+        local sudo=""
+        [ "$(id -u)" -eq 0 ] || sudo="sudo"
+        echo "installing: ${missing[*]}"
+        $sudo apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+    fi
+}
+
+build() {
+    local dir="$1" type="$2"
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" >/dev/null
+    cmake --build "$dir" -j "$(nproc)"
+}
+
+cmd="${1:-}"
+[ $# -gt 0 ] && shift
+case "$cmd" in
+    run)
+        install_missing
+        build build-release Release
+        exec build-release/client/museum "$@"
+        ;;
+    test)
+        install_missing
+        build build-test Debug
+        ctest --test-dir build-test -j "$(nproc)" --output-on-failure --timeout 300
+        ;;
+    *)
+        echo "usage: $0 run [museum arguments...] | test" >&2
+        exit 2
+        ;;
+esac

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/WalkList.h"
+
+namespace {
+
+using Ints = std::vector<int>;
+
+WalkList<int> Of(const Ints& items) {
+    WalkList<int> list;
+    for (int i : items) list.Append(i);
+    return list;
+}
+
+TEST(WalkList, RemovalDuringAWalkNeitherSkipsNorRepeatsRemainingItems) {
+    struct Case {
+        const char* what;
+        int at;      // item being visited when the removal happens
+        int remove;  // item removed then
+        Ints visited;
+    };
+    const Case cases[] = {
+        {"current", 2, 2, {1, 2, 3, 4}},
+        {"earlier", 3, 1, {1, 2, 3, 4}},
+        {"later", 2, 3, {1, 2, 4}},
+        {"absent", 2, 9, {1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WalkList<int> list = Of({1, 2, 3, 4});
+        Ints visited;
+        list.Walk([&](int i) {
+            visited.push_back(i);
+            if (i == c.at) list.Remove(c.remove);
+        });
+        EXPECT_EQ(visited, c.visited);
+    }
+}
+
+TEST(WalkList, ItemsAppendedDuringAWalkAreReachedAndClearEndsIt) {
+    WalkList<int> list = Of({1, 2, 3});
+    Ints visited;
+    list.Walk([&](int i) {
+        visited.push_back(i);
+        if (i == 1) list.Append(10);
+        if (i == 2) list.Clear();
+        if (i == 2) list.Append(20);
+    });
+    EXPECT_EQ(visited, (Ints{1, 2, 20}));
+}
+
+TEST(WalkList, NestedWalksAreIndependentAndBothFollowARemoval) {
+    WalkList<int> list = Of({1, 2, 3});
+    Ints visited;
+    bool nested = false;
+    list.Walk([&](int i) {
+        visited.push_back(i);
+        if (i == 2 && !nested) {
+            nested = true;
+            list.Walk([&](int j) {
+                visited.push_back(10 * j);
+                if (j == 1) list.Remove(1);
+            });
+        }
+    });
+    EXPECT_EQ(visited, (Ints{1, 2, 10, 20, 30, 3}));
+}
+
+TEST(WalkList, LookingWalkActsOnPickedItemsOnlyAndFollowsTheirChanges) {
+    WalkList<int> list = Of({1, 2, 3, 4, 5});
+    Ints looked, acted;
+    list.Walk(
+        [&](const int& i) {
+            looked.push_back(i);
+            return i % 2 == 0;
+        },
+        [&](int i) {
+            acted.push_back(i);
+            list.Remove(i);
+            if (i == 2) list.Append(6);
+        });
+    EXPECT_EQ(looked, (Ints{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(acted, (Ints{2, 4, 6}));
+    EXPECT_EQ(Ints(list.begin(), list.end()), (Ints{1, 3, 5}));
+}
+
+TEST(WalkList, NestedDrainsShareOnePosition) {
+    WalkList<int> list = Of({1, 2, 3});
+    Ints visited;
+    list.Drain([&](int i) {
+        visited.push_back(i);
+        if (i == 1) list.Drain([&](int j) { visited.push_back(10 * j); });
+    });
+    EXPECT_EQ(visited, (Ints{1, 20, 30}));
+    list.Drain([&](int i) { visited.push_back(i); });  // a new drain starts again
+    EXPECT_EQ(visited, (Ints{1, 20, 30, 1, 2, 3}));
+}
+
+}  // namespace

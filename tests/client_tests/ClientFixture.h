@@ -1,0 +1,41 @@
+#pragma once
+// Puts every framework static back between client tests.
+
+#include <gtest/gtest.h>
+
+#include "app/ApplicationManager.h"
+#include "app/ApplicationStatusManager.h"
+#include "app/BehaviourManager.h"
+#include "app/GlobalEvent.h"
+#include "app/GlobalLogicManager.h"
+#include "app/StartupHooks.h"
+#include "app/Timer.h"
+#include "assets/CameraFade.h"
+#include "client/ClientBootStatus.h"
+#include "console/DevelopReplayManager.h"
+#include "console/GUIConsole.h"
+#include "engine/Log.h"
+#include "sdk/SDKManager.h"
+
+class ClientFixture : public ::testing::Test {
+protected:
+    void SetUp() override { ResetAll(); }
+    void TearDown() override { ResetAll(); }
+
+    static void ResetAll() {
+        ApplicationManager::ResetForTests();
+        ApplicationStatusManager::ResetForTests();
+        GlobalLogicManager::ResetForTests();
+        BehaviourManager::ResetForTests();
+        GlobalEvent::ResetForTests();
+        Timer::DestroyAllTimer();
+        DevelopReplayManager::ResetForTests();
+        GUIConsole::ResetForTests();
+        SDKManager::ResetForTests();
+        StartupHooks::Clear();
+        CameraFade::isFading = false;
+        CameraFade::cacheData.clear();
+        ClientBootStatus::s_enterCount = 0;
+        engine::Debug::SetLogEnabled(true);
+    }
+};

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Delegate.h"
+
+namespace {
+
+struct Counter {
+    std::vector<std::string>* log;
+    std::string name;
+    void Hit(int v) { log->push_back(name + std::to_string(v)); }
+    void Other(int v) { log->push_back(name + "o" + std::to_string(v)); }
+};
+
+std::vector<std::string>* g_log = nullptr;
+void FreeHit(int v) { g_log->push_back("free" + std::to_string(v)); }
+
+using D = engine::Delegate<void(int)>;
+
+}  // namespace
+
+TEST(Delegate, InvokesInAddOrderAndRemovesByIdentity) {
+    std::vector<std::string> log;
+    g_log = &log;
+    Counter a{&log, "a"}, b{&log, "b"};
+    D d;
+    d.Add(&a, &Counter::Hit);
+    d.Add(&b, &Counter::Hit);
+    d.Add(&FreeHit);
+    d.Add(&a, &Counter::Other);
+    d.Invoke(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"a1", "b1", "free1", "ao1"}));
+
+    log.clear();
+    d.Remove(&a, &Counter::Hit);     // same method, same object
+    d.Remove(&b, &Counter::Other);   // same object, other method: no entry
+    d.Remove(&FreeHit);
+    d.Invoke(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"b2", "ao2"}));
+}
+
+TEST(Delegate, RemoveTakesOutOneEqualEntryTheLast) {
+    std::vector<std::string> log;
+    Counter a{&log, "a"}, b{&log, "b"};
+    D d;
+    d.Add(&a, &Counter::Hit);
+    d.Add(&b, &Counter::Hit);
+    d.Add(&a, &Counter::Hit);
+    d.Remove(&a, &Counter::Hit);
+    EXPECT_EQ(d.Count(), 2u);
+    d.Invoke(0);
+    EXPECT_EQ(log, (std::vector<std::string>{"a0", "b0"}));
+}
+
+TEST(Delegate, LambdasCompareByToken) {
+    int calls = 0;
+    int token1 = 0, token2 = 0;
+    D d;
+    d.Add(&token1, [&](int) { ++calls; });
+    d.Add(&token2, [&](int) { calls += 10; });
+    EXPECT_EQ(D::Bind(&token1, [](int) {}), D::Bind(&token1, [](int) {}));
+    EXPECT_FALSE(D::Bind(&token1, [](int) {}) == D::Bind(&token2, [](int) {}));
+    d.Remove(&token1);
+    d.Invoke(0);
+    EXPECT_EQ(calls, 10);
+}
+
+TEST(Delegate, InvokeWalksASnapshot) {
+    std::vector<std::string> log;
+    Counter late{&log, "late"};
+    D d;
+    int token = 0;
+    d.Add(&token, [&](int v) {
+        log.push_back("first" + std::to_string(v));
+        d.Add(&late, &Counter::Hit);  // joins from the next call
+        d.Remove(&token);             // still runs the rest of this call
+    });
+    Counter second{&log, "second"};
+    d.Add(&second, &Counter::Hit);
+    d.Invoke(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"first1", "second1"}));
+    log.clear();
+    d.Invoke(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"second2", "late2"}));
+}
+
+TEST(Delegate, ResultIsTheLastEntrysAndExceptionsStopTheWalk) {
+    engine::Delegate<int()> r;
+    EXPECT_EQ(r.Invoke(), 0);
+    int t1 = 0, t2 = 0;
+    r.Add(&t1, [] { return 1; });
+    r.Add(&t2, [] { return 2; });
+    EXPECT_EQ(r.Invoke(), 2);
+
+    int after = 0;
+    engine::Delegate<void()> v;
+    v.Add(&t1, [] { throw std::runtime_error("boom"); });
+    v.Add(&t2, [&] { ++after; });
+    EXPECT_THROW(v.Invoke(), std::runtime_error);
+    EXPECT_EQ(after, 0);
+    auto list = v.GetInvocationList();
+    ASSERT_EQ(list.size(), 2u);
+    list[1].Invoke();
+    EXPECT_EQ(after, 1);
+}

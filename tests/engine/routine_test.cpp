@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/Object.h"
+#include "engine/Routine.h"
+#include "engine/Time.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+struct Host : engine::Behaviour {};
+
+std::vector<std::string> g_steps;
+
+engine::Routine Steps() {
+    g_steps.push_back("first");
+    co_await engine::NextFrame{};
+    g_steps.push_back("second@" + std::to_string(engine::Time::frameCount));
+    co_await engine::EndOfFrame{};
+    g_steps.push_back("eof@" + std::to_string(engine::Time::frameCount));
+}
+
+engine::Routine WaitScaled(float s) {
+    co_await engine::WaitForSeconds{s};
+    g_steps.push_back("scaled");
+}
+
+engine::Routine WaitReal(float s) {
+    co_await engine::WaitForSecondsRealtime{s};
+    g_steps.push_back("real");
+}
+
+engine::Routine Inner() {
+    co_await engine::NextFrame{};
+    co_await engine::NextFrame{};
+    g_steps.push_back("inner");
+}
+
+engine::Routine Outer() {
+    co_await Inner();
+    g_steps.push_back("outer");
+}
+
+engine::Routine Throws() {
+    co_await engine::NextFrame{};
+    throw std::runtime_error("routine broke");
+}
+
+engine::Routine Forever() {
+    for (;;) {
+        g_steps.push_back("tick");
+        co_await engine::NextFrame{};
+    }
+}
+
+engine::Routine AwaitOp(std::shared_ptr<engine::ManualAsyncOperation> op) {
+    co_await op;
+    g_steps.push_back("op done");
+}
+
+class RoutineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_steps.clear();
+        host = engine::GameObject::Create("host")->AddComponent<Host>();
+    }
+    Host* host = nullptr;
+};
+
+}  // namespace
+
+TEST_F(RoutineTest, FirstStepRunsInsideStartThenOneStepPerFrame) {
+    auto c = host->StartCoroutine(Steps());
+    EXPECT_EQ(g_steps, std::vector<std::string>{"first"});
+    engine::Engine::RunFrame(0.1f);
+    EXPECT_EQ(g_steps, (std::vector<std::string>{"first", "second@1", "eof@1"}));
+    EXPECT_TRUE(c.IsDone());
+}
+
+TEST_F(RoutineTest, ScaledWaitsFreezeWithTimeScaleRealWaitsDoNot) {
+    engine::Time::timeScale = 0;
+    host->StartCoroutine(WaitScaled(0.25f));
+    host->StartCoroutine(WaitReal(0.25f));
+    engine::Engine::RunFrames(2, 0.1f);
+    EXPECT_TRUE(g_steps.empty());
+    engine::Engine::RunFrame(0.1f);
+    EXPECT_EQ(g_steps, std::vector<std::string>{"real"});
+    engine::Time::timeScale = 1;
+    engine::Engine::RunFrames(2, 0.1f);
+    EXPECT_TRUE(g_steps.empty() || g_steps.back() != "scaled");
+    engine::Engine::RunFrame(0.1f);
+    EXPECT_EQ(g_steps.back(), "scaled");
+}
+
+TEST_F(RoutineTest, AwaitingARoutineWaitsForItsEnd) {
+    host->StartCoroutine(Outer());
+    engine::Engine::RunFrame(0.1f);
+    EXPECT_TRUE(g_steps.empty());
+    engine::Engine::RunFrames(2, 0.1f);
+    EXPECT_EQ(g_steps, (std::vector<std::string>{"inner", "outer"}));
+}
+
+TEST_F(RoutineTest, UncaughtExceptionIsLoggedAndEndsOnlyThatRoutine) {
+    testsupport::LogCapture logs;
+    auto bad = host->StartCoroutine(Throws());
+    auto good = host->StartCoroutine(Forever());
+    engine::Engine::RunFrame(0.1f);
+    EXPECT_TRUE(bad.IsDone());
+    EXPECT_FALSE(good.IsDone());
+    EXPECT_TRUE(logs.Contains("routine broke"));
+}
+
+TEST_F(RoutineTest, StopAndHostDeathEndRoutines) {
+    auto c = host->StartCoroutine(Forever());
+    host->StopCoroutine(c);
+    engine::Engine::RunFrame(0.1f);
+    EXPECT_EQ(g_steps, std::vector<std::string>{"tick"});
+    EXPECT_TRUE(c.IsDone());
+
+    g_steps.clear();
+    auto d = host->StartCoroutine(Forever());
+    host->gameObject()->SetActive(false);  // deactivation stops routines
+    engine::Engine::RunFrame(0.1f);
+    EXPECT_TRUE(d.IsDone());
+
+    host->gameObject()->SetActive(true);
+    auto e = host->StartCoroutine(Forever());
+    engine::GameObject::DestroyImmediate(host->gameObject());
+    EXPECT_TRUE(e.IsDone());
+    EXPECT_EQ(engine::RoutineScheduler::RunningCount(), 0u);
+}
+
+TEST_F(RoutineTest, AsyncOperationResumesAfterItCompletes) {
+    auto op = std::make_shared<engine::ManualAsyncOperation>();
+    host->StartCoroutine(AwaitOp(op));
+    engine::Engine::RunFrames(3, 0.1f);
+    EXPECT_TRUE(g_steps.empty());
+    op->Complete();
+    engine::Engine::RunFrame(0.1f);
+    EXPECT_EQ(g_steps, std::vector<std::string>{"op done"});
+}
+
+TEST_F(RoutineTest, InactiveHostCannotStartARoutine) {
+    testsupport::LogCapture logs;
+    host->gameObject()->SetActive(false);
+    auto c = host->StartCoroutine(Forever());
+    EXPECT_FALSE(c.IsValid());
+    EXPECT_TRUE(g_steps.empty());
+    EXPECT_EQ(logs.Errors().size(), 1u);
+}

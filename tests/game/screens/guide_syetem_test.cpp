@@ -1,0 +1,26 @@
+#include <gtest/gtest.h>
+
+#include "game/screens/GuideSyetem.h"
+
+class GuideSyetemTest : public ::testing::Test {
+protected:
+    void TearDown() override { GuideSyetem::SetInstance(nullptr); }
+};
+
+TEST_F(GuideSyetemTest, InstanceIsCreatedOnceAndKeepsItsKey) {
+    GuideSyetem* guide = GuideSyetem::Instance();
+    ASSERT_NE(guide, nullptr);
+    EXPECT_EQ(guide->m_currentGuideKey, "");
+    guide->m_currentGuideKey = "3";
+    EXPECT_EQ(GuideSyetem::Instance(), guide);
+    EXPECT_EQ(GuideSyetem::Instance()->m_currentGuideKey, "3");
+}
+
+TEST_F(GuideSyetemTest, NextEndsTheRunningStepAndIsIdleWithoutGuide) {
+    GuideSyetem* guide = GuideSyetem::Instance();
+    guide->Next();
+    EXPECT_EQ(guide->m_currentGuideKey, "");
+    guide->m_currentGuideKey = "6";
+    guide->Next();
+    EXPECT_EQ(guide->m_currentGuideKey, "");
+}
