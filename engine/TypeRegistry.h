@@ -401,7 +401,14 @@ ValueType MakeValueType() {
     } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
         vt.kind = std::is_same_v<T, float> ? ValueKind::Float : ValueKind::Double;
         vt.getDouble = [](const void* v) { return double(*static_cast<const T*>(v)); };
-        vt.setDouble = [](void* v, double d) { *static_cast<T*>(v) = static_cast<T>(d); };
+        vt.setDouble = [](void* v, double d) {
+            if constexpr (std::is_same_v<T, float>) {
+                // Beyond the float range gives infinity, as the conversion does elsewhere.
+                if (d > double(std::numeric_limits<float>::max())) d = std::numeric_limits<double>::infinity();
+                if (d < -double(std::numeric_limits<float>::max())) d = -std::numeric_limits<double>::infinity();
+            }
+            *static_cast<T*>(v) = static_cast<T>(d);
+        };
     } else if constexpr (std::is_same_v<T, std::string>) {
         vt.kind = ValueKind::String;
         vt.getString = [](const void* v) -> const std::string& { return *static_cast<const std::string*>(v); };

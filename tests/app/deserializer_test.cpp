@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "JsonMapTypes.h"
 #include "app/Deserializer.h"
 
@@ -133,6 +135,7 @@ TEST(Deserializer, IntegersAreRangeChecked) {
     EXPECT_EQ(d.Deserialize<JmRecord>(R"({"m_i32":2.5})").m_i32, 2);  // half to even
     EXPECT_EQ(d.Deserialize<JmRecord>(R"({"m_i32":3.5})").m_i32, 4);
     EXPECT_EQ(d.Deserialize<JmRecord>(R"({"m_i32":true})").m_i32, 1);
+    EXPECT_EQ(d.Deserialize<JmRecord>(R"({"m_f":1e300})").m_f, std::numeric_limits<float>::infinity());
 }
 
 TEST(Deserializer, ShapeMismatchAndBadJsonAreErrors) {
