@@ -80,12 +80,14 @@ std::string PathUtils::CreatePlatformPath(const std::string& path) {
     bool rooted = !path.empty() && path.front() == '/';
     for (size_t i = 1; i < pieces.size(); ++i) {
         if (pieces[i].empty()) continue;
-        if (out.empty())
-            out = rooted ? "/" + pieces[i] : pieces[i];
-        else
-            out += (out.back() == '/' ? "" : "/") + pieces[i];
+        if (out.empty()) {
+            if (rooted) out.push_back('/');
+        } else if (out.back() != '/') {
+            out.push_back('/');
+        }
+        out.append(pieces[i]);
     }
-    if (out.empty() && rooted) out = "/";
+    if (out.empty() && rooted) out.push_back('/');
     return out;
 }
 

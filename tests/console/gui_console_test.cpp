@@ -92,7 +92,7 @@ TEST_F(ConsoleTest, ConsoleShowsEntriesColouredByTypeAndClears) {
 TEST_F(ConsoleTest, ConsoleShowsOnePageOfFifty) {
     GUIConsole::Init();
     GUIConsole::showGUI = true;
-    for (int i = 0; i < 120; ++i) GUIConsole::HandleLog("m" + std::to_string(i), "", engine::LogType::Log);
+    for (int i = 0; i < 120; ++i) GUIConsole::HandleLog(std::string("m").append(std::to_string(i)), "", engine::LogType::Log);
     GUIConsole::s_page = 2;
     engine::Engine::RunFrame(0.016f);
     int labels = 0;

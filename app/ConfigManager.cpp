@@ -1,0 +1,39 @@
+#include "app/ConfigManager.h"
+
+#include <stdexcept>
+
+#include "app/ResourceHooks.h"
+
+bool ConfigManager::GetIsExistConfig(const std::string& ConfigName) {
+    return ResourceHooks::CallGetIsExitRes(ConfigName);
+}
+
+std::shared_ptr<const ConfigData> ConfigManager::GetData(const std::string& ConfigName) {
+    if (auto it = s_configCache.find(ConfigName); it != s_configCache.end()) return it->second;
+
+    std::optional<std::string> text = ResourceHooks::CallLoadText(ConfigName);
+    if (!text || text->empty()) throw std::runtime_error("ConfigManager GetData not find " + ConfigName);
+    try {
+        auto config = std::make_shared<const ConfigData>(JsonTool::Json2Dictionary<SingleField>(*text));
+        s_configCache[ConfigName] = config;
+        return config;
+    } catch (...) {
+        // Nothing is cached, so the reference taken by the load goes back now.
+        ResourceHooks::CallDestoryAssetsCounter(ConfigName, 1);
+        throw;
+    }
+}
+
+SingleField ConfigManager::GetData(const std::string& ConfigName, const std::string& key) {
+    std::shared_ptr<const ConfigData> config = GetData(ConfigName);
+    auto it = config->find(key);
+    if (it == config->end())
+        throw std::out_of_range("the key ->" + key + "<- is not in the configuration ->" + ConfigName + "<-");
+    return it->second;
+}
+
+void ConfigManager::CleanCache() {
+    auto cache = std::move(s_configCache);
+    s_configCache.clear();
+    for (const auto& entry : cache) ResourceHooks::CallDestoryAssetsCounter(entry.first, 1);
+}

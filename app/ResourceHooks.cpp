@@ -1,0 +1,7 @@
+#include "app/ResourceHooks.h"
+
+void ResourceHooks::Clear() {
+    LoadText = nullptr;
+    GetIsExitRes = nullptr;
+    DestoryAssetsCounter = nullptr;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Calls from the framework core into the resource manager, which lives in a
+// higher library (assets). That library fills the slots in its Install();
+// an empty slot answers its default. Main thread only.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+struct ResourceHooks {
+    // ResourceManager.LoadText: the text resource of that logical name, or
+    // nothing (empty slot: nothing). A found text adds one reference to the
+    // name, which the loader gives back through DestoryAssetsCounter.
+    static inline std::function<std::optional<std::string>(const std::string& name)> LoadText;
+    // ResourcesConfigManager.GetIsExitRes: whether the resources manifest
+    // knows the name (empty slot: false).
+    static inline std::function<bool(const std::string& name)> GetIsExitRes;
+    // ResourceManager.DestoryAssetsCounter: gives back `times` references to
+    // the name (empty slot: nothing).
+    static inline std::function<void(const std::string& name, int times)> DestoryAssetsCounter;
+
+    // Empties every slot (tests).
+    static void Clear();
+
+    // The slots with their defaults.
+    static std::optional<std::string> CallLoadText(const std::string& name) {
+        return LoadText ? LoadText(name) : std::nullopt;
+    }
+    static bool CallGetIsExitRes(const std::string& name) { return GetIsExitRes ? GetIsExitRes(name) : false; }
+    static void CallDestoryAssetsCounter(const std::string& name, int times) {
+        if (DestoryAssetsCounter) DestoryAssetsCounter(name, times);
+    }
+};
