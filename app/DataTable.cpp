@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "app/TextSplit.h"
 #include "engine/Log.h"
 
 namespace {
@@ -40,19 +41,6 @@ void CutCells(std::string_view line, std::vector<std::string_view>& out) {
     out.push_back(line.substr(start));
 }
 
-std::vector<std::string_view> SplitAt(std::string_view s, char sep) {
-    std::vector<std::string_view> out;
-    size_t start = 0;
-    for (;;) {
-        size_t pos = s.find(sep, start);
-        if (pos == std::string_view::npos) {
-            out.push_back(s.substr(start));
-            return out;
-        }
-        out.push_back(s.substr(start, pos - start));
-        start = pos + 1;
-    }
-}
 
 template <class Map, class V>
 void AddUnique(Map& map, const std::string& key, V&& value) {
@@ -62,14 +50,14 @@ void AddUnique(Map& map, const std::string& key, V&& value) {
 
 // One type cell: Type[separators]|EnumType&AssetKind.
 void AnalysisFieldType(DataTable& table, const std::string& key, std::string_view cell) {
-    std::vector<std::string_view> parts = SplitAt(cell, '&');
-    std::vector<std::string_view> pieces = SplitAt(parts[0], '|');
+    std::vector<std::string_view> parts = SplitText(cell, '&');
+    std::vector<std::string_view> pieces = SplitText(parts[0], '|');
     std::string_view spec = pieces[0];
 
     std::string_view typeName = spec;
     std::optional<std::vector<char>> separators;
     if (spec.find('[') != std::string_view::npos) {
-        std::vector<std::string_view> brackets = SplitAt(spec, '[');
+        std::vector<std::string_view> brackets = SplitText(spec, '[');
         typeName = brackets[0];
         separators.emplace();
         for (char c : brackets[1])

@@ -58,6 +58,9 @@ JsonValue ObjectToModel(ObjectRef ref, const ValueType& declared, int depth) {
     if (!ref.type) throw std::runtime_error(declared.Name() + " is not registered");
     JsonValue obj{JsonObject{}};
     JsonObject& members = obj.AsObject();
+    size_t count = 0;
+    for (const TypeInfo* t = ref.type; t; t = t->Base()) count += t->fields.size();
+    members.reserve(count);
     TypeRegistry::ForEachField(ref.type, ref.ptr, [&](const FieldInfo& f, const void* address) {
         if (f.Has(engine::Marker::NotJsonSerialized)) return;
         if (auto m = ToModel(*f.type, address, depth + 1)) members.push_back({f.name, std::move(*m)});

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cctype>
 
+#include "app/TextSplit.h"
 #include "engine/Log.h"
 
 namespace {
@@ -25,20 +26,6 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Splits at every `sep`; "a|" gives "a" and "".
-std::vector<std::string_view> Split(std::string_view s, char sep) {
-    std::vector<std::string_view> out;
-    size_t start = 0;
-    for (;;) {
-        size_t pos = s.find(sep, start);
-        if (pos == std::string_view::npos) {
-            out.push_back(s.substr(start));
-            return out;
-        }
-        out.push_back(s.substr(start, pos - start));
-        start = pos + 1;
-    }
-}
 
 bool IsNullArrayWord(std::string_view s) {
     return s.empty() || s == "null" || s == "Null" || s == "NULL" || s == "None";
@@ -50,7 +37,7 @@ bool IsNullArrayWord(std::string_view s) {
 
 // The first `n` of the ","-separated components; further ones are ignored.
 std::vector<float> Components(std::string_view value, size_t n) {
-    std::vector<std::string_view> parts = Split(value, ',');
+    std::vector<std::string_view> parts = SplitText(value, ',');
     if (parts.size() < n)
         throw std::out_of_range("index out of range: " + std::to_string(parts.size()) + " components, " +
                                 std::to_string(n) + " needed");
@@ -131,14 +118,14 @@ bool ParseTool::GetBool(std::string_view value) {
 std::vector<std::string> ParseTool::String2StringArray(std::optional<std::string_view> value) {
     if (!value || IsNullArrayWord(*value)) return c_NullStringArray;
     std::vector<std::string> out;
-    for (std::string_view piece : Split(*value, '|')) out.emplace_back(piece);
+    for (std::string_view piece : SplitText(*value, '|')) out.emplace_back(piece);
     return out;
 }
 
 std::vector<int32_t> ParseTool::String2IntArray(std::optional<std::string_view> value) {
     std::vector<int32_t> out;
     if (!value || value->empty()) return out;
-    for (std::string_view piece : Split(*value, '|')) out.push_back(GetInt(piece));
+    for (std::string_view piece : SplitText(*value, '|')) out.push_back(GetInt(piece));
     return out;
 }
 
@@ -174,7 +161,7 @@ engine::Vector3 ParseTool::String2Vector3(std::string_view value) {
 
 engine::Color ParseTool::String2Color(std::string_view value) {
     try {
-        size_t count = Split(value, ',').size();
+        size_t count = SplitText(value, ',').size();
         auto c = Components(value, count >= 4 ? 4 : 3);
         return {c[0], c[1], c[2], c.size() == 4 ? c[3] : 1.0f};
     } catch (const std::exception& e) {
@@ -225,7 +212,7 @@ ArrayObject ParseTool::CreateInterleavedArray(std::string_view value, ArrayEleme
     ArrayObject array;
     array.type = CreateInterleavedType(element, depth - level);
     if (value.empty()) return array;
-    std::vector<std::string_view> pieces = Split(value, separators.at(static_cast<size_t>(level)));
+    std::vector<std::string_view> pieces = SplitText(value, separators.at(static_cast<size_t>(level)));
     array.items.reserve(pieces.size());
     bool last = level >= depth - 1;
     for (std::string_view piece : pieces) {

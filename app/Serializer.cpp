@@ -90,8 +90,8 @@ void Serializer::SerializeValue(const ValueType& t, const void* v) {
             return;
         case ValueKind::String: SerializeString(t.getString(v)); return;
         case ValueKind::Bool: m_builder += t.getBool(v) ? "true" : "false"; return;
-        case ValueKind::Int: m_builder += std::to_string(t.getInt(v)); return;
-        case ValueKind::UInt: m_builder += std::to_string(t.getUInt(v)); return;
+        case ValueKind::Int: Json::AppendInteger(t.getInt(v), m_builder); return;
+        case ValueKind::UInt: Json::AppendInteger(t.getUInt(v), m_builder); return;
         case ValueKind::Float: Json::AppendFloat(static_cast<float>(t.getDouble(v)), m_builder); return;
         case ValueKind::Double: Json::AppendDouble(t.getDouble(v), m_builder); return;
         case ValueKind::Any: SerializeAny(t.getAny(v)); return;
@@ -163,8 +163,8 @@ void Serializer::SerializeAny(const JsonValue& v) {
     switch (v.kind()) {
         case JsonValue::Kind::Null: m_builder += "undefined"; return;
         case JsonValue::Kind::Bool: m_builder += v.AsBool() ? "true" : "false"; return;
-        case JsonValue::Kind::Int: m_builder += std::to_string(v.AsInt()); return;
-        case JsonValue::Kind::UInt: m_builder += std::to_string(v.AsUInt()); return;
+        case JsonValue::Kind::Int: Json::AppendInteger(v.AsInt(), m_builder); return;
+        case JsonValue::Kind::UInt: Json::AppendInteger(v.AsUInt(), m_builder); return;
         case JsonValue::Kind::Float: Json::AppendFloat(v.AsFloat(), m_builder); return;
         case JsonValue::Kind::Double: Json::AppendDouble(v.AsDouble(), m_builder); return;
         case JsonValue::Kind::String: SerializeString(v.AsString()); return;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 namespace engine {
 
@@ -308,6 +309,7 @@ private:
         ++m_pos;
         JsonValue result{JsonObject{}};
         JsonObject& obj = result.AsObject();
+        std::unordered_map<std::string, size_t> index;
         SkipSpace();
         if (Peek() == '}') {
             ++m_pos;
@@ -324,14 +326,26 @@ private:
             if (Peek() != ':') Fail("':' was expected after a member name");
             ++m_pos;
             JsonValue v = ParseValue(depth + 1);
-            bool replaced = false;
-            for (auto& m : obj)
-                if (m.key == key) {
-                    m.value = std::move(v);
-                    replaced = true;
-                    break;
-                }
-            if (!replaced) obj.push_back({std::move(key), std::move(v)});
+            // Small objects are searched in place; large ones through an index,
+            // so that many members cost linear time.
+            size_t at = obj.size();
+            if (index.empty()) {
+                for (size_t i = 0; i < obj.size(); ++i)
+                    if (obj[i].key == key) {
+                        at = i;
+                        break;
+                    }
+                if (at == obj.size() && obj.size() >= kIndexFrom)
+                    for (size_t i = 0; i < obj.size(); ++i) index.emplace(obj[i].key, i);
+            } else if (auto it = index.find(key); it != index.end()) {
+                at = it->second;
+            }
+            if (at < obj.size()) {
+                obj[at].value = std::move(v);
+            } else {
+                if (!index.empty()) index.emplace(key, obj.size());
+                obj.push_back({std::move(key), std::move(v)});
+            }
             SkipSpace();
             char c = Peek();
             if (c == ',') {
@@ -346,6 +360,8 @@ private:
             Fail("',' or '}' was expected");
         }
     }
+
+    static constexpr size_t kIndexFrom = 32;
 
     std::string_view m_text;
     size_t m_pos = 0;
@@ -417,8 +433,8 @@ void WriteValue(const JsonValue& v, std::string& out, int depth) {
     switch (v.kind()) {
         case JsonValue::Kind::Null: out += "null"; break;
         case JsonValue::Kind::Bool: out += v.AsBool() ? "true" : "false"; break;
-        case JsonValue::Kind::Int: out += std::to_string(v.AsInt()); break;
-        case JsonValue::Kind::UInt: out += std::to_string(v.AsUInt()); break;
+        case JsonValue::Kind::Int: Json::AppendInteger(v.AsInt(), out); break;
+        case JsonValue::Kind::UInt: Json::AppendInteger(v.AsUInt(), out); break;
         case JsonValue::Kind::Float: Json::AppendFloat(v.AsFloat(), out); break;
         case JsonValue::Kind::Double: Json::AppendDouble(v.AsDouble(), out); break;
         case JsonValue::Kind::String: Json::WriteString(v.AsString(), out); break;
@@ -488,6 +504,18 @@ void Json::WriteString(std::string_view text, std::string& out) {
     }
     out.append(text.data() + run, text.size() - run);
     out += '"';
+}
+
+void Json::AppendInteger(int64_t v, std::string& out) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, size_t(r.ptr - buf));
+}
+
+void Json::AppendInteger(uint64_t v, std::string& out) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, size_t(r.ptr - buf));
 }
 
 void Json::AppendDouble(double v, std::string& out) { AppendShortest(v, 15, out); }

@@ -114,6 +114,9 @@ public:
     // A quoted text with the escapes above.
     static void WriteString(std::string_view text, std::string& out);
 
+    // Decimal text.
+    static void AppendInteger(int64_t v, std::string& out);
+    static void AppendInteger(uint64_t v, std::string& out);
     // Shortest round-trip text in the invariant form: fixed notation unless the
     // decimal exponent reaches max(digits, 15) (7 for floats) or falls below -4,
     // then "d.dddE+XX"; "NaN", "Infinity", "-Infinity".

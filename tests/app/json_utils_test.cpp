@@ -77,6 +77,16 @@ TEST(JsonUtils, EnumerationKeysAndValuesUseNames) {
     EXPECT_EQ(back.m_flags, JmFlags::B);
 }
 
+TEST(JsonUtils, InsertionOrderedMapKeepsItsOrder) {
+    JmOrdered o;
+    o.m_values["z"] = "1";
+    o.m_values["a"] = "2";
+    EXPECT_EQ(JsonUtils::ToJson(o), R"({"m_values":{"z":"1","a":"2"}})");
+    JmOrdered back = JsonUtils::FromJson<JmOrdered>(R"({"m_values":{"y":"3","b":"4"}})");
+    ASSERT_EQ(back.m_values.size(), 2u);
+    EXPECT_EQ(back.m_values.begin()->first, "y");
+}
+
 TEST(JsonUtils, MarkedFieldIsNotWrittenButIsRead) {
     JmSecret s{"v", "h"};
     EXPECT_EQ(JsonUtils::ToJson(s), R"({"m_visible":"v"})");

@@ -40,6 +40,17 @@ TEST(Json, ObjectsKeepDocumentOrderAndTheLastOfARepeatedKey) {
     EXPECT_TRUE(v.Find("a")->AsArray()[2].IsNull());
 }
 
+TEST(Json, LargeObjectsKeepTheLastOfARepeatedKey) {
+    std::string text = "{";
+    for (int i = 0; i < 100; ++i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    text += "\"k5\":-5,\"k70\":-70,\"k0\":0}";
+    JsonValue v = Json::Parse(text);
+    ASSERT_EQ(v.AsObject().size(), 100u);
+    EXPECT_EQ(v.AsObject()[5].value.AsInt(), -5);
+    EXPECT_EQ(v.Find("k70")->AsInt(), -70);
+    EXPECT_EQ(v.AsObject()[99].key, "k99");
+}
+
 TEST(Json, UnescapesTexts) {
     EXPECT_EQ(Json::Parse(R"("a\"\\\/\b\f\n\r\t\u00e9\u4e2d\ud83d\ude00")").AsString(),
               "a\"\\/\b\f\n\r\t\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80");
