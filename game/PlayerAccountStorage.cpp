@@ -3,6 +3,7 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "assets/RecordManager.h"
 #include "engine/Log.h"
 #include "engine/ProtectedStore.h"
 #include "engine/TypeRegistry.h"
@@ -108,7 +109,8 @@ void PlayerAccountStorage::OnResponseError(int action, int /*state*/) {
 bool PlayerAccountStorage::PreloginGameServer(const HttpMsg& msgResponse) {
     try {
         const std::int64_t id = parsePlayerId(AsymmetricCryptographic::CovertToUTF8FromBase64(msgResponse.playerId));
-        if (id != PlayerId && s_CleanRecord) s_CleanRecord(c_guideRecord);
+        // Another player: the beginner guide starts afresh.
+        if (id != PlayerId) RecordManager::CleanRecord(c_guideRecord);
         PlayerId = id;
 
         ServerUrl = AsymmetricCryptographic::CovertToUTF8FromBase64(msgResponse.serverUrl);

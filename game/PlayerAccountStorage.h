@@ -14,7 +14,6 @@
 // destroys its own object. Main thread only.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "game/AsymmetricCryptographic.h"
@@ -29,10 +28,6 @@ public:
     static constexpr const char* c_keyPassword = "pwd";
     static constexpr const char* c_keyNick = "nick";
     static constexpr const char* c_guideRecord = "GuideRecord";
-
-    // RecordManager.CleanRecord (record tables live in the assets library);
-    // filled at start-up, empty: nothing is cleaned.
-    static inline std::function<void(const std::string& recordName)> s_CleanRecord;
 
     AsymmetricCryptographic HttpAC;  // one key pair per run
     // Offered to other code; the sequence does not set them.

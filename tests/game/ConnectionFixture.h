@@ -67,7 +67,6 @@ protected:
         NetworkHelper::SECRET = {};
         EventHelper::m_EventMap.clear();
         ProtocolRegister::s_Target = nullptr;
-        PlayerAccountStorage::s_CleanRecord = nullptr;
         GameSettings::Reset();
         ScreenHooks::Clear();
         ScreenHooks::Notice = [this](const std::string& content, const std::string&, float time) {
@@ -79,7 +78,6 @@ protected:
         NetworkHelper::SECRET = {};
         EventHelper::m_EventMap.clear();
         ProtocolRegister::s_Target = nullptr;
-        PlayerAccountStorage::s_CleanRecord = nullptr;
         GameSettings::Reset();
         ScreenHooks::Clear();
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ConnectionFixture.h"
+#include "assets/RecordManager.h"
 #include "engine/ProtectedStore.h"
 #include "game/HttpNetwork.h"
 #include "game/Network.h"
@@ -23,6 +24,7 @@ protected:
     void SetUp() override {
         ConnectionFixture::SetUp();
         engine::ProtectedStore::Reload();
+        RecordManager::CleanCache();
         gamePeer.SetEcho(false);
         gameAddress = "127.0.0.1:" + std::to_string(gamePeer.port());
         peers::AccountServerOptions options;
@@ -54,14 +56,13 @@ protected:
             first, HttpNetwork::ReplyCallback::Bind(account, &PlayerAccountStorage::OnPreloginCKey),
             HttpNetwork::ErrorCallback::Bind(account, &PlayerAccountStorage::OnResponseError)));
     }
-    // Runs frames until the account server has answered `requests` requests
-    // and the client has had frames to act on the last reply.
+    // Runs frames until the game connection opened or a login error came,
+    // then a few more for anything that follows.
     bool RunUntilConnectedOrStopped() {
-        bool ok = PumpUntil([this] { return connected > 0 || !loginErrors.empty() || stopped(); });
+        bool ok = PumpUntil([this] { return connected > 0 || !loginErrors.empty(); });
         engine::Engine::RunFrames(3, 1.0f / 60);
         return ok;
     }
-    bool stopped() const { return false; }
 
     testsupport::WsTestPeer gamePeer;
     std::string gameAddress;
@@ -131,15 +132,14 @@ TEST_F(PreloginTest, NewAccountLogsInStoresCredentialsAndConnectsToTheGameServer
 }
 
 TEST_F(PreloginTest, ReturningPlayerKeepsHeldNickAndGuideRecordOnlyClearsForAnotherId) {
-    std::vector<std::string> cleaned;
-    PlayerAccountStorage::s_CleanRecord = [&](const std::string& name) { cleaned.push_back(name); };
+    RecordManager::SaveRecord("GuideRecord", "step", std::string("9"));
     account->PlayerId = 20001;
     account->NickName = "held nick";
     StartPrelogin("returning");
     ASSERT_TRUE(RunUntilConnectedOrStopped());
     EXPECT_EQ(account->PlayerId, 20001);
     EXPECT_EQ(account->NickName, "held nick");
-    EXPECT_TRUE(cleaned.empty());
+    EXPECT_TRUE(RecordManager::GetStringRecord("GuideRecord", "step", "") == "9");
 
     Network::Instance()->Disconnect();
     PumpUntil([] { return Network::Instance()->Connection() == nullptr; });
@@ -148,7 +148,7 @@ TEST_F(PreloginTest, ReturningPlayerKeepsHeldNickAndGuideRecordOnlyClearsForAnot
     StartPrelogin("someone-else");
     ASSERT_TRUE(RunUntilConnectedOrStopped());
     EXPECT_NE(account->PlayerId, 20001);
-    EXPECT_EQ(cleaned, std::vector<std::string>{"GuideRecord"});
+    EXPECT_FALSE(RecordManager::GetStringRecord("GuideRecord", "step", "") == "9");
     EXPECT_EQ(account->NickName, server->FindAccount("someone-else")->nick);
 }
 
