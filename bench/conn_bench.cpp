@@ -27,10 +27,8 @@ const std::string c_pushJson = R"({"currentGold":1234567890123,"variance":4200})
 
 // A scrambled "sGoldUpdate" push as the server sends it.
 std::vector<std::uint8_t> pushFrame(const std::string& id, const std::string& json) {
-    std::vector<std::uint8_t> f = {0x00, 0x0F};
-    f.insert(f.end(), id.begin(), id.end());
-    f.push_back(0x0F);
-    f.insert(f.end(), json.begin(), json.end());
+    const std::string text = std::string("\x00\x0F", 2) + id + '\x0F' + json;
+    std::vector<std::uint8_t> f(text.begin(), text.end());
     NetworkHelper::Scramble(f, c_key);
     return f;
 }

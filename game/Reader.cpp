@@ -41,18 +41,27 @@ std::optional<std::string> Reader::GetAt(std::int32_t nIndex) {
     mOffset = 0;
     const auto size = static_cast<std::int32_t>(mReader.size());
     if (nIndex < 1 || nIndex >= size || mReader[nIndex] != c_textMarker) return std::nullopt;
+    const std::int32_t begin = nIndex + 1;
+    std::int32_t end = begin;
+    std::size_t high = 0;
+    for (; end < size && !isMarker(mReader[end]); ++end) high += mReader[end] >> 7;
+    const char* bytes = reinterpret_cast<const char*>(mReader.data());
     std::string text;
-    std::int32_t i = nIndex + 1;
-    for (; i < size && !isMarker(mReader[i]); ++i) {
-        const std::uint8_t b = mReader[i];
-        if (b < 0x80) {
-            text += static_cast<char>(b);
-        } else {  // the character U+0080-U+00FF in UTF-8
-            text += static_cast<char>(0xC0 | (b >> 6));
-            text += static_cast<char>(0x80 | (b & 0x3F));
+    if (high == 0) {
+        text.assign(bytes + begin, bytes + end);
+    } else {  // U+0080-U+00FF take two bytes in UTF-8
+        text.reserve(static_cast<std::size_t>(end - begin) + high);
+        for (std::int32_t i = begin; i < end; ++i) {
+            const std::uint8_t b = mReader[i];
+            if (b < 0x80) {
+                text += static_cast<char>(b);
+            } else {
+                text += static_cast<char>(0xC0 | (b >> 6));
+                text += static_cast<char>(0x80 | (b & 0x3F));
+            }
         }
     }
-    mOffset = i - nIndex - 1;
+    mOffset = end - begin;
     return text;
 }
 

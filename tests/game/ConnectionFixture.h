@@ -33,12 +33,9 @@ struct Notice {
 // (both optional), scrambled with `key`.
 inline Bytes PushFrame(const std::string& id, const std::string& params, const NetworkHelper::Key& key = {},
                        bool withParams = true) {
-    Bytes f = {0x42, 0x0F};
-    f.insert(f.end(), id.begin(), id.end());
-    if (withParams) {
-        f.push_back(0x0F);
-        f.insert(f.end(), params.begin(), params.end());
-    }
+    std::string text = "\x42\x0F" + id;
+    if (withParams) text += '\x0F' + params;
+    Bytes f(text.begin(), text.end());
     NetworkHelper::Scramble(f, key);
     return f;
 }
