@@ -13,7 +13,7 @@
 // (tests and tools call the Script* functions). Every notification is
 // delivered on the main thread in a later frame than the call that caused it,
 // one playback step per frame. Listeners are held until their notifications
-// have been delivered. Main thread only.
+// have been delivered. Engine::Reset resets the network. Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -138,7 +138,7 @@ struct AdScript {
     std::string rewardName = "reward";
 };
 
-class RewardVideoAd {
+class RewardVideoAd : public std::enable_shared_from_this<RewardVideoAd> {
 public:
     void SetRewardAdInteractionListener(std::shared_ptr<IRewardAdInteractionListener> listener);
     void SetDownloadListener(std::shared_ptr<IAppDownloadListener> listener);
@@ -161,7 +161,7 @@ private:
     std::shared_ptr<IAppDownloadListener> m_download;
 };
 
-class FullScreenVideoAd {
+class FullScreenVideoAd : public std::enable_shared_from_this<FullScreenVideoAd> {
 public:
     void SetFullScreenVideoAdInteractionListener(std::shared_ptr<IFullScreenAdInteractionListener> listener);
     void SetDownloadListener(std::shared_ptr<IAppDownloadListener> listener);

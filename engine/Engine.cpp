@@ -3,6 +3,7 @@
 #include <deque>
 #include <mutex>
 
+#include "engine/AdvertNetwork.h"
 #include "engine/Application.h"
 #include "engine/GUI.h"
 #include "engine/Input.h"
@@ -164,6 +165,7 @@ void Engine::Reset() {
     GUI::Internal_Reset();
     Input::Internal_Reset();
     Application::Internal_ResetRun();
+    AdvertNetwork::Internal_Reset();
     guiPassesPerFrame = 1;
 }
 

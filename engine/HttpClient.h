@@ -53,9 +53,11 @@ public:
     // ConnectionError "Request aborted", unless it already finished.
     void Abort();
 
-    struct Internal;  // the transfer's side; see HttpClient.cpp
+    // The transfer's side, used by HttpClient.cpp only.
+    struct Internal;
     HttpRequest(std::string method, std::string url) : m_method(std::move(method)), m_url(std::move(url)) {}
     void Internal_Finish(HttpResult result, long code, std::string body, std::string error, bool timedOut);
+    std::shared_ptr<Internal> m_internal;
 
 private:
     std::string m_method;
@@ -65,8 +67,6 @@ private:
     std::string m_body;
     std::string m_error;
     bool m_timedOut = false;
-    std::shared_ptr<Internal> m_internal;
-    friend class HttpClient;
 };
 
 class HttpClient {

@@ -128,6 +128,10 @@ public:
     static void On(const std::string& type, C* target, void (C::*method)(T...)) {
         On(type, Callback<T...>::Bind(target, method));
     }
+    template <class C, class... T>
+    static void On(const std::string& type, const C* target, void (C::*method)(T...) const) {
+        On(type, Callback<T...>::Bind(target, method));
+    }
     template <class... T>
     static void On(const std::string& type, void (*function)(T...)) {
         On(type, Callback<T...>(function));
@@ -150,6 +154,10 @@ public:
     }
     template <class C, class... T>
     static void Off(const std::string& type, C* target, void (C::*method)(T...)) {
+        Off(type, Callback<T...>::Bind(target, method));
+    }
+    template <class C, class... T>
+    static void Off(const std::string& type, const C* target, void (C::*method)(T...) const) {
         Off(type, Callback<T...>::Bind(target, method));
     }
     template <class... T>

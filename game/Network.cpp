@@ -8,6 +8,7 @@
 #include "game/EventHelper.h"
 #include "game/NetworkHelper.h"
 #include "game/PlayerAccountStorage.h"
+#include "game/ProtocolRegister.h"
 #include "game/ScreenHooks.h"
 
 MUSEUM_REGISTER_TYPE(Network, engine::Behaviour);
@@ -43,6 +44,10 @@ void Network::Awake() {
     }
     m_Instace = this;
     engine::GameObject::DontDestroyOnLoad(gameObject());
+    // The message register of the start scene maps its ids through us.
+    ProtocolRegister::s_Target = [](const std::string& msgId, ProtocolFactory factory) {
+        Network::Instance()->AddProtocol(msgId, std::move(factory));
+    };
 }
 
 // ---------------------------------------------------------------------------

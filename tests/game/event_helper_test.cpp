@@ -162,3 +162,15 @@ TEST(EventHelper, RegisteEventAloneLeavesAnEmptyEntry) {
     EventHelper::ClearEventByType("eh_registered");
     EXPECT_FALSE(EventHelper::HasEventListener("eh_registered"));
 }
+
+TEST(EventHelper, ConstMemberListeners) {
+    struct Reader {
+        mutable int seen = 0;
+        void OnValue(float v) const { seen = static_cast<int>(v * 10); }
+    } r;
+    EventHelper::On("eh_const", &r, &Reader::OnValue);
+    EventHelper::Emit("eh_const", 0.3f);
+    EventHelper::Off("eh_const", &r, &Reader::OnValue);
+    EXPECT_EQ(r.seen, 3);
+    EXPECT_FALSE(EventHelper::HasEventListener("eh_const"));
+}

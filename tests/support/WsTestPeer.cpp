@@ -46,6 +46,7 @@ struct Session : std::enable_shared_from_this<Session> {
 struct WsTestPeer::Impl {
     net::io_context ioc{1};
     tcp::acceptor acceptor{ioc};
+    std::uint16_t port = 0;  // fixed once listening
     std::shared_ptr<Session> session;  // I/O thread
     std::thread thread;
 
@@ -150,6 +151,7 @@ WsTestPeer::WsTestPeer() : m_impl(std::make_unique<Impl>()) {
     m_impl->acceptor.set_option(net::socket_base::reuse_address(true));
     m_impl->acceptor.bind(ep);
     m_impl->acceptor.listen();
+    m_impl->port = m_impl->acceptor.local_endpoint().port();
     m_impl->accept();
     m_impl->thread = std::thread([impl = m_impl.get()] { impl->ioc.run(); });
 }
@@ -165,7 +167,7 @@ WsTestPeer::~WsTestPeer() {
     m_impl->thread.join();
 }
 
-std::uint16_t WsTestPeer::port() const { return m_impl->acceptor.local_endpoint().port(); }
+std::uint16_t WsTestPeer::port() const { return m_impl->port; }
 std::string WsTestPeer::url() const { return "ws://127.0.0.1:" + std::to_string(port()) + "/"; }
 
 void WsTestPeer::SetEcho(bool on) {

@@ -1,0 +1,148 @@
+// The game connection's hot paths, each beside a floor in the same run:
+// decoding one server push (unscramble, split, JSON decode into its message,
+// emit) beside parsing the same JSON alone; encoding and scrambling one
+// request beside copying its bytes; 10,000 queued pushes through the
+// per-frame pump beside empty frames.
+#include <benchmark/benchmark.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "game/EventHelper.h"
+#include "game/Network.h"
+#include "game/NetworkHelper.h"
+#include "game/ProtocolRegister.h"
+#include "game/Protocols.h"
+#include "game/Reader.h"
+#include "game/Writer.h"
+
+namespace {
+
+const NetworkHelper::Key c_key = {0x3A, 0x91, 0x07, 0xC4, 0x5E, 0x22, 0xF8, 0x6B,
+                                  0x10, 0xAD, 0x73, 0x0E, 0x99, 0x4F, 0xD2, 0x18};
+const std::string c_pushJson = R"({"currentGold":1234567890123,"variance":4200})";
+
+// A scrambled "sGoldUpdate" push as the server sends it.
+std::vector<std::uint8_t> pushFrame(const std::string& id, const std::string& json) {
+    std::vector<std::uint8_t> f = {0x00, 0x0F};
+    f.insert(f.end(), id.begin(), id.end());
+    f.push_back(0x0F);
+    f.insert(f.end(), json.begin(), json.end());
+    NetworkHelper::Scramble(f, c_key);
+    return f;
+}
+
+struct GoldListener {
+    std::int64_t seen = 0;
+    void On(GoldUpdateProtocol* m) { seen += m->variance; }
+};
+
+void quiet() {
+    engine::Debug::SetSink(nullptr);
+    engine::Debug::SetLogEnabled(false);
+}
+
+void BM_Push_DecodeGoldUpdate(benchmark::State& state) {
+    NetworkHelper::SECRET = c_key;
+    const auto frame = pushFrame("sGoldUpdate", c_pushJson);
+    const ProtocolFactory factory = ProtocolFactoryOf<GoldUpdateProtocol>();
+    GoldListener listener;
+    EventHelper::On("sGoldUpdate", &listener, &GoldListener::On);
+    Reader reader;
+    for (auto _ : state) {
+        const auto& id = reader.SetBuffer(frame);
+        auto message = factory(reader);
+        message->Process(*id);
+    }
+    benchmark::DoNotOptimize(listener.seen);
+    EventHelper::Off("sGoldUpdate", &listener, &GoldListener::On);
+    NetworkHelper::SECRET = {};
+}
+BENCHMARK(BM_Push_DecodeGoldUpdate);
+
+void BM_Floor_JsonParseGoldUpdate(benchmark::State& state) {
+    for (auto _ : state) {
+        auto j = nlohmann::json::parse(c_pushJson);
+        benchmark::DoNotOptimize(j);
+    }
+}
+BENCHMARK(BM_Floor_JsonParseGoldUpdate);
+
+void BM_Request_EncodeExcavate(benchmark::State& state) {
+    NetworkHelper::SECRET = c_key;
+    Writer writer;
+    ExcavateProtocol request;
+    request.times = 10;
+    for (auto _ : state) {
+        request.Encode(writer);
+        auto frame = writer.GetBuffer();
+        benchmark::DoNotOptimize(frame.data());
+    }
+    NetworkHelper::SECRET = {};
+}
+BENCHMARK(BM_Request_EncodeExcavate);
+
+void BM_Floor_CopyRequestBytes(benchmark::State& state) {
+    const std::string text = "cExcavate 10";
+    for (auto _ : state) {
+        std::vector<std::uint8_t> frame(text.size() + 2);
+        std::copy(text.begin(), text.end(), frame.begin() + 2);
+        benchmark::DoNotOptimize(frame.data());
+    }
+}
+BENCHMARK(BM_Floor_CopyRequestBytes);
+
+// 10,000 pushes queued at once, pumped one message per frame; time per frame.
+void BM_Pump_10kQueuedPushes(benchmark::State& state) {
+    quiet();
+    constexpr int kFrames = 10000;
+    const auto frame = pushFrame("sGoldUpdate", c_pushJson);
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine::Engine::Reset();
+        NetworkHelper::SECRET = c_key;
+        Network* network = Network::Instance();
+        ProtocolRegister::RegistAllProtocols(
+            [network](const std::string& id, ProtocolFactory f) { network->AddProtocol(id, std::move(f)); });
+        GoldListener listener;
+        EventHelper::On("sGoldUpdate", &listener, &GoldListener::On);
+        network->Connect("ws://127.0.0.1:9");  // the pump runs while a client object exists
+        engine::Engine::RunFrame(0.016f);
+        for (int i = 0; i < kFrames; ++i) network->OnMessage(frame);
+        state.ResumeTiming();
+        while (listener.seen < std::int64_t{kFrames} * 4200) {
+            engine::Engine::RunFrame(0.016f);
+            ++frames;
+        }
+        state.PauseTiming();
+        EventHelper::Off("sGoldUpdate", &listener, &GoldListener::On);
+        engine::Engine::Reset();
+        NetworkHelper::SECRET = {};
+        state.ResumeTiming();
+    }
+    state.counters["per_frame"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_Pump_10kQueuedPushes)->Unit(benchmark::kMillisecond);
+
+void BM_Floor_EmptyFrames10k(benchmark::State& state) {
+    quiet();
+    engine::Engine::Reset();
+    Network::Instance();
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 10000; ++i) engine::Engine::RunFrame(0.016f);
+        frames += 10000;
+    }
+    state.counters["per_frame"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    engine::Engine::Reset();
+}
+BENCHMARK(BM_Floor_EmptyFrames10k)->Unit(benchmark::kMillisecond);
+
+}  // namespace
