@@ -11,7 +11,7 @@ HttpNetwork* HttpNetwork::Instance() {
 }
 
 engine::Routine HttpNetwork::Post(HttpMsg msgRequest, ReplyCallback callback, ErrorCallback error) {
-    auto request = engine::HttpClient::Post(GameSettings::AccountServerURL, msgRequest.ToJson(), c_contentType, c_timeout);
+    auto request = engine::HttpClient::Post(GameSettings::AccountServerURL, msgRequest.ToJson(), c_contentType, Timeout);
     co_await request;
     engine::Debug::Log("account server response code: " + std::to_string(request->responseCode()));
     if (request->result() != engine::HttpResult::Success) {

@@ -32,4 +32,7 @@ public:
 
     // The routine of one request; run it on a scene behaviour.
     engine::Routine Post(HttpMsg msgRequest, ReplyCallback callback, ErrorCallback error);
+
+    // Connect and transfer time-out of each request; then "cannot connect server".
+    std::chrono::milliseconds Timeout = c_timeout;
 };

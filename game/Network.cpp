@@ -29,21 +29,8 @@ std::string printableId(const std::string& id) {
 
 }  // namespace
 
-Network* Network::Instance() {
-    if (Network* n = m_Instace.get()) return n;
-    engine::GameObject* go = engine::GameObject::Create("Network");
-    Network* n = go->AddComponent<Network>();
-    if (!m_Instace.get()) m_Instace = n;
-    return m_Instace.get();
-}
-
 void Network::Awake() {
-    if (Network* other = m_Instace.get(); other && other != this) {
-        engine::GameObject::Destroy(gameObject());
-        return;
-    }
-    m_Instace = this;
-    engine::GameObject::DontDestroyOnLoad(gameObject());
+    if (!ClaimInstance(this)) return;
     // The message register of the start scene maps its ids through us.
     ProtocolRegister::s_Target = [](const std::string& msgId, ProtocolFactory factory) {
         Network::Instance()->AddProtocol(msgId, std::move(factory));
@@ -252,7 +239,6 @@ void Network::OnApplicationQuit() {
 
 void Network::OnDestroy() {
     ReapTasks(true);
-    if (m_Instace.get() == this) m_Instace = nullptr;
 }
 
 Network::~Network() {

@@ -29,18 +29,16 @@
 #include "game/BaseProtocol.h"
 #include "game/FrameQueue.h"
 #include "game/Reader.h"
+#include "game/SceneSingleton.h"
 #include "game/Writer.h"
 
-class Network : public engine::Behaviour {
+class Network : public engine::Behaviour, public SceneSingleton<Network> {
 public:
     using Bytes = std::vector<std::uint8_t>;
 
     // More waiting frames than this and runs of timestamp pushes are thinned.
     static constexpr std::size_t c_filterThreshold = 30;
     static constexpr const char* c_closedText = "Remote server has closed the connection!";
-
-    // The singleton; a "Network" object is made for it when the scene holds none.
-    static Network* Instance();
 
     // Opens a new connection to `url` ("ws://host:port") and returns at once.
     // A previous client is closed and replaced.
@@ -109,6 +107,4 @@ private:
     Writer m_Writer;
     std::vector<std::unique_ptr<ReceiveTask>> m_Tasks;
     std::vector<std::shared_ptr<engine::WebSocketClient>> m_Retired;  // closed or replaced clients
-
-    static inline engine::Ref<Network> m_Instace;
 };

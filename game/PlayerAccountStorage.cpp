@@ -28,27 +28,6 @@ std::int64_t parsePlayerId(const std::string& text) {
 
 }  // namespace
 
-PlayerAccountStorage* PlayerAccountStorage::Instance() {
-    if (PlayerAccountStorage* s = m_Instace.get()) return s;
-    engine::GameObject* go = engine::GameObject::Create("PlayerAccountStorage");
-    PlayerAccountStorage* s = go->AddComponent<PlayerAccountStorage>();
-    if (!m_Instace.get()) m_Instace = s;
-    return m_Instace.get();
-}
-
-void PlayerAccountStorage::Awake() {
-    if (PlayerAccountStorage* other = m_Instace.get(); other && other != this) {
-        engine::GameObject::Destroy(gameObject());
-        return;
-    }
-    m_Instace = this;
-    engine::GameObject::DontDestroyOnLoad(gameObject());
-}
-
-void PlayerAccountStorage::OnDestroy() {
-    if (m_Instace.get() == this) m_Instace = nullptr;
-}
-
 // ---------------------------------------------------------------------------
 // Prelogin steps
 
@@ -141,8 +120,8 @@ bool PlayerAccountStorage::PreloginGameServer(const HttpMsg& msgResponse) {
         Password = AsymmetricCryptographic::DESDecrypt(msgResponse.password, secret);
         if (NickName.empty()) NickName = AsymmetricCryptographic::DESDecrypt(msgResponse.nickname, secret);
 
+        // A failed write is logged; the login goes on with the values in memory.
         engine::ProtectedStore::Set(c_keyRoleId, msgResponse.playerId);
-        if (!engine::ProtectedStore::Save()) throw std::runtime_error("the protected store could not be written");
         SavePlayerData();
         return true;
     } catch (const std::exception& e) {

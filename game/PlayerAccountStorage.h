@@ -17,21 +17,18 @@
 #include <functional>
 #include <string>
 
-#include "engine/Object.h"
 #include "game/AsymmetricCryptographic.h"
+#include "game/BaseStorage.h"
 #include "game/HttpMsg.h"
+#include "game/SceneSingleton.h"
 
-class PlayerAccountStorage : public engine::Behaviour {
+class PlayerAccountStorage : public BaseStorage, public SceneSingleton<PlayerAccountStorage> {
 public:
     static constexpr const char* c_keyRoleId = "roleId";
     static constexpr const char* c_keyAccount = "account";
     static constexpr const char* c_keyPassword = "pwd";
     static constexpr const char* c_keyNick = "nick";
     static constexpr const char* c_guideRecord = "GuideRecord";
-
-    // The singleton; a "PlayerAccountStorage" object is made for it when the
-    // scene holds none.
-    static PlayerAccountStorage* Instance();
 
     // RecordManager.CleanRecord (record tables live in the assets library);
     // filled at start-up, empty: nothing is cleaned.
@@ -69,12 +66,9 @@ public:
     // logged); else reads the four values back.
     bool HasAccount();
 
-    void Awake() override;
-    void OnDestroy() override;
+    void Awake() override { ClaimInstance(this); }
 
 private:
     void PostStep(HttpMsg request, bool (PlayerAccountStorage::*onReply)(const HttpMsg&));
     bool FinishPrelogin(const HttpMsg& msgResponse);
-
-    static inline engine::Ref<PlayerAccountStorage> m_Instace;
 };
