@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -273,6 +274,11 @@ TEST_F(PlayerStorageTest, FamePushQueuesGainsAndAlwaysTakesTheLevel) {
     EXPECT_EQ(player->FameTipsQueue.front(), 30);
     EXPECT_EQ(player->FameTipsQueue.back(), -10);
     EXPECT_TRUE(log.events().empty());
+
+    // Fame beyond 32 bits: kept whole; the tip is held at the 32-bit limit.
+    Push<ExpUpdateProtocol>("sExpUpdate", {{"currentExp", 70 + 5'000'000'000}, {"level", 2}});
+    EXPECT_EQ(player->Exp(), 5'000'000'070);
+    EXPECT_EQ(player->FameTipsQueue.back(), std::numeric_limits<int32_t>::max());
 }
 
 TEST_F(PlayerStorageTest, RoleDataReplacesTheRecordAndRaisesExtendResponse) {
