@@ -5,9 +5,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "support/peers/AccountServer.h"
+#include "support/peers/GameServer.h"
+#include "support/peers/GameServerSecrets.h"
 
 namespace {
 
@@ -44,9 +47,16 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
     try {
-        peers::AccountServer account(
-            peers::LocalAccountServerOptions(accountPort, "127.0.0.1:" + std::to_string(gamePort), std::cerr));
-        std::cerr << "account server: " << account.Url() << "\n";
+        // The account server records each login's secret; the game server
+        // reads it when that player's "_login" arrives.
+        auto secrets = std::make_shared<peers::GameSecretRegistry>();
+        peers::GameServer game(peers::LocalGameServerOptions(gamePort, secrets, std::cerr));
+        auto accountOptions = peers::LocalAccountServerOptions(accountPort, game.Address(), std::cerr);
+        accountOptions.onLogin = secrets->Recorder();
+        peers::AccountServer account(std::move(accountOptions));
+        // The bound ports, on stdout for scripts; the logs go to stderr.
+        std::cout << "account server: " << account.Url() << "\n";
+        std::cout << "game server: " << game.Url() << std::endl;
         int signal = 0;
         sigwait(&stop, &signal);
         std::cerr << "stopping\n";
