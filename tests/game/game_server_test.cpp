@@ -5,6 +5,8 @@
 
 #include <array>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,7 +19,9 @@
 #include <boost/beast/websocket.hpp>
 #include <nlohmann/json.hpp>
 
+#include "engine/Application.h"
 #include "support/peers/GameServer.h"
+#include "support/peers/GameServerRules.h"
 #include "support/peers/GameServerSecrets.h"
 
 namespace {
@@ -614,6 +618,62 @@ TEST_F(GameServerTest, ServerSideCloseEndsTheConnection) {
     EXPECT_FALSE(client.ReadFrame());
     EXPECT_EQ(client.CloseCode(), static_cast<int>(websocket::close_code::normal));
     EXPECT_TRUE(m_server->WaitForConnections(0));
+}
+
+// ---- Rules from the game tables ------------------------------------------------------
+
+class GameRulesTables : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_folder = std::filesystem::path(engine::Application::persistentDataPath()) / "Tables";
+        std::filesystem::create_directories(m_folder);
+        Write("constant", "id,param\n1,2000\n2,50\n3,10\n4,90\n5,4\n6,0.15\n7,0.35\n8,0.46\n"
+                          "9,3\n10,5\n11,9\n12,17\n13,1\n14,2\n15,3\n16,4\n");
+        Write("gem_info", "id,name,age,mask,size,belonging,source,des\n2101,碗,宋,釉,,,,\n3301,爵,商,铜,,,,\n"
+                          "3201,蝉,汉,玉,,,,\n999,x,,,,,,\n");
+        Write("gem_quality", "id,lv1,lv2,lv3,lv4,lv5\n2,1,2,3,4,5\n3,2,4,6,8,10\n");
+        Write("level", "id,need_repu,need_sec,idle_reward,up_reward,title,appearance\n1,10,60,2400,500,401,1\n"
+                       "2,0,,9600,2000,402,1\n");
+        Write("task", "id,des,type,progress,button_des,gold,minuscd\n1,1,1,1,13,200,0\n101,4,3,20,11,0,600\n");
+    }
+    void Write(const std::string& name, const std::string& rows) {
+        std::ofstream(m_folder / (name + ".csv"), std::ios::binary) << "names\r\ntypes\r\n" << rows;
+    }
+    std::filesystem::path m_folder;
+};
+
+TEST_F(GameRulesTables, TablesGiveTheServersNumbers) {
+    auto rules = peers::LoadGameRules(m_folder.string());
+    EXPECT_EQ(rules.initGold, 2000);
+    EXPECT_EQ(rules.firstDungeonGold, 50);
+    EXPECT_EQ(rules.singleExcavateCost, 10);
+    EXPECT_EQ(rules.multipleExcavateCost, 90);
+    EXPECT_EQ(rules.goldenRate, 4);
+    EXPECT_EQ(rules.purpleRate, 15);
+    EXPECT_EQ(rules.blueRate, 35);
+    EXPECT_EQ(rules.promoteCost, (std::array<int, 4>{3, 5, 9, 17}));
+    EXPECT_EQ(rules.overflowFame.at(5), 4);
+    EXPECT_EQ(rules.relicPool, (std::map<int, std::vector<int>>{{2, {2101}}, {3, {3301, 3201}}}));
+    EXPECT_EQ(rules.qualityFame.at(3)[4], 10);
+    ASSERT_EQ(rules.levels.size(), 2u);
+    EXPECT_EQ(rules.levels.at(2).needSeconds, 0u);  // empty cell
+    EXPECT_EQ(rules.levels.at(2).idlePerDay, 9600);
+    ASSERT_EQ(rules.dailyTasks.size(), 1u);
+    ASSERT_EQ(rules.majorTasks.size(), 1u);
+    EXPECT_EQ(rules.majorTasks[0].minusCd, 600u);
+    EXPECT_EQ(rules.welcomeMails[0].attachments[1].cfgId, 2101);
+}
+
+TEST_F(GameRulesTables, MalformedTableIsReportedByNameAndLine) {
+    Write("level", "id,need_repu,need_sec,idle_reward,up_reward,title,appearance\n1,ten,60,2400,500,401,1\n");
+    try {
+        peers::LoadGameRules(m_folder.string());
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "level.csv line 4: need_repu is not an integer");
+    }
+    std::filesystem::remove(m_folder / "task.csv");
+    EXPECT_THROW(peers::LoadGameRules(m_folder.string()), std::runtime_error);
 }
 
 }  // namespace
