@@ -318,25 +318,40 @@ AccountHttpReply AccountServerProtocol::Handle(const AccountHttpRequest& request
             }
         }
 
-        if (reply.status == 200) {
-            AccountFault fault = script ? script->fault : AccountFault::Delay;
-            if (script && fault == AccountFault::Refuse) {
+        auto process = [&] {
+            try {
+                answer = Process(msg, record, login);
+            } catch (const std::exception& e) {
+                httpError(500, std::string("server fault: ") + e.what());
+            }
+        };
+        if (reply.status == 200 && !script) {
+            process();
+        } else if (reply.status == 200) {
+            switch (script->fault) {
+            case AccountFault::Refuse:
                 answer = Reply(msg, script->state);
                 record.note = "scripted refusal";
-            } else if (script && fault == AccountFault::Busy) {
-                httpError(503, "server busy");
-            } else if (script && fault == AccountFault::Close) {
+                break;
+            case AccountFault::Busy: httpError(503, "server busy"); break;
+            case AccountFault::Close:
                 reply.close = true;
                 record.note = "scripted close";
-            } else if (script && fault == AccountFault::NotJson) {
+                break;
+            case AccountFault::NotJson:
                 reply.contentType = "text/html";
                 reply.body = "<html><body>502 Bad Gateway</body></html>";
                 record.note = "scripted reply that is not JSON";
-            } else {
-                answer = Process(msg, record, login);
-                if (script && fault == AccountFault::Delay) reply.delay = script->delay;
-                if (script && fault == AccountFault::Patch)
+                break;
+            case AccountFault::Delay:
+                process();
+                reply.delay = script->delay;
+                break;
+            case AccountFault::Patch:
+                process();
+                if (answer)
                     for (const auto& item : script->patch.items()) (*answer)[item.key()] = item.value();
+                break;
             }
         }
 
