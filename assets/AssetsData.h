@@ -17,7 +17,8 @@
 // The registered type of an asset class; throws for a class that is not registered.
 template <class T>
 const engine::TypeInfo* AssetTypeOf() {
-    const engine::TypeInfo* type = engine::TypeRegistry::Of<T>();
+    // Types register before main, so the first answer is final.
+    static const engine::TypeInfo* const type = engine::TypeRegistry::Of<T>();
     if (!type) throw std::logic_error(std::string("asset class not registered: ") + typeid(T).name());
     return type;
 }
