@@ -119,6 +119,7 @@ engine::Routine AssetsLoadController::LoadAsyncRoutine(std::shared_ptr<AssetsLoa
         std::shared_ptr<AssetsData> entry = loaded;
         // A synchronous load may have stored the path meanwhile: the entry stays single.
         if (auto it = self->assetsCaches.find(path); it != self->assetsCaches.end()) entry = it->second;
+        if (loaded && loaded != entry && loaded->AssetBundle()) loaded->AssetBundle()->Unload(true);
         if (!entry) {
             self->GiveBack(deps);
             callBack.Invoke(nullptr);
