@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/ApplicationManager.h"
+#include "assets/RecordManager.h"
 #include "console/GUIConsole.h"
 #include "console/Log.h"
 #include "engine/Application.h"
@@ -16,9 +17,7 @@
 namespace fs = std::filesystem;
 
 bool DevelopReplayManager::QuickLunchRecord() {
-    // The record tables come with the asset services; until then the record
-    // reads as absent, whose default is true.
-    return true;
+    return RecordManager::GetBoolRecord(c_recordName, c_qucikLunchKey, true);
 }
 
 void DevelopReplayManager::Init(bool isQuickLunch) {

@@ -1,12 +1,14 @@
 #pragma once
 // Stands in for the application object's fan-out: a behaviour that forwards
 // its frame and GUI hooks to the application's static callbacks. Every test
-// starts and ends with the developer tools and those callbacks empty.
+// starts and ends with the developer tools, those callbacks and the record
+// cache empty.
 
 #include <gtest/gtest.h>
 
 #include "app/ApplicationManager.h"
 #include "app/StartupHooks.h"
+#include "assets/RecordManager.h"
 #include "console/DevelopReplayManager.h"
 #include "console/GUIConsole.h"
 #include "engine/Log.h"
@@ -32,6 +34,7 @@ protected:
         ApplicationManager::s_OnApplicationUpdate.Clear();
         ApplicationManager::s_OnApplicationOnGUI.Clear();
         StartupHooks::Clear();
+        RecordManager::CleanCache();
         engine::Debug::SetLogEnabled(true);
     }
 };

@@ -43,6 +43,17 @@ TEST_F(DevelopReplayManagerTest, QuickLaunchStartsRecordModeAtOnce) {
     EXPECT_EQ(launches, 1);
 }
 
+TEST_F(DevelopReplayManagerTest, QuickLaunchSwitchedOffInItsRecordShowsTheMenu) {
+    const auto file = std::filesystem::path(engine::Application::persistentDataPath()) / "Record" / "DevelopReplay.json";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << R"({"qucikLunch":"{\"m_type\":1,\"m_content\":\"False\",\"m_enumType\":\"\"}"})";
+    DevelopReplayManager::Init(true);
+    EXPECT_EQ(launches, 0);
+    EXPECT_EQ(engine::Time::timeScale, 0);
+    engine::Engine::RunFrame(0.1f);
+    EXPECT_TRUE(MenuShown());
+}
+
 TEST_F(DevelopReplayManagerTest, MenuPausesTheGameUntilNormalStartIsChosen) {
     DevelopReplayManager::Init(false);
     EXPECT_EQ(engine::Time::timeScale, 0);
