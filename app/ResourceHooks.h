@@ -9,8 +9,9 @@
 
 struct ResourceHooks {
     // ResourceManager.LoadText: the text resource of that logical name, or
-    // nothing (empty slot: nothing). A found text adds one reference to the
-    // name, which the loader gives back through DestoryAssetsCounter.
+    // nothing (empty slot: nothing). A found text that is not empty adds one
+    // reference to the name, which the loader gives back through
+    // DestoryAssetsCounter. May throw for a name the manifest does not know.
     static inline std::function<std::optional<std::string>(const std::string& name)> LoadText;
     // ResourcesConfigManager.GetIsExitRes: whether the resources manifest
     // knows the name (empty slot: false).

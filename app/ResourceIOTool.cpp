@@ -7,9 +7,10 @@
 #include "app/FileTool.h"
 #include "app/PathTool.h"
 #include "app/PathUtils.h"
-#include "engine/Application.h"
+#include "engine/AssetTypes.h"
 #include "engine/FileIO.h"
 #include "engine/Log.h"
+#include "engine/Resources.h"
 #include "engine/TypeRegistry.h"
 
 MUSEUM_REGISTER_TYPE(ResourceIOTool, engine::Behaviour);
@@ -20,22 +21,6 @@ namespace {
 
 void DropUtf8Mark(std::string& text) {
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-}
-
-// The resource file for a path without extension: the first file of its
-// folder (in name order) whose name without extension matches.
-std::optional<fs::path> FindResource(const std::string& stem) {
-    fs::path wanted = fs::path(engine::Application::builtinResourcesPath) / stem;
-    fs::path folder = wanted.parent_path();
-    std::string name = wanted.filename().string();
-    std::error_code ec;
-    std::optional<fs::path> best;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec)) continue;
-        if (PathUtils::RemoveExtension(it->path().filename().string()) != name) continue;
-        if (!best || it->path().filename() < best->filename()) best = it->path();
-    }
-    return best;
 }
 
 }  // namespace
@@ -64,12 +49,8 @@ std::string ResourceIOTool::ReadStringByFile(const std::string& path) {
 std::string ResourceIOTool::ReadStringByResource(const std::string& path) {
     std::string stem = PathUtils::RemoveExtension(path);
     if (stem.empty() || !PathTool::CheckRelativePath(stem)) return std::string();
-    auto file = FindResource(stem);
-    if (!file) return std::string();
-    auto text = engine::ReadWholeFile(file->string());
-    if (!text) return std::string();
-    DropUtf8Mark(*text);
-    return *text;
+    std::shared_ptr<engine::TextAsset> text = engine::Resources::Load<engine::TextAsset>(stem);
+    return text ? text->text() : std::string();
 }
 
 bool ResourceIOTool::WriteStringByFile(const std::string& path, std::string_view content) {

@@ -19,8 +19,8 @@ public:
     // path (information); a read failure logs the error "Load text fail !
     // message:" + the reason; both give "".
     static std::string ReadStringByFile(const std::string& path);
-    // The built-in text resource at the path without its extension; "" when
-    // there is none (or the path leaves the resources folder).
+    // The text of the engine's built-in text asset at the path without its
+    // extension; "" when there is none (or the path leaves the resources folder).
     static std::string ReadStringByResource(const std::string& path);
     static bool WriteStringByFile(const std::string& path, std::string_view content);
     // Writes the bytes as the file's whole new content, creating the folder;

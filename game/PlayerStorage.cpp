@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <stdexcept>
 
 #include "engine/Log.h"
@@ -386,8 +387,11 @@ void PlayerStorage::OnGoldUpdate(GoldUpdateProtocol* msg) {
 void PlayerStorage::OnExpUpdate(ExpUpdateProtocol* msg) {
     RoleData* role = RoleFor("\"sExpUpdate\"");
     if (!role) return;
-    // The top bar shows gains as 32-bit numbers.
-    const auto gain = static_cast<int32_t>(msg->currentExp - role->Exp);
+    // Fame is 64-bit; the top bar's tips are 32-bit, so a larger gain is
+    // shown at the limit rather than wrapped.
+    const int64_t gain64 = msg->currentExp - role->Exp;
+    const auto gain = static_cast<int32_t>(
+        std::clamp<int64_t>(gain64, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
     role->Exp = msg->currentExp;
     role->Level = msg->level;
     if (gain != 0) FameTipsQueue.push(gain);

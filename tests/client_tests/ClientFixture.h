@@ -11,6 +11,7 @@
 #include "app/StartupHooks.h"
 #include "app/Timer.h"
 #include "assets/CameraFade.h"
+#include "assets/ResourceManager.h"
 #include "client/ClientBootStatus.h"
 #include "console/DevelopReplayManager.h"
 #include "console/GUIConsole.h"
@@ -33,6 +34,7 @@ protected:
         GUIConsole::ResetForTests();
         SDKManager::ResetForTests();
         StartupHooks::Clear();
+        ResourceManager::ResetForTests();
         CameraFade::isFading = false;
         CameraFade::cacheData.clear();
         ClientBootStatus::s_enterCount = 0;

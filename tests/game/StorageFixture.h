@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,7 +30,10 @@
 #include "game/RelicStorage.h"
 #include "game/ScreenHooks.h"
 #include "game/TaskStorage.h"
+#include "game/Network.h"
+#include "game/Protocols.h"
 #include "support/LogCapture.h"
+#include "support/WsTestPeer.h"
 
 namespace storagetest {
 
@@ -59,11 +65,84 @@ inline std::map<std::string, std::string> GameTables() {
     };
 }
 
+// Runs frames until `done` holds; the wall-clock bound only ends a broken
+// test (real socket I/O runs on other threads).
+inline bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = std::chrono::seconds(5)) {
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        engine::Engine::RunFrame(1.0f / 60);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+// A real game-server socket on 127.0.0.1 that records the requests the
+// client sends; the game connection is opened to it.
+class RequestPeer {
+public:
+    // Returns once the connection has raised "conneted".
+    RequestPeer() {
+        m_peer.SetEcho(false);
+        const auto opened = Callback<>::Bind(this, [this] { m_connected = true; });
+        EventHelper::On("conneted", opened);
+        Network::Instance()->Connect(m_peer.url());
+        PumpUntil([this] { return m_connected; });
+        EventHelper::Off("conneted", opened);
+    }
+    bool connected() const { return m_connected; }
+    testsupport::WsTestPeer& peer() { return m_peer; }
+
+    // The request texts received so far, in order: each frame's 16-bit
+    // little-endian length checked, its payload unscrambled with the frame key.
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const auto& frame : m_peer.Received()) {
+            if (frame.size() < 2 || size_t(frame[0] | frame[1] << 8) != frame.size() - 2) {
+                texts.push_back("<bad frame>");
+                continue;
+            }
+            std::string text;
+            for (size_t i = 2; i < frame.size(); ++i)
+                text += char(frame[i] ^ NetworkHelper::SECRET[(i - 2) % NetworkHelper::KeyLength]);
+            texts.push_back(text);
+        }
+        return texts;
+    }
+    // Runs frames until `count` requests have arrived.
+    bool WaitFor(size_t count) {
+        return PumpUntil([&] { return m_peer.Received().size() >= count; });
+    }
+    // Every request sent before this call: a marker request is sent after
+    // them and awaited (the socket keeps the order); the texts before it.
+    std::vector<std::string> Flush() {
+        GMCommandProtocol marker;
+        marker.command = "flush " + std::to_string(++m_flushes);
+        Network::Instance()->Send(marker);
+        const std::string expected = "cGMCommand " + marker.command;
+        PumpUntil([&] {
+            auto texts = Texts();
+            return !texts.empty() && texts.back() == expected;
+        });
+        std::vector<std::string> before;
+        for (const auto& t : Texts()) {
+            if (t == expected) break;
+            if (t.rfind("cGMCommand flush ", 0) == 0) continue;
+            before.push_back(t);
+        }
+        return before;
+    }
+
+private:
+    testsupport::WsTestPeer m_peer;
+    bool m_connected = false;
+    int m_flushes = 0;
+};
+
 // One event as text: its name and its arguments.
 class EventLog {
 public:
     EventLog() {
-        Add<>("conneted");
         Add<float>("login_progress");
         Add<>("loading_finish");
         Add<>("extend_state");

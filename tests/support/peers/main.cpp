@@ -1,18 +1,25 @@
 // museum_local_servers: runs the local servers on 127.0.0.1 until Ctrl-C.
-//   museum_local_servers [--account-port N] [--game-port N]
+//   museum_local_servers [--account-port N] [--game-port N] [--tables DIR]
 // Defaults: account server 18080, game server 18081. The account server hands
-// out 127.0.0.1:<game port> as the game-server address.
+// out 127.0.0.1:<game port> as the game-server address. The game server takes
+// its rules from the game tables in DIR (default res/Tables when it exists,
+// else its built-in rules).
 #include <csignal>
+#include <filesystem>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "support/peers/AccountServer.h"
+#include "support/peers/GameServer.h"
+#include "support/peers/GameServerRules.h"
+#include "support/peers/GameServerSecrets.h"
 
 namespace {
 
 int Usage() {
-    std::cerr << "usage: museum_local_servers [--account-port N] [--game-port N]\n";
+    std::cerr << "usage: museum_local_servers [--account-port N] [--game-port N] [--tables DIR]\n";
     return 2;
 }
 
@@ -29,8 +36,13 @@ bool ParsePort(const char* text, std::uint16_t& out) {
 int main(int argc, char** argv) {
     std::uint16_t accountPort = 18080;
     std::uint16_t gamePort = 18081;
+    std::string tables;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        if (arg == "--tables" && i + 1 < argc) {
+            tables = argv[++i];
+            continue;
+        }
         std::uint16_t* target = arg == "--account-port" ? &accountPort : arg == "--game-port" ? &gamePort : nullptr;
         if (!target || i + 1 >= argc || !ParsePort(argv[++i], *target)) return Usage();
     }
@@ -44,9 +56,29 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
     try {
-        peers::AccountServer account(
-            peers::LocalAccountServerOptions(accountPort, "127.0.0.1:" + std::to_string(gamePort), std::cerr));
-        std::cerr << "account server: " << account.Url() << "\n";
+        // The account server records each login's secret; the game server
+        // reads it when that player's "_login" arrives.
+        auto secrets = std::make_shared<peers::GameSecretRegistry>();
+        auto gameOptions = peers::LocalGameServerOptions(gamePort, secrets, std::cerr);
+        const bool given = !tables.empty();
+        if (!given && std::filesystem::is_directory("res/Tables")) tables = "res/Tables";
+        if (!tables.empty()) {
+            try {
+                gameOptions.rules = peers::LoadGameRules(tables);
+                std::cerr << "game rules from " << tables << "\n";
+            } catch (const std::exception& e) {
+                std::cerr << "game tables: " << e.what() << "\n";
+                if (given) return 1;
+                std::cerr << "game rules: built in\n";
+            }
+        }
+        peers::GameServer game(std::move(gameOptions));
+        auto accountOptions = peers::LocalAccountServerOptions(accountPort, game.Address(), std::cerr);
+        accountOptions.onLogin = secrets->Recorder();
+        peers::AccountServer account(std::move(accountOptions));
+        // The bound ports, on stdout for scripts; the logs go to stderr.
+        std::cout << "account server: " << account.Url() << "\n";
+        std::cout << "game server: " << game.Url() << std::endl;
         int signal = 0;
         sigwait(&stop, &signal);
         std::cerr << "stopping\n";
