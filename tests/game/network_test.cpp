@@ -230,9 +230,9 @@ TEST_F(NetworkTest, QuitClosesTheSocket) {
 }
 
 TEST_F(NetworkTest, ASecondNetworkDestroysItselfAndAddProtocolReplaces) {
-    auto* second = engine::GameObject::Create("second")->AddComponent<Network>();
+    engine::Ref<Network> second(engine::GameObject::Create("second")->AddComponent<Network>());
     engine::Engine::RunFrame(0.016f);
-    EXPECT_TRUE(second->IsDestroyed() || second->gameObject()->IsDestroyed());
+    EXPECT_FALSE(second);
     EXPECT_EQ(Network::Instance(), network);
 
     ConnectToPeer();
