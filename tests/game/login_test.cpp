@@ -1,0 +1,116 @@
+// The whole login: prelogin at the local account server, then the game login
+// at the local game server (which unscrambles with the agreed secret from the
+// "_login" frame on), through the player storage's listeners.
+#include <gtest/gtest.h>
+
+#include "ConnectionFixture.h"
+#include "assets/RecordManager.h"
+#include "engine/ProtectedStore.h"
+#include "game/HttpNetwork.h"
+#include "game/Network.h"
+#include "game/PlayerStorage.h"
+#include "support/LogCapture.h"
+#include "support/peers/AccountServer.h"
+#include "support/peers/GameServer.h"
+#include "support/peers/GameServerSecrets.h"
+
+using namespace gametest;
+
+namespace {
+
+class LoginTest : public ConnectionFixture {
+protected:
+    void SetUp() override {
+        ConnectionFixture::SetUp();
+        engine::ProtectedStore::Reload();
+        RecordManager::CleanCache();
+        secrets = std::make_shared<peers::GameSecretRegistry>();
+        peers::GameServerOptions gameOptions;
+        gameOptions.secrets = secrets;
+        peers::GamePlayer returning;
+        returning.roleId = 20001;
+        returning.role.Name = "老玩家";
+        gameOptions.players.push_back(returning);
+        peers::GamePlayer banned;
+        banned.roleId = 20002;
+        banned.banned = true;
+        gameOptions.players.push_back(banned);
+        game = std::make_unique<peers::GameServer>(gameOptions);
+
+        peers::AccountServerOptions accountOptions;
+        accountOptions.gameServerAddress = game->Address();
+        accountOptions.onLogin = secrets->Recorder();
+        accountOptions.accounts.push_back({"returning", "", "老玩家", 20001});
+        accountOptions.accounts.push_back({"banned", "", "banned", 20002});
+        accounts = std::make_unique<peers::AccountServer>(accountOptions);
+
+        GameSettings::AccountServerURL = accounts->Url();
+        GameSettings::GameServerAddress = game->Address();
+        ProtocolRegister::RegistAllProtocols(
+            [](const std::string& id, ProtocolFactory f) { Network::Instance()->AddProtocol(id, std::move(f)); });
+        PlayerStorage::Instance();  // the game-login listeners
+        account = PlayerAccountStorage::Instance();
+        EventHelper::On("login_progress", Callback<float>::Bind(this, [this](float p) { progress.push_back(p); }));
+        EventHelper::On("login_error", Callback<std::string>::Bind(this, [this](std::string e) { loginErrors.push_back(e); }));
+    }
+    void TearDown() override {
+        ConnectionFixture::TearDown();
+        engine::ProtectedStore::Reload();
+    }
+
+    void Login(const std::string& user) {
+        account->Account = user;
+        account->Password = "";
+        HttpMsg first;
+        first.action = static_cast<int>(HttpAction::EnCKey);
+        first.key = account->HttpAC.ClientPublic();
+        account->StartCoroutine(HttpNetwork::Instance()->Post(
+            first, HttpNetwork::ReplyCallback::Bind(account, &PlayerAccountStorage::OnPreloginCKey),
+            HttpNetwork::ErrorCallback::Bind(account, &PlayerAccountStorage::OnResponseError)));
+    }
+
+    std::shared_ptr<peers::GameSecretRegistry> secrets;
+    std::unique_ptr<peers::GameServer> game;
+    std::unique_ptr<peers::AccountServer> accounts;
+    PlayerAccountStorage* account = nullptr;
+    std::vector<float> progress;
+    std::vector<std::string> loginErrors;
+};
+
+}  // namespace
+
+TEST_F(LoginTest, NewPlayerCreatesItsRoleAndReachesOne) {
+    testsupport::LogCapture log;
+    Login("platform-user-7");
+    ASSERT_TRUE(PumpUntil([&] { return !progress.empty() && progress.back() == 1.0f; }));
+    EXPECT_EQ(progress, (std::vector<float>{0.3f, 0.45f, 0.6f, 1.0f}));  // a new role skips 0.9
+    EXPECT_TRUE(loginErrors.empty());
+    const auto texts = game->RequestTexts();
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts[0], "_login  " + std::to_string(account->PlayerId));
+    EXPECT_EQ(texts[1], "cCreateAccount " + account->NickName + " ");
+    EXPECT_EQ(texts[2], "cLoadFinish");
+    // The login frame went out under zeros, everything after it under the secret.
+    const auto requests = game->Requests();
+    EXPECT_FALSE(requests[0].secretKey);
+    for (size_t i = 1; i < requests.size(); ++i) EXPECT_TRUE(requests[i].secretKey) << requests[i].text;
+    for (const auto& sent : game->Sent()) EXPECT_TRUE(sent.secretKey) << sent.id;
+    EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+}
+
+TEST_F(LoginTest, ReturningPlayerIsConfirmedAtPointNine) {
+    Login("returning");
+    ASSERT_TRUE(PumpUntil([&] { return !progress.empty() && progress.back() == 1.0f; }));
+    EXPECT_EQ(progress, (std::vector<float>{0.3f, 0.45f, 0.6f, 0.9f, 1.0f}));
+    EXPECT_EQ(game->RequestTexts(), (std::vector<std::string>{"_login  20001", "cLoadFinish"}));
+}
+
+TEST_F(LoginTest, BannedPlayerStopsWithTheNoticeBeforePointNine) {
+    Login("banned");
+    ASSERT_TRUE(PumpUntil([&] { return !notices.empty(); }));
+    engine::Engine::RunFrames(5, 1.0f / 60);
+    EXPECT_EQ(notices[0].content, "your account is banning");
+    EXPECT_EQ(progress, (std::vector<float>{0.3f, 0.45f, 0.6f}));
+    EXPECT_EQ(game->RequestTexts(), std::vector<std::string>{"_login  20002"});
+    EXPECT_TRUE(Network::Instance()->IsConnected());  // left open
+}
