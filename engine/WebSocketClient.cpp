@@ -11,9 +11,9 @@
 #include <boost/asio/post.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
-#include <future>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -105,9 +105,12 @@ bool parseUrl(const std::string& url, ParsedUrl& out) {
 struct WebSocketClient::Impl : std::enable_shared_from_this<Impl> {
     using Op = std::shared_ptr<WebSocketOperation>;
 
-    // Main thread.
+    // The client; null once it is being destroyed. Locked (recursively, so a
+    // notification may destroy its own client) because the destructor may
+    // run on another thread than the notifications.
+    std::recursive_mutex ownerMutex;
     WebSocketClient* owner = nullptr;
-    bool started = false;
+    bool started = false;  // main thread
 
     // Any thread.
     std::atomic<WebSocketState> state{WebSocketState::Closed};
@@ -127,7 +130,6 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<Impl> {
     Op connectOp;
     std::vector<Op> closeOps;
     std::thread thread;
-    std::future<void> finished;  // ready when the I/O thread has run out of work
 
     // Dispatch side, locked.
     std::mutex inMutex;
@@ -144,7 +146,10 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<Impl> {
     void toMain(F f, std::vector<Op> ops = {}, std::string opError = "") {
         std::weak_ptr<Impl> weak = shared_from_this();
         Engine::Post([weak, f = std::move(f), ops = std::move(ops), opError = std::move(opError)]() mutable {
-            if (auto self = weak.lock(); self && self->owner) Engine::Guard([&] { f(*self->owner); });
+            if (auto self = weak.lock()) {
+                std::lock_guard<std::recursive_mutex> lock(self->ownerMutex);
+                if (self->owner) Engine::Guard([&] { f(*self->owner); });
+            }
             for (auto& op : ops) op->Internal_Finish(opError);
         });
     }
@@ -251,11 +256,10 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<Impl> {
         if (closeStarted) return;
         closeStarted = true;
         if (state == WebSocketState::Connecting) {
-            // Stop connecting; the pending step completes with an error.
+            // Stop connecting: the step in flight, and any after it, fail.
             resolver.cancel();
             error_code ignored;
-            beast::get_lowest_layer(ws).socket().cancel(ignored);
-            // A handshake in flight finishes first, then closes.
+            beast::get_lowest_layer(ws).socket().close(ignored);
             return;
         }
         state = WebSocketState::Closing;
@@ -263,6 +267,7 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<Impl> {
     }
 
     void doClose(WebSocketCloseCode code, std::string reason) {
+        if (reason.size() > 123) reason.resize(123);  // what a close frame can carry
         websocket::close_reason cr(static_cast<websocket::close_code>(code), reason);
         ws.async_close(cr, [this, code](error_code ec) {
             if (closed) return;
@@ -324,18 +329,21 @@ WebSocketClient::WebSocketClient(std::string url) : m_url(std::move(url)), m_imp
 
 WebSocketClient::~WebSocketClient() {
     Impl& impl = *m_impl;
-    impl.owner = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(impl.ownerMutex);
+        impl.owner = nullptr;
+    }
     if (impl.thread.joinable()) {
-        // Drop the socket and let the I/O thread run out of work; stop it
-        // outright if that takes too long.
+        // Drop the socket, then stop the I/O thread; handlers still queued
+        // are destroyed uncalled with the io_context.
         net::post(impl.ioc, [&impl] {
             impl.closed = true;
             impl.resolver.cancel();
             error_code ignored;
             beast::get_lowest_layer(impl.ws).socket().close(ignored);
+            impl.ioc.stop();
         });
         impl.work.reset();
-        if (impl.finished.wait_for(std::chrono::seconds(2)) != std::future_status::ready) impl.ioc.stop();
         impl.thread.join();
         for (auto& w : impl.writes) Impl::finishOp(w.second, "WebSocket client destroyed");
         for (auto& op : impl.closeOps) Impl::finishOp(op, "");
@@ -376,17 +384,12 @@ std::shared_ptr<WebSocketOperation> WebSocketClient::Connect() {
         Impl::finishOp(op, text);
         return op;
     }
-    impl.maxMessage = m_maxMessageSize;
+    impl.maxMessage = std::max<std::size_t>(m_maxMessageSize, 1);  // 0 would mean no cap
     impl.connectOp = op;
     impl.state = WebSocketState::Connecting;
     impl.work.emplace(impl.ioc.get_executor());
     net::post(impl.ioc, [&impl] { impl.start(); });
-    std::promise<void> done;
-    impl.finished = done.get_future();
-    impl.thread = std::thread([&impl, done = std::move(done)]() mutable {
-        impl.ioc.run();
-        done.set_value();
-    });
+    impl.thread = std::thread([&impl] { impl.ioc.run(); });
     return op;
 }
 

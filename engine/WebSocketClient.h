@@ -14,9 +14,12 @@
 // that thread. Send, Connect and Close return operations that the frame loop
 // sees complete (a routine can co_await them).
 //
-// Destroy the client on the main thread, after the thread that calls Dispatch
-// has stopped using it (Close, or WakeDispatch, ends a blocked Dispatch). The
-// destructor drops the connection without a closing handshake.
+// Lifetime: the thread that calls Dispatch should hold its own reference
+// (a shared_ptr) while it does, so the client is never destroyed under it;
+// Close, or WakeDispatch, ends a blocked Dispatch. The last reference may be
+// dropped on any thread but the client's own: a notification being delivered
+// on the main thread finishes first, and none follows. The destructor drops
+// the connection without a closing handshake.
 
 #include <chrono>
 #include <cstddef>

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "PumpFrames.h"
+#include "support/HttpTestPeer.h"
 #include "support/WsTestPeer.h"
 #include "engine/WebSocketClient.h"
 
@@ -236,4 +237,48 @@ TEST(WebSocketClient, DestroyingAnOpenClientRaisesNothingLater) {
     }
     engine::Engine::RunFrames(3, 1.0f / 60);
     EXPECT_EQ(rec.events, std::vector<std::string>{"open"});
+}
+
+TEST(WebSocketClient, CloseWhileTheHandshakeIsPendingEndsTheConnect) {
+    // An HTTP peer that never answers the upgrade request.
+    testsupport::HttpTestPeer stall;
+    stall.SetReply({200, "", "", true});
+    WebSocketClient ws("ws://127.0.0.1:" + std::to_string(stall.port()) + "/");
+    Recorder rec;
+    rec.Attach(ws);
+    auto connect = ws.Connect();
+    ASSERT_TRUE(PumpFramesUntil([&] { return !stall.Requests().empty(); }));
+    EXPECT_EQ(stall.Requests()[0].method, "GET");
+    EXPECT_EQ(ws.State(), WebSocketState::Connecting);
+    auto close = ws.Close();
+    ASSERT_TRUE(PumpFramesUntil([&] { return close->isDone() && connect->isDone(); }));
+    EXPECT_TRUE(connect->failed());
+    EXPECT_FALSE(close->failed());
+    EXPECT_EQ(rec.events, std::vector<std::string>{"close:Abnormal"});
+}
+
+TEST(WebSocketClient, ReceiveTaskMayDropTheLastReference) {
+    testsupport::WsTestPeer peer;
+    peer.SetEcho(false);
+    auto ws = std::make_shared<WebSocketClient>(peer.url());
+    Recorder rec;
+    ASSERT_NO_FATAL_FAILURE(Open(*ws, rec));
+    for (int i = 0; i < 20; ++i) peer.Push(B("push " + std::to_string(i)));
+    std::atomic<bool> finished{false};
+    std::thread receiver([ws = ws, &finished]() mutable {
+        while (ws->State() != WebSocketState::Closed) ws->Dispatch(std::chrono::milliseconds(50));
+        ws->Dispatch();
+        ws.reset();
+        finished = true;
+    });
+    ASSERT_TRUE(PumpFramesUntil([&] {
+        std::lock_guard<std::mutex> lock(rec.mutex);
+        return rec.messages.size() == 20;
+    }));
+    ws->Close();
+    ws.reset();  // the receiver now holds the only reference
+    ASSERT_TRUE(PumpFramesUntil([&] { return finished.load(); }));
+    receiver.join();
+    engine::Engine::RunFrames(3, 1.0f / 60);
+    EXPECT_LE(rec.events.size(), 2u);  // "open", and "close" unless the client went first
 }
