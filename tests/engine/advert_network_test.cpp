@@ -21,6 +21,13 @@ struct Journal : IRewardVideoAdListener,
     bool showOnLoad = true;
     std::shared_ptr<Journal> self;  // the listener objects handed to the network
 
+    // Breaks the cycles journal -> advert -> journal.
+    void Release() {
+        self.reset();
+        reward.reset();
+        fullScreen.reset();
+    }
+
     void note(const std::string& what) { lines.push_back(std::to_string(Time::frameCount) + ":" + what); }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
@@ -93,7 +100,7 @@ class AdvertNetworkTest : public ::testing::Test {
 protected:
     void SetUp() override { AdvertNetwork::Init("5000001", nullptr); }
     void TearDown() override {
-        if (journal) journal->self.reset();
+        if (journal) journal->Release();
     }
     std::shared_ptr<Journal> journal = NewJournal();
 };
@@ -194,7 +201,7 @@ TEST_F(AdvertNetworkTest, ScriptedOutcomesRaiseTheirNotifications) {
         EXPECT_TRUE(j->lines.empty());
         Engine::RunFrames(10, 1.0f / 60);
         EXPECT_EQ(j->names(), c.expected);
-        j->self.reset();
+        j->Release();
     }
 }
 

@@ -26,6 +26,7 @@ struct Session : std::enable_shared_from_this<Session> {
     std::deque<WsTestPeer::Bytes> writes;
     bool open = false;
     bool closing = false;
+    std::uint16_t pendingClose = 0;  // asked for before the handshake finished
     WsTestPeer::Impl* peer;
 
     Session(tcp::socket socket, WsTestPeer::Impl* p) : ws(std::move(socket)), peer(p) {}
@@ -87,6 +88,8 @@ void Session::start() {
         }
         self->peer->cv.notify_all();
         self->read();
+        if (!self->writes.empty()) self->write();
+        if (self->pendingClose) self->close(self->pendingClose);
     });
 }
 
@@ -119,9 +122,9 @@ void Session::read() {
 }
 
 void Session::send(WsTestPeer::Bytes message) {
-    if (!open || closing) return;
+    if (closing) return;
     writes.push_back(std::move(message));
-    if (writes.size() == 1) write();
+    if (open && writes.size() == 1) write();  // else sent once open
 }
 
 void Session::write() {
@@ -137,7 +140,11 @@ void Session::write() {
 }
 
 void Session::close(std::uint16_t code) {
-    if (!open || closing) return;
+    if (!open) {
+        pendingClose = code;
+        return;
+    }
+    if (closing) return;
     closing = true;
     ws.async_close(websocket::close_reason(static_cast<websocket::close_code>(code)),
                    [self = shared_from_this()](beast::error_code) {});
