@@ -666,9 +666,11 @@ TEST_F(GameRulesTables, TablesGiveTheServersNumbers) {
 }
 
 TEST(GameRulesShipped, ShippedTablesLoadIntoRules) {
-    const char* source = std::getenv("MUSEUM_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
-    auto rules = peers::LoadGameRules((std::filesystem::path(source) / "res" / "Tables").string());
+    // Run by ctest the source folder is given; run by hand it is found from this file.
+    const char* given = std::getenv("MUSEUM_SOURCE_DIR");
+    const std::filesystem::path source =
+        given ? std::filesystem::path(given) : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    auto rules = peers::LoadGameRules((source / "res" / "Tables").string());
     EXPECT_EQ(rules.relicPool.size(), 4u);
     EXPECT_FALSE(rules.levels.empty());
     EXPECT_FALSE(rules.dailyTasks.empty());
