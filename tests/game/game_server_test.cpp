@@ -5,6 +5,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <cstdint>
@@ -662,6 +663,18 @@ TEST_F(GameRulesTables, TablesGiveTheServersNumbers) {
     ASSERT_EQ(rules.majorTasks.size(), 1u);
     EXPECT_EQ(rules.majorTasks[0].minusCd, 600u);
     EXPECT_EQ(rules.welcomeMails[0].attachments[1].cfgId, 2101);
+}
+
+TEST(GameRulesShipped, ShippedTablesLoadIntoRules) {
+    // Run by ctest the source folder is given; run by hand it is found from this file.
+    const char* given = std::getenv("MUSEUM_SOURCE_DIR");
+    const std::filesystem::path source =
+        given ? std::filesystem::path(given) : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    auto rules = peers::LoadGameRules((source / "res" / "Tables").string());
+    EXPECT_EQ(rules.relicPool.size(), 4u);
+    EXPECT_FALSE(rules.levels.empty());
+    EXPECT_FALSE(rules.dailyTasks.empty());
+    EXPECT_FALSE(rules.majorTasks.empty());
 }
 
 TEST_F(GameRulesTables, MalformedTableIsReportedByNameAndLine) {

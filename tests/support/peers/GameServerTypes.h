@@ -117,7 +117,7 @@ struct GameRules {
     std::map<int, std::vector<int>> relicPool = {
         {2, {2101, 2201, 2301, 2401}},
         {3, {3101, 3201, 3501}},
-        {4, {4101, 4301, 4601}},
+        {4, {4101, 4401, 4601}},
         {5, {5101, 5301}},
     };
     // Fame of a relic of a rarity at stars 1 to 5.
