@@ -1,5 +1,7 @@
-// The storages against the local game server: real frames both ways, the
-// shipped tables on the client and the same tables deciding on the server.
+// End to end: the whole login against the local account server (key
+// exchange, challenge, encrypted login) and the local game server (frames
+// scrambled with the agreed secret from "_login" on), then play through the
+// storages. The shipped tables serve the client and decide on the server.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,8 +15,12 @@
 
 #include "StorageFixture.h"
 #include "app/ResourceHooks.h"
+#include "game/GameSettings.h"
+#include "game/HttpMsg.h"
+#include "game/HttpNetwork.h"
 #include "game/PlayerAccountStorage.h"
 #include "game/ProtocolRegister.h"
+#include "support/peers/AccountServer.h"
 #include "support/peers/GameServer.h"
 #include "support/peers/GameServerRules.h"
 #include "support/peers/GameServerSecrets.h"
@@ -25,9 +31,7 @@ using Strings = std::vector<std::string>;
 namespace {
 
 constexpr std::uint32_t kNow = 1'700'000'000;
-constexpr std::int64_t kRole = 20002;
-constexpr peers::GameFrameKey kSecret = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88,
-                                         0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xf0, 0x0f};
+constexpr std::int64_t kReturningRole = 20002;
 
 std::string TablesFolder() {
     const char* src = std::getenv("MUSEUM_SOURCE_DIR");
@@ -53,7 +57,7 @@ bool InOrder(const Strings& events, const Strings& wanted) {
     return true;
 }
 
-class StorageRoundTripTest : public StorageTest {
+class EndToEndTest : public StorageTest {
 protected:
     void SetUp() override {
         if (!ReadTable("constant")) GTEST_SKIP() << "shipped tables not found; set MUSEUM_SOURCE_DIR";
@@ -69,27 +73,45 @@ protected:
         relic = model->AddComponent<RelicStorage>();
         taskStorage = model->AddComponent<TaskStorage>();
         mail = model->AddComponent<MailStorage>();
-        PlayerAccountStorage* account = PlayerAccountStorage::Instance();
-        account->PlayerId = kRole;
-        account->NickName = "Ann";
-        account->HttpAC.Secret = std::vector<std::uint8_t>(kSecret.begin(), kSecret.end());
+        account = PlayerAccountStorage::Instance();
         engine::Engine::RunFrame(1.0f / 60);
     }
 
-    void StartServer(std::vector<peers::GamePlayer> players = {}) {
+    // The game server with its players, and the account server that hands
+    // out its address and tells it each login's secret.
+    void StartServers(std::vector<peers::GamePlayer> players = {}, std::vector<peers::AccountSeed> seeds = {}) {
+        auto secrets = std::make_shared<peers::GameSecretRegistry>();
         peers::GameServerOptions options;
         options.clockStart = kNow;
         options.rules = peers::LoadGameRules(TablesFolder());
         options.players = std::move(players);
+        options.secrets = secrets;
         server = std::make_unique<peers::GameServer>(std::move(options));
-        server->Secrets().Set(kRole, kSecret);
+        peers::AccountServerOptions accountOptions;
+        accountOptions.gameServerAddress = server->Address();
+        accountOptions.onLogin = secrets->Recorder();
+        accountOptions.accounts = std::move(seeds);
+        accounts = std::make_unique<peers::AccountServer>(std::move(accountOptions));
+        GameSettings::AccountServerURL = accounts->Url();
+        GameSettings::GameServerAddress = "";  // the address the account server hands out
     }
 
-    // Connects and runs frames until the login has reached progress 1.
-    void LogIn() {
-        Network::Instance()->Connect(server->Url());
+    // The whole login, as the login window starts it: the first prelogin
+    // request; then frames until the progress has reached 1.
+    void LogIn(const std::string& user) {
+        account->Account = user;
+        account->Password = "";
+        HttpMsg first;
+        first.action = static_cast<int>(HttpAction::EnCKey);
+        first.key = account->HttpAC.ClientPublic();
+        account->StartCoroutine(HttpNetwork::Instance()->Post(
+            first, HttpNetwork::ReplyCallback::Bind(account, &PlayerAccountStorage::OnPreloginCKey),
+            HttpNetwork::ErrorCallback::Bind(account, &PlayerAccountStorage::OnResponseError)));
         ASSERT_TRUE(PumpUntil([&] { return Has("login_progress 1"); })) << Joined();
+        EXPECT_EQ(accounts->Stats().logins, 1) << Joined();
     }
+
+    int64_t Role() const { return account->PlayerId; }
 
     bool Has(const std::string& event) const {
         return std::find(bus->events().begin(), bus->events().end(), event) != bus->events().end();
@@ -100,22 +122,27 @@ protected:
         return all;
     }
     std::unique_ptr<peers::GameServer> server;
+    std::unique_ptr<peers::AccountServer> accounts;
+    PlayerAccountStorage* account = nullptr;
     std::unique_ptr<EventLog> bus = std::make_unique<EventLog>();
 };
 
 }  // namespace
 
-TEST_F(StorageRoundTripTest, NewPlayerLogsInAndExcavatesOnceThenTenTimes) {
-    StartServer();
-    LogIn();
-    EXPECT_TRUE(InOrder(bus->events(), {"login_progress 0.6", "extend_response", "login_progress 1"})) << Joined();
+TEST_F(EndToEndTest, NewPlayerLogsInAndExcavatesOnceThenTenTimes) {
+    StartServers();
+    LogIn("newcomer");
+    EXPECT_TRUE(InOrder(bus->events(), {"login_progress 0.3", "login_progress 0.45", "login_progress 0.6",
+                                        "extend_response", "login_progress 1"}))
+        << Joined();
     EXPECT_FALSE(Has("login_progress 0.9"));  // a new role skips it
-    EXPECT_EQ(player->Name(), "Ann");
+    EXPECT_FALSE(account->NickName.empty());
+    EXPECT_EQ(player->Name(), account->NickName);  // the nick the account server gave the new account
     const int64_t gold = server->Rules().initGold;
     EXPECT_EQ(player->Gold(), gold);
     EXPECT_EQ(player->ServerTimestamp(), kNow);
 
-    const std::vector<int> one = server->PreviewExcavate(kRole, 1);
+    const std::vector<int> one = server->PreviewExcavate(Role(), 1);
     relic->RequestExcavate(1);
     ASSERT_TRUE(PumpUntil([&] { return relic->LootQueueCount() == 1 && player->Gold() < gold; })) << Joined();
     EXPECT_EQ(relic->ExcavateLoot(), std::vector<int32_t>(one.begin(), one.end()));
@@ -123,7 +150,7 @@ TEST_F(StorageRoundTripTest, NewPlayerLogsInAndExcavatesOnceThenTenTimes) {
     EXPECT_EQ(ApplicationStatusManager::s_currentAppStatusName, "RelicLootStatus");
 
     bus->Clear();
-    const std::vector<int> ten = server->PreviewExcavate(kRole, 10);
+    const std::vector<int> ten = server->PreviewExcavate(Role(), 10);
     relic->RequestExcavate(10);
     EXPECT_TRUE(relic->ExcavateLoot().empty());
     ASSERT_TRUE(PumpUntil([&] { return relic->ExcavateLoot().size() == 10; })) << Joined();
@@ -137,9 +164,9 @@ TEST_F(StorageRoundTripTest, NewPlayerLogsInAndExcavatesOnceThenTenTimes) {
     for (const auto& request : server->Requests()) EXPECT_TRUE(request.handled) << request.text << ": " << request.note;
 }
 
-TEST_F(StorageRoundTripTest, ReturningPlayerPromotesExtendsSettlesAndCollects) {
+TEST_F(EndToEndTest, ReturningPlayerPromotesExtendsSettlesAndCollects) {
     peers::GamePlayer p;
-    p.roleId = kRole;
+    p.roleId = kReturningRole;
     p.role.Name = "Bo";
     p.role.Gold = 50'000;
     p.role.Exp = 40;
@@ -150,8 +177,9 @@ TEST_F(StorageRoundTripTest, ReturningPlayerPromotesExtendsSettlesAndCollects) {
     p.dailyTasks = {{1, 0, 0}};  // the login task, finished by the login
     p.mails = {{7, 0, 1, {{1, 300}, {2101, 2}}, kNow + 1000}};
     p.nextMailId = 8;
-    StartServer({p});
-    LogIn();
+    StartServers({p}, {{"bo", "", "Bo", kReturningRole}});
+    LogIn("bo");
+    EXPECT_EQ(Role(), kReturningRole);
     EXPECT_TRUE(InOrder(bus->events(), {"login_progress 0.6", "login_progress 0.9", "login_progress 1"}));
     ASSERT_NE(relic->GetRelicById(2101), nullptr);
     ASSERT_NE(taskStorage->GetTaskById(1), nullptr);
