@@ -38,6 +38,8 @@ protected:
         CameraFade::isFading = false;
         CameraFade::cacheData.clear();
         ClientBootStatus::s_enterCount = 0;
+        ClientBootStatus::s_progress.clear();
+        ClientBootStatus::s_errors.clear();
         engine::Debug::SetLogEnabled(true);
     }
 };

@@ -6,6 +6,10 @@
 #include "ClientFixture.h"
 #include "client/Client.h"
 #include "engine/Application.h"
+#include "game/EventHelper.h"
+#include "support/peers/AccountServer.h"
+#include "support/peers/GameServer.h"
+#include "support/peers/GameServerSecrets.h"
 
 namespace {
 
@@ -16,8 +20,10 @@ std::string sourceDir() {
 
 ClientOptions optionsFor(const std::string& scene) {
     std::string error;
+    // The login goes to a closed port: these runs only start the client.
     auto o = ParseClientOptions({"--res", sourceDir() + "/res", "--scene", scene, "--data",
-                                 engine::Application::root(), "--frames", "30", "--virtual-clock"},
+                                 engine::Application::root(), "--frames", "30", "--virtual-clock",
+                                 "--account-server", "http://127.0.0.1:9/", "--game-server", "127.0.0.1:9"},
                                 error);
     EXPECT_TRUE(o) << error;
     return *o;
@@ -107,4 +113,32 @@ TEST_F(ClientTest, BadSceneFilesAreNamedWithTheFaultAndExitNonZero) {
         EXPECT_NE(err.find(path), std::string::npos) << err;
         EXPECT_NE(err.find(c.fault), std::string::npos) << err;
     }
+}
+
+TEST_F(ClientTest, DefaultSceneLogsInToTheLocalServersAndReachesOne) {
+    auto secrets = std::make_shared<peers::GameSecretRegistry>();
+    peers::GameServerOptions gameOptions;
+    gameOptions.secrets = secrets;
+    peers::GameServer game(gameOptions);
+    peers::AccountServerOptions accountOptions;
+    accountOptions.gameServerAddress = game.Address();
+    accountOptions.onLogin = secrets->Recorder();
+    peers::AccountServer accounts(accountOptions);
+
+    std::string error;
+    auto o = ParseClientOptions({"--res", sourceDir() + "/res", "--data", engine::Application::root(), "--seconds",
+                                 "20", "--account-server", accounts.Url(), "--game-server", game.Address()},
+                                error);
+    ASSERT_TRUE(o) << error;
+    // The run ends as soon as the login is through (the bound is only a guard).
+    int token = 0;
+    EventHelper::On("login_progress", Callback<float>::Bind(&token, [](float p) {
+        if (p >= 1.0f) engine::Application::Quit();
+    }));
+    EXPECT_EQ(RunClient(*o), 0);
+    EventHelper::Off("login_progress", Callback<float>::Bind(&token, [](float) {}));
+    EXPECT_EQ(ClientBootStatus::s_errors, std::vector<std::string>{});
+    ASSERT_FALSE(ClientBootStatus::s_progress.empty());
+    EXPECT_EQ(ClientBootStatus::s_progress.back(), 1.0f);
+    EXPECT_EQ(accounts.Stats().logins, 1);
 }
