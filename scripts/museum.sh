@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Set-up, build and run on a Debian machine.
 #   scripts/museum.sh run [museum arguments...]   build and run the client
+#                                                 against the local servers
 #   scripts/museum.sh test                        build and run every test
 set -euo pipefail
 
@@ -38,7 +39,22 @@ case "$cmd" in
     run)
         install_missing
         build build-release Release
-        exec build-release/client/museum "$@"
+        # The local account and game servers, unless servers are named.
+        servers=""
+        case " $* " in
+            *" --account-server "*|*" --game-server "*) ;;
+            *)
+                build-release/tests/museum_local_servers --tables res/Tables >/dev/null 2>build-release/local_servers.log &
+                servers=$!
+                trap 'kill "$servers" 2>/dev/null; wait "$servers" 2>/dev/null' EXIT
+                for _ in $(seq 50); do
+                    grep -q "listening on 127.0.0.1:18081" build-release/local_servers.log 2>/dev/null && break
+                    kill -0 "$servers" 2>/dev/null || { cat build-release/local_servers.log >&2; exit 1; }
+                    sleep 0.1
+                done
+                ;;
+        esac
+        build-release/client/museum "$@"
         ;;
     test)
         install_missing

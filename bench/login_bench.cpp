@@ -1,0 +1,100 @@
+// A full login on loopback: account-server prelogin (key exchange,
+// challenge, encrypted login) and the game login, against the local servers,
+// in wall time; the counters give the messages it took.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "app/ResourceHooks.h"
+#include "engine/Application.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/ProtectedStore.h"
+#include "game/ConfigHelper.h"
+#include "game/EventHelper.h"
+#include "game/GameSettings.h"
+#include "game/HttpMsg.h"
+#include "game/HttpNetwork.h"
+#include "game/MailStorage.h"
+#include "game/Network.h"
+#include "game/NetworkHelper.h"
+#include "game/PlayerAccountStorage.h"
+#include "game/PlayerStorage.h"
+#include "game/ProtocolRegister.h"
+#include "game/RelicStorage.h"
+#include "game/TaskStorage.h"
+#include "support/peers/AccountServer.h"
+#include "support/peers/GameServer.h"
+#include "support/peers/GameServerSecrets.h"
+
+namespace {
+
+void BM_FullLoginOnLoopback(benchmark::State& state) {
+    engine::Debug::SetMainThread();
+    engine::Debug::SetSink(nullptr);
+    engine::Application::SetRoot((std::filesystem::temp_directory_path() / "museum-login-bench").string());
+    auto secrets = std::make_shared<peers::GameSecretRegistry>();
+    peers::GameServerOptions gameOptions;
+    gameOptions.secrets = secrets;
+    peers::GameServer game(gameOptions);
+    peers::AccountServerOptions accountOptions;
+    accountOptions.gameServerAddress = game.Address();
+    accountOptions.onLogin = secrets->Recorder();
+    peers::AccountServer accounts(accountOptions);
+    GameSettings::AccountServerURL = accounts.Url();
+    GameSettings::GameServerAddress = "";
+    ResourceHooks::LoadText = [](const std::string&) { return std::optional<std::string>(); };
+
+    int logins = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine::Engine::Reset();
+        NetworkHelper::SECRET.fill(0);  // each login as in a fresh process
+        engine::GameObject* model = engine::GameObject::Create("GameModel");
+        Network::Instance();
+        model->AddComponent<ProtocolRegister>();
+        model->AddComponent<PlayerStorage>();
+        model->AddComponent<RelicStorage>();
+        model->AddComponent<TaskStorage>();
+        model->AddComponent<MailStorage>();
+        PlayerAccountStorage* account = PlayerAccountStorage::Instance();
+        engine::Engine::RunFrame(1.0f / 60);
+        bool done = false;
+        int token = 0;
+        EventHelper::On("login_progress", Callback<float>::Bind(&token, [&](float p) { done = p >= 1.0f; }));
+        account->Account = "bench" + std::to_string(logins++);
+        account->Password = "";
+        state.ResumeTiming();
+
+        HttpMsg first;
+        first.action = static_cast<int>(HttpAction::EnCKey);
+        first.key = account->HttpAC.ClientPublic();
+        account->StartCoroutine(HttpNetwork::Instance()->Post(
+            first, HttpNetwork::ReplyCallback::Bind(account, &PlayerAccountStorage::OnPreloginCKey),
+            HttpNetwork::ErrorCallback::Bind(account, &PlayerAccountStorage::OnResponseError)));
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done && std::chrono::steady_clock::now() < giveUp) {
+            engine::Engine::RunFrame(1.0f / 60);
+            std::this_thread::yield();
+        }
+
+        EventHelper::Off("login_progress", Callback<float>::Bind(&token, [](float) {}));
+        if (!done) {
+            state.SkipWithError("login did not reach progress 1");
+            break;
+        }
+    }
+    engine::Engine::Reset();
+    const double n = logins ? logins : 1;
+    state.counters["http_requests_per_login"] = accounts.Stats().requests / n;
+    state.counters["frames_sent_per_login"] = game.Requests().size() / n;
+    state.counters["frames_received_per_login"] = game.Sent().size() / n;
+}
+BENCHMARK(BM_FullLoginOnLoopback)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+}  // namespace
