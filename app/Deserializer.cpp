@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "app/JsonDepthGuard.h"
 #include "app/JsonValueConvert.h"
 
 using engine::FieldInfo;
@@ -15,17 +16,6 @@ using engine::ValueKind;
 using engine::ValueType;
 
 namespace {
-
-struct DepthGuard {
-    explicit DepthGuard(int& depth) : m_depth(depth) {
-        if (++m_depth > Json::kMaxDepth) {
-            --m_depth;
-            throw std::runtime_error("nesting deeper than " + std::to_string(Json::kMaxDepth) + " levels");
-        }
-    }
-    ~DepthGuard() { --m_depth; }
-    int& m_depth;
-};
 
 [[noreturn]] void InvalidCast(const JsonValue& value, const std::string& target) {
     throw std::runtime_error("invalid cast: a JSON " + std::string(JsonValue::KindName(value.kind())) +
@@ -115,7 +105,7 @@ void Deserializer::DeserializeIt(ObjectRef dest, const JsonValue& src) {
 }
 
 void Deserializer::ConvertToType(const JsonValue& value, const ValueType& t, void* out, const JsonValue* src) {
-    DepthGuard guard(m_depth);
+    JsonDepthGuard guard(m_depth);
     switch (t.kind) {
         case ValueKind::List:
             if (value.IsNull()) AbsentValue(t);

@@ -1,4 +1,5 @@
 #include "app/Serializer.h"
+#include "app/JsonDepthGuard.h"
 
 #include <stdexcept>
 
@@ -11,17 +12,6 @@ using engine::ValueKind;
 using engine::ValueType;
 
 namespace {
-
-struct DepthGuard {
-    explicit DepthGuard(int& depth) : m_depth(depth) {
-        if (++m_depth > Json::kMaxDepth) {
-            --m_depth;
-            throw std::runtime_error("nesting deeper than " + std::to_string(Json::kMaxDepth) + " levels (a cycle?)");
-        }
-    }
-    ~DepthGuard() { --m_depth; }
-    int& m_depth;
-};
 
 bool IsAbsent(const ValueType& t, const void* v) {
     if (t.kind == ValueKind::Pointer) return t.deref(v).ptr == nullptr;
@@ -81,7 +71,7 @@ std::string Serializer::Serialize(const ValueType& type, const void* value, bool
 }
 
 void Serializer::SerializeValue(const ValueType& t, const void* v) {
-    DepthGuard guard(m_depth);
+    JsonDepthGuard guard(m_depth);
     switch (t.kind) {
         case ValueKind::List: SerializeArray(t, v); return;
         case ValueKind::Enum:
@@ -173,7 +163,7 @@ void Serializer::SerializeAny(const JsonValue& v) {
             bool first = true;
             for (const auto& e : v.AsArray()) {
                 Member(first);
-                DepthGuard guard(m_depth);
+                JsonDepthGuard guard(m_depth);
                 SerializeAny(e);
             }
             EndBlock(']');
@@ -187,7 +177,7 @@ void Serializer::SerializeAny(const JsonValue& v) {
                 SerializeString(m.key);
                 m_builder += ':';
                 AddSpace();
-                DepthGuard guard(m_depth);
+                JsonDepthGuard guard(m_depth);
                 SerializeAny(m.value);
             }
             EndBlock('}');

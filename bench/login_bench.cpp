@@ -18,8 +18,6 @@
 #include "game/ConfigHelper.h"
 #include "game/EventHelper.h"
 #include "game/GameSettings.h"
-#include "game/HttpMsg.h"
-#include "game/HttpNetwork.h"
 #include "game/MailStorage.h"
 #include "game/Network.h"
 #include "game/NetworkHelper.h"
@@ -71,12 +69,7 @@ void BM_FullLoginOnLoopback(benchmark::State& state) {
         account->Password = "";
         state.ResumeTiming();
 
-        HttpMsg first;
-        first.action = static_cast<int>(HttpAction::EnCKey);
-        first.key = account->HttpAC.ClientPublic();
-        account->StartCoroutine(HttpNetwork::Instance()->Post(
-            first, HttpNetwork::ReplyCallback::Bind(account, &PlayerAccountStorage::OnPreloginCKey),
-            HttpNetwork::ErrorCallback::Bind(account, &PlayerAccountStorage::OnResponseError)));
+        account->StartPrelogin();
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!done && std::chrono::steady_clock::now() < giveUp) {
             engine::Engine::RunFrame(1.0f / 60);

@@ -5,8 +5,6 @@
 #include "engine/ProtectedStore.h"
 #include "engine/TypeRegistry.h"
 #include "game/EventHelper.h"
-#include "game/HttpMsg.h"
-#include "game/HttpNetwork.h"
 #include "game/PlayerAccountStorage.h"
 #include "game/PlayerStorage.h"
 #include "game/RelicStorage.h"
@@ -26,12 +24,7 @@ void ClientBootStatus::OnEnterStatus() {
     account->Account = engine::ProtectedStore::GetString(PlayerAccountStorage::c_keyAccount,
                                                          engine::SystemInfo::deviceUniqueIdentifier);
     account->Password = engine::ProtectedStore::GetString(PlayerAccountStorage::c_keyPassword, "");
-    HttpMsg first;
-    first.action = static_cast<int>(HttpAction::EnCKey);
-    first.key = account->HttpAC.ClientPublic();
-    account->StartCoroutine(HttpNetwork::Instance()->Post(
-        first, HttpNetwork::ReplyCallback::Bind(account, &PlayerAccountStorage::OnPreloginCKey),
-        HttpNetwork::ErrorCallback::Bind(account, &PlayerAccountStorage::OnResponseError)));
+    account->StartPrelogin();
 }
 
 void ClientBootStatus::OnExitStatus() {

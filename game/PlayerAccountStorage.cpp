@@ -158,3 +158,12 @@ bool PlayerAccountStorage::HasAccount() {
     NickName = engine::ProtectedStore::GetString(c_keyNick);
     return true;
 }
+
+void PlayerAccountStorage::StartPrelogin() {
+    HttpMsg first;
+    first.action = static_cast<int>(HttpAction::EnCKey);
+    first.key = HttpAC.ClientPublic();
+    StartCoroutine(HttpNetwork::Instance()->Post(
+        first, HttpNetwork::ReplyCallback::Bind(this, &PlayerAccountStorage::OnPreloginCKey),
+        HttpNetwork::ErrorCallback::Bind(this, &PlayerAccountStorage::OnResponseError)));
+}

@@ -42,6 +42,11 @@ public:
     std::int64_t PlayerId = 0;
     std::string ServerUrl;  // host:port of the game server
 
+    // The first step, as the login window starts it: posts the key-exchange
+    // request {action 4, key = HttpAC.ClientPublic()}; the replies run the
+    // rest of the prelogin and then the game login.
+    void StartPrelogin();
+
     // Step callbacks (replies of state 0).
     bool OnPreloginCKey(const HttpMsg& msgResponse);
     bool OnPreloginChallenge(const HttpMsg& msgResponse);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "PumpFrames.h"
+#include "support/PumpFrames.h"
 #include "engine/HttpClient.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
@@ -10,13 +10,12 @@
 using engine::HttpClient;
 using engine::HttpRequest;
 using engine::HttpResult;
-using enginetest::PumpFramesUntil;
 using testsupport::HttpTestPeer;
 
 namespace {
 
 bool Finish(const std::shared_ptr<HttpRequest>& req) {
-    return PumpFramesUntil([&] { return req->isDone(); }, std::chrono::seconds(10));
+    return testsupport::PumpUntil([&] { return req->isDone(); }, std::chrono::seconds(10));
 }
 
 // A port with nobody listening: a peer's port after the peer has gone.
@@ -117,7 +116,7 @@ TEST(HttpClient, AbortEndsAStalledRequest) {
     HttpTestPeer peer;
     peer.SetReply({200, "", "", true});
     auto req = HttpClient::Get(peer.url());
-    ASSERT_TRUE(PumpFramesUntil([&] { return !peer.Requests().empty(); }));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !peer.Requests().empty(); }));
     req->Abort();
     ASSERT_TRUE(Finish(req));
     EXPECT_EQ(req->result(), HttpResult::ConnectionError);
@@ -141,6 +140,6 @@ TEST(HttpClient, RoutineAwaitsTheRequest) {
     std::string out;
     host->StartCoroutine(PostAndKeep(peer.url(), &out));
     EXPECT_EQ(out, "");
-    ASSERT_TRUE(PumpFramesUntil([&] { return !out.empty(); }));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !out.empty(); }));
     EXPECT_EQ(out, "201 made");
 }

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "PumpFrames.h"
+#include "support/PumpFrames.h"
 #include "support/HttpTestPeer.h"
 #include "support/WsTestPeer.h"
 #include "engine/WebSocketClient.h"
@@ -13,7 +13,6 @@
 using engine::WebSocketClient;
 using engine::WebSocketCloseCode;
 using engine::WebSocketState;
-using enginetest::PumpFramesUntil;
 using Bytes = WebSocketClient::Bytes;
 
 namespace {
@@ -53,7 +52,7 @@ Bytes B(const std::string& s) { return Bytes(s.begin(), s.end()); }
 void Open(WebSocketClient& ws, Recorder& rec) {
     rec.Attach(ws);
     auto op = ws.Connect();
-    ASSERT_TRUE(PumpFramesUntil([&] { return op->isDone(); }));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return op->isDone(); }));
     ASSERT_FALSE(op->failed()) << op->error();
     ASSERT_EQ(ws.State(), WebSocketState::Open);
 }
@@ -74,14 +73,14 @@ TEST(WebSocketClient, OpensOnTheMainThreadAndExchangesBinaryMessagesInOrder) {
     auto op = ws.Connect();
     EXPECT_EQ(ws.State(), WebSocketState::Connecting);
     EXPECT_TRUE(rec.events.empty());  // never inside the call
-    ASSERT_TRUE(PumpFramesUntil([&] { return op->isDone(); }));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return op->isDone(); }));
     EXPECT_EQ(rec.events, std::vector<std::string>{"open"});
     EXPECT_EQ(rec.notifyThread, std::this_thread::get_id());
 
     const std::vector<Bytes> sent = {B("cExcavate 10"), Bytes{0x00, 0xFF, 0x0F, 0x10}, Bytes(70000, 0xAB)};
     std::vector<std::shared_ptr<engine::WebSocketOperation>> sends;
     for (const auto& m : sent) sends.push_back(ws.Send(m));
-    ASSERT_TRUE(PumpFramesUntil([&] { return sends.back()->isDone(); }));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return sends.back()->isDone(); }));
     for (auto& s : sends) EXPECT_FALSE(s->failed()) << s->error();
     ASSERT_TRUE(peer.WaitForReceived(sent.size()));
     EXPECT_EQ(peer.Received(), sent);
@@ -107,7 +106,7 @@ TEST(WebSocketClient, MessageOverTheCapIsRefusedWithAnErrorAndATooBigClose) {
     ASSERT_NO_FATAL_FAILURE(Open(ws, rec));
     peer.Push(Bytes(WebSocketClient::kDefaultMaxMessageSize, 1));      // at the cap: accepted
     peer.Push(Bytes(WebSocketClient::kDefaultMaxMessageSize + 1, 2));  // over it: refused
-    ASSERT_TRUE(PumpFramesUntil([&] { return rec.Has("close:"); }));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return rec.Has("close:"); }));
     ASSERT_EQ(rec.events.size(), 3u);
     EXPECT_EQ(rec.events[1].rfind("error:", 0), 0u);
     EXPECT_NE(rec.events[1].find("refused"), std::string::npos);
@@ -139,17 +138,17 @@ TEST(WebSocketClient, EachWayOfClosingRaisesOneCloseWithItsCode) {
         Recorder rec;
         ASSERT_NO_FATAL_FAILURE(Open(ws, rec));
         c.close(peer, ws);
-        ASSERT_TRUE(PumpFramesUntil([&] { return rec.Has("close:"); }));
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return rec.Has("close:"); }));
         engine::Engine::RunFrames(3, 1.0f / 60);  // nothing more follows
         ASSERT_EQ(rec.events.size(), c.after.size() + 1);
         for (size_t i = 0; i < c.after.size(); ++i) EXPECT_EQ(rec.events[i + 1].rfind(c.after[i], 0), 0u) << rec.events[i + 1];
         EXPECT_EQ(ws.State(), WebSocketState::Closed);
         if (c.peerSaw) {
-            ASSERT_TRUE(PumpFramesUntil([&] { return peer.clientCloseCode() != 0; }));
+            ASSERT_TRUE(testsupport::PumpUntil([&] { return peer.clientCloseCode() != 0; }));
             EXPECT_EQ(peer.clientCloseCode(), c.peerSaw);
         }
         auto send = ws.Send(B("late"));
-        ASSERT_TRUE(PumpFramesUntil([&] { return send->isDone(); }));
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return send->isDone(); }));
         EXPECT_TRUE(send->failed());
     }
 }
@@ -162,7 +161,7 @@ TEST(WebSocketClient, CloseOperationCompletesAfterTheCloseNotification) {
     auto op = ws.Close();
     bool closedBeforeDone = false;
     ws.OnClose.Add(&closedBeforeDone, [&](WebSocketCloseCode) { closedBeforeDone = !op->isDone(); });
-    ASSERT_TRUE(PumpFramesUntil([&] { return op->isDone(); }));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return op->isDone(); }));
     EXPECT_FALSE(op->failed());
     EXPECT_TRUE(closedBeforeDone);
 }
@@ -181,7 +180,7 @@ TEST(WebSocketClient, ConnectFailuresReportAnErrorThenAnAbnormalClose) {
         rec.Attach(ws);
         auto op = ws.Connect();
         EXPECT_TRUE(rec.events.empty());
-        ASSERT_TRUE(PumpFramesUntil([&] { return op->isDone() && rec.Has("close:"); }));
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return op->isDone() && rec.Has("close:"); }));
         EXPECT_TRUE(op->failed());
         ASSERT_EQ(rec.events.size(), 2u);
         EXPECT_EQ(rec.events[0].rfind("error:", 0), 0u);
@@ -219,7 +218,7 @@ TEST(WebSocketClient, BlockedDispatchWakesOnCloseAndOnWake) {
         ASSERT_EQ(blocked.wait_for(std::chrono::seconds(10)), std::future_status::ready);
         EXPECT_LT(blocked.get(), std::chrono::seconds(30));
         if (byClose) {
-            ASSERT_TRUE(PumpFramesUntil([&] { return rec.Has("close:"); }));
+            ASSERT_TRUE(testsupport::PumpUntil([&] { return rec.Has("close:"); }));
             // A closed client never blocks.
             EXPECT_EQ(ws.Dispatch(std::chrono::seconds(60)), 0u);
         }
@@ -247,11 +246,11 @@ TEST(WebSocketClient, CloseWhileTheHandshakeIsPendingEndsTheConnect) {
     Recorder rec;
     rec.Attach(ws);
     auto connect = ws.Connect();
-    ASSERT_TRUE(PumpFramesUntil([&] { return !stall.Requests().empty(); }));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !stall.Requests().empty(); }));
     EXPECT_EQ(stall.Requests()[0].method, "GET");
     EXPECT_EQ(ws.State(), WebSocketState::Connecting);
     auto close = ws.Close();
-    ASSERT_TRUE(PumpFramesUntil([&] { return close->isDone() && connect->isDone(); }));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return close->isDone() && connect->isDone(); }));
     EXPECT_TRUE(connect->failed());
     EXPECT_FALSE(close->failed());
     EXPECT_EQ(rec.events, std::vector<std::string>{"close:Abnormal"});
@@ -271,13 +270,13 @@ TEST(WebSocketClient, ReceiveTaskMayDropTheLastReference) {
         ws.reset();
         finished = true;
     });
-    ASSERT_TRUE(PumpFramesUntil([&] {
+    ASSERT_TRUE(testsupport::PumpUntil([&] {
         std::lock_guard<std::mutex> lock(rec.mutex);
         return rec.messages.size() == 20;
     }));
     ws->Close();
     ws.reset();  // the receiver now holds the only reference
-    ASSERT_TRUE(PumpFramesUntil([&] { return finished.load(); }));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return finished.load(); }));
     receiver.join();
     engine::Engine::RunFrames(3, 1.0f / 60);
     EXPECT_LE(rec.events.size(), 2u);  // "open", and "close" unless the client went first

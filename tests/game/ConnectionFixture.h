@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/PumpFrames.h"
 #include "engine/Engine.h"
 #include "game/EventHelper.h"
 #include "game/GameSettings.h"
@@ -47,16 +48,7 @@ inline Bytes RequestFrame(const std::string& text, const NetworkHelper::Key& key
     return f;
 }
 
-// Runs frames until `done` holds; the wall-clock bound only stops a broken test.
-inline bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = std::chrono::seconds(5)) {
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        engine::Engine::RunFrame(1.0f / 60);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
-}
+using testsupport::PumpUntil;
 
 class ConnectionFixture : public ::testing::Test {
 protected:

@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/PumpFrames.h"
 #include "app/ApplicationStatusManager.h"
 #include "app/ResourceHooks.h"
 #include "engine/Engine.h"
@@ -65,17 +66,7 @@ inline std::map<std::string, std::string> GameTables() {
     };
 }
 
-// Runs frames until `done` holds; the wall-clock bound only ends a broken
-// test (real socket I/O runs on other threads).
-inline bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = std::chrono::seconds(5)) {
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        engine::Engine::RunFrame(1.0f / 60);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
-}
+using testsupport::PumpUntil;
 
 // A real game-server socket on 127.0.0.1 that records the requests the
 // client sends; the game connection is opened to it.

@@ -16,8 +16,6 @@
 #include "StorageFixture.h"
 #include "app/ResourceHooks.h"
 #include "game/GameSettings.h"
-#include "game/HttpMsg.h"
-#include "game/HttpNetwork.h"
 #include "game/PlayerAccountStorage.h"
 #include "game/ProtocolRegister.h"
 #include "support/peers/AccountServer.h"
@@ -101,12 +99,7 @@ protected:
     void LogIn(const std::string& user) {
         account->Account = user;
         account->Password = "";
-        HttpMsg first;
-        first.action = static_cast<int>(HttpAction::EnCKey);
-        first.key = account->HttpAC.ClientPublic();
-        account->StartCoroutine(HttpNetwork::Instance()->Post(
-            first, HttpNetwork::ReplyCallback::Bind(account, &PlayerAccountStorage::OnPreloginCKey),
-            HttpNetwork::ErrorCallback::Bind(account, &PlayerAccountStorage::OnResponseError)));
+        account->StartPrelogin();
         ASSERT_TRUE(PumpUntil([&] { return Has("login_progress 1"); })) << Joined();
         EXPECT_EQ(accounts->Stats().logins, 1) << Joined();
     }

@@ -61,12 +61,7 @@ protected:
     void Login(const std::string& user) {
         account->Account = user;
         account->Password = "";
-        HttpMsg first;
-        first.action = static_cast<int>(HttpAction::EnCKey);
-        first.key = account->HttpAC.ClientPublic();
-        account->StartCoroutine(HttpNetwork::Instance()->Post(
-            first, HttpNetwork::ReplyCallback::Bind(account, &PlayerAccountStorage::OnPreloginCKey),
-            HttpNetwork::ErrorCallback::Bind(account, &PlayerAccountStorage::OnResponseError)));
+        account->StartPrelogin();
     }
 
     std::shared_ptr<peers::GameSecretRegistry> secrets;

@@ -49,12 +49,7 @@ protected:
     void StartPrelogin(const std::string& user) {
         account->Account = user;
         account->Password = "";
-        HttpMsg first;
-        first.action = static_cast<int>(HttpAction::EnCKey);
-        first.key = account->HttpAC.ClientPublic();
-        account->StartCoroutine(HttpNetwork::Instance()->Post(
-            first, HttpNetwork::ReplyCallback::Bind(account, &PlayerAccountStorage::OnPreloginCKey),
-            HttpNetwork::ErrorCallback::Bind(account, &PlayerAccountStorage::OnResponseError)));
+        account->StartPrelogin();
     }
     // Runs frames until the game connection opened or a login error came,
     // then a few more for anything that follows.

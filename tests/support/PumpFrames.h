@@ -8,10 +8,10 @@
 
 #include "engine/Engine.h"
 
-namespace enginetest {
+namespace testsupport {
 
-inline bool PumpFramesUntil(const std::function<bool()>& done,
-                            std::chrono::milliseconds bound = std::chrono::seconds(5)) {
+inline bool PumpUntil(const std::function<bool()>& done,
+                      std::chrono::milliseconds bound = std::chrono::seconds(5)) {
     const auto end = std::chrono::steady_clock::now() + bound;
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
@@ -21,4 +21,4 @@ inline bool PumpFramesUntil(const std::function<bool()>& done,
     return true;
 }
 
-}  // namespace enginetest
+}  // namespace testsupport
