@@ -51,7 +51,7 @@ public:
     Delegate() = default;
 
     // A free function.
-    Delegate(R (*f)(A...)) {  // NOLINT: implicit like a C# method group
+    Delegate(R (*f)(A...)) {  // NOLINT: implicit, so a function converts to a delegate
         if (f) append(Entry{Function(f), identityOf(nullptr, f)});
     }
 
