@@ -166,15 +166,23 @@ void FullScreenVideoAd::Dispose() {
 
 // --- Loader ---
 
-void AdNative::LoadRewardVideoAd(const AdSlot& slot, std::shared_ptr<IRewardVideoAdListener> listener) {
-    State& s = state();
-    s.calls.rewardLoads.push_back(slot);
+namespace {
+// The next load's script; a load before a successful Init fails.
+AdScript loadScript(const State& s) {
     AdScript script = takeScript();
     if (!s.initialised) {
         script.loadSucceeds = false;
         script.errorCode = kNotInitialisedCode;
         script.errorMessage = "advert network not initialised";
     }
+    return script;
+}
+}  // namespace
+
+void AdNative::LoadRewardVideoAd(const AdSlot& slot, std::shared_ptr<IRewardVideoAdListener> listener) {
+    State& s = state();
+    s.calls.rewardLoads.push_back(slot);
+    AdScript script = loadScript(s);
     later([slot, script, listener]() {
         if (!listener) return;
         if (!script.loadSucceeds) {
@@ -191,12 +199,7 @@ void AdNative::LoadRewardVideoAd(const AdSlot& slot, std::shared_ptr<IRewardVide
 void AdNative::LoadFullScreenVideoAd(const AdSlot& slot, std::shared_ptr<IFullScreenVideoAdListener> listener) {
     State& s = state();
     s.calls.fullScreenLoads.push_back(slot);
-    AdScript script = takeScript();
-    if (!s.initialised) {
-        script.loadSucceeds = false;
-        script.errorCode = kNotInitialisedCode;
-        script.errorMessage = "advert network not initialised";
-    }
+    AdScript script = loadScript(s);
     later([slot, script, listener]() {
         if (!listener) return;
         if (!script.loadSucceeds) {
