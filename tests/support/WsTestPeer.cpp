@@ -1,5 +1,7 @@
 #include "WsTestPeer.h"
 
+#include "support/peers/LoopbackListen.h"
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -153,12 +155,7 @@ void Session::close(std::uint16_t code) {
 }  // namespace
 
 WsTestPeer::WsTestPeer() : m_impl(std::make_unique<Impl>()) {
-    tcp::endpoint ep(net::ip::make_address("127.0.0.1"), 0);
-    m_impl->acceptor.open(ep.protocol());
-    m_impl->acceptor.set_option(net::socket_base::reuse_address(true));
-    m_impl->acceptor.bind(ep);
-    m_impl->acceptor.listen();
-    m_impl->port = m_impl->acceptor.local_endpoint().port();
+    m_impl->port = peers::ListenOnLoopback(m_impl->acceptor, 0, "test peer");
     m_impl->accept();
     m_impl->thread = std::thread([impl = m_impl.get()] { impl->ioc.run(); });
 }

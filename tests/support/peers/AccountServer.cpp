@@ -1,4 +1,5 @@
 #include "support/peers/AccountServer.h"
+#include "support/peers/LoopbackListen.h"
 
 #include <ostream>
 #include <thread>
@@ -174,17 +175,7 @@ struct AccountServer::Impl {
 AccountServer::AccountServer(AccountServerOptions options) {
     const std::uint16_t wanted = options.port;
     m_impl = std::make_unique<Impl>(std::move(options));
-    beast::error_code ec;
-    tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), wanted);
-    auto& acceptor = m_impl->acceptor;
-    acceptor.open(endpoint.protocol(), ec);
-    if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
-    if (!ec) acceptor.bind(endpoint, ec);
-    if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec)
-        throw std::runtime_error("account server: cannot listen on 127.0.0.1:" + std::to_string(wanted) + ": " +
-                                 ec.message());
-    m_impl->port = acceptor.local_endpoint().port();
+    m_impl->port = ListenOnLoopback(m_impl->acceptor, wanted, "account server");
     m_impl->protocol.Log("listening on 127.0.0.1:" + std::to_string(m_impl->port));
     m_impl->Accept();
     m_impl->thread = std::thread([impl = m_impl.get()] { impl->Run(); });
