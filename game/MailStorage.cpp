@@ -11,16 +11,12 @@ void MailStorage::Awake() { ClaimInstance(this); }
 
 void MailStorage::Start() {
     if (!IsInstance(this)) return;
-    EventHelper::On("sMailData", this, &MailStorage::OnMailData);
-    EventHelper::On("sMailAttachmentLoot", this, &MailStorage::OnMailAttachmentLoot);
-    m_Subscribed = true;
+    Listen("sMailData", this, &MailStorage::OnMailData);
+    Listen("sMailAttachmentLoot", this, &MailStorage::OnMailAttachmentLoot);
 }
 
 void MailStorage::OnDestroy() {
-    if (!m_Subscribed) return;
-    m_Subscribed = false;
-    EventHelper::Off("sMailData", this, &MailStorage::OnMailData);
-    EventHelper::Off("sMailAttachmentLoot", this, &MailStorage::OnMailAttachmentLoot);
+    UnlistenAll();
 }
 
 void MailStorage::RequestLoot(int64_t mailId) {

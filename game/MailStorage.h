@@ -39,5 +39,4 @@ public:
 
 private:
     bool m_IsNew = false;
-    bool m_Subscribed = false;
 };

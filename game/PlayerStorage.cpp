@@ -48,42 +48,25 @@ void PlayerStorage::Awake() { ClaimInstance(this); }
 void PlayerStorage::Start() {
     if (!IsInstance(this)) return;
     while (!FameTipsQueue.empty()) FameTipsQueue.pop();
-    EventHelper::On("conneted", this, &PlayerStorage::OnConnected);
-    EventHelper::On("sNoUser", this, &PlayerStorage::OnNoUser);
-    EventHelper::On("sCreateAccount", this, &PlayerStorage::OnCreateAccount);
-    EventHelper::On("sExistUser", this, &PlayerStorage::OnExistUser);
-    EventHelper::On("sExpUpdate", this, &PlayerStorage::OnExpUpdate);
-    EventHelper::On("sExtend", this, &PlayerStorage::OnExtend);
-    EventHelper::On("sExtendImmediately", this, &PlayerStorage::OnExtendImmediately);
-    EventHelper::On("sExtendLoot", this, &PlayerStorage::OnExtendLoot);
-    EventHelper::On("sExtendLootStatusUpdate", this, &PlayerStorage::OnExtendLootStatusUpdate);
-    EventHelper::On("sGoldUpdate", this, &PlayerStorage::OnGoldUpdate);
-    EventHelper::On("sLoadFinish", this, &PlayerStorage::OnLoadFinish);
-    EventHelper::On("sRoleData", this, &PlayerStorage::OnRoleData);
-    EventHelper::On("sServerTimestamp", this, &PlayerStorage::OnServerTimestamp);
-    EventHelper::On("sSettleAFK", this, &PlayerStorage::OnSettleAFK);
-    EventHelper::On("reset_hall_items", this, &PlayerStorage::OnResetHallItems);
-    m_Subscribed = true;
+    Listen("conneted", this, &PlayerStorage::OnConnected);
+    Listen("sNoUser", this, &PlayerStorage::OnNoUser);
+    Listen("sCreateAccount", this, &PlayerStorage::OnCreateAccount);
+    Listen("sExistUser", this, &PlayerStorage::OnExistUser);
+    Listen("sExpUpdate", this, &PlayerStorage::OnExpUpdate);
+    Listen("sExtend", this, &PlayerStorage::OnExtend);
+    Listen("sExtendImmediately", this, &PlayerStorage::OnExtendImmediately);
+    Listen("sExtendLoot", this, &PlayerStorage::OnExtendLoot);
+    Listen("sExtendLootStatusUpdate", this, &PlayerStorage::OnExtendLootStatusUpdate);
+    Listen("sGoldUpdate", this, &PlayerStorage::OnGoldUpdate);
+    Listen("sLoadFinish", this, &PlayerStorage::OnLoadFinish);
+    Listen("sRoleData", this, &PlayerStorage::OnRoleData);
+    Listen("sServerTimestamp", this, &PlayerStorage::OnServerTimestamp);
+    Listen("sSettleAFK", this, &PlayerStorage::OnSettleAFK);
+    Listen("reset_hall_items", this, &PlayerStorage::OnResetHallItems);
 }
 
 void PlayerStorage::OnDestroy() {
-    if (!m_Subscribed) return;
-    m_Subscribed = false;
-    EventHelper::Off("conneted", this, &PlayerStorage::OnConnected);
-    EventHelper::Off("sNoUser", this, &PlayerStorage::OnNoUser);
-    EventHelper::Off("sCreateAccount", this, &PlayerStorage::OnCreateAccount);
-    EventHelper::Off("sExistUser", this, &PlayerStorage::OnExistUser);
-    EventHelper::Off("sExpUpdate", this, &PlayerStorage::OnExpUpdate);
-    EventHelper::Off("sExtend", this, &PlayerStorage::OnExtend);
-    EventHelper::Off("sExtendImmediately", this, &PlayerStorage::OnExtendImmediately);
-    EventHelper::Off("sExtendLoot", this, &PlayerStorage::OnExtendLoot);
-    EventHelper::Off("sExtendLootStatusUpdate", this, &PlayerStorage::OnExtendLootStatusUpdate);
-    EventHelper::Off("sGoldUpdate", this, &PlayerStorage::OnGoldUpdate);
-    EventHelper::Off("sLoadFinish", this, &PlayerStorage::OnLoadFinish);
-    EventHelper::Off("sRoleData", this, &PlayerStorage::OnRoleData);
-    EventHelper::Off("sServerTimestamp", this, &PlayerStorage::OnServerTimestamp);
-    EventHelper::Off("sSettleAFK", this, &PlayerStorage::OnSettleAFK);
-    EventHelper::Off("reset_hall_items", this, &PlayerStorage::OnResetHallItems);
+    UnlistenAll();
 }
 
 // ---- the role record

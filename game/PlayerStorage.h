@@ -140,5 +140,4 @@ private:
     // to the server and sets the local guide number to `guide`.
     void AdvanceGuideFrom(const std::string& step, int32_t guide);
 
-    bool m_Subscribed = false;
 };

@@ -24,20 +24,14 @@ void RelicStorage::Awake() { ClaimInstance(this); }
 
 void RelicStorage::Start() {
     if (!IsInstance(this)) return;
-    EventHelper::On("sExcavate", this, &RelicStorage::OnExcavate);
-    EventHelper::On("sMailAttachmentLoot", this, &RelicStorage::OnMailAttachmentLoot);
-    EventHelper::On("sPromoteRelic", this, &RelicStorage::OnPromoteRelic);
-    EventHelper::On("sRelicData", this, &RelicStorage::OnRelicData);
-    m_Subscribed = true;
+    Listen("sExcavate", this, &RelicStorage::OnExcavate);
+    Listen("sMailAttachmentLoot", this, &RelicStorage::OnMailAttachmentLoot);
+    Listen("sPromoteRelic", this, &RelicStorage::OnPromoteRelic);
+    Listen("sRelicData", this, &RelicStorage::OnRelicData);
 }
 
 void RelicStorage::OnDestroy() {
-    if (!m_Subscribed) return;
-    m_Subscribed = false;
-    EventHelper::Off("sExcavate", this, &RelicStorage::OnExcavate);
-    EventHelper::Off("sMailAttachmentLoot", this, &RelicStorage::OnMailAttachmentLoot);
-    EventHelper::Off("sPromoteRelic", this, &RelicStorage::OnPromoteRelic);
-    EventHelper::Off("sRelicData", this, &RelicStorage::OnRelicData);
+    UnlistenAll();
 }
 
 // ---- requests

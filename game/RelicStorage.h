@@ -83,5 +83,4 @@ public:
 private:
     void ClearLoot();
 
-    bool m_Subscribed = false;
 };

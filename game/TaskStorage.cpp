@@ -20,18 +20,13 @@ void TaskStorage::Awake() { ClaimInstance(this); }
 
 void TaskStorage::Start() {
     if (!IsInstance(this)) return;
-    EventHelper::On("sTaskData", this, &TaskStorage::OnTaskData);
-    EventHelper::On("sTaskLoot", this, &TaskStorage::OnTaskLoot);
-    EventHelper::On("sTaskUpdate", this, &TaskStorage::OnTaskUpdate);
-    m_Subscribed = true;
+    Listen("sTaskData", this, &TaskStorage::OnTaskData);
+    Listen("sTaskLoot", this, &TaskStorage::OnTaskLoot);
+    Listen("sTaskUpdate", this, &TaskStorage::OnTaskUpdate);
 }
 
 void TaskStorage::OnDestroy() {
-    if (!m_Subscribed) return;
-    m_Subscribed = false;
-    EventHelper::Off("sTaskData", this, &TaskStorage::OnTaskData);
-    EventHelper::Off("sTaskLoot", this, &TaskStorage::OnTaskLoot);
-    EventHelper::Off("sTaskUpdate", this, &TaskStorage::OnTaskUpdate);
+    UnlistenAll();
 }
 
 void TaskStorage::RequestTaskData() {

@@ -54,5 +54,4 @@ private:
     static bool Refill(OrderedMap<int32_t, TaskData>& map, const char* field, const std::string& json);
     void RaiseTaskNotice() const;
 
-    bool m_Subscribed = false;
 };
