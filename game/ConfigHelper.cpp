@@ -12,24 +12,16 @@
 // Scenes name it as a component.
 MUSEUM_REGISTER_TYPE(ConfigHelper, engine::Behaviour);
 
-void ConfigHelper::Awake() {
-    ConfigHelper* current = m_Instace.get();
-    if (current && current != this) {
-        engine::GameObject::Destroy(gameObject());
-        return;
-    }
-    m_Instace = this;
-    engine::GameObject::DontDestroyOnLoad(gameObject());
-}
+void ConfigHelper::Awake() { ClaimInstance(this); }
 
 void ConfigHelper::Start() {
-    if (m_Instace.get() != this) return;
+    if (!IsInstance(this)) return;
     RegisterGameTables();
     Init();
 }
 
 void ConfigHelper::OnDestroy() {
-    if (m_Instace.get() != this) return;
+    if (!IsInstance(this)) return;
     m_Instace = nullptr;
     // The constants came from these tables.
     CommonDefinde::Reset();

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/Object.h"
+#include "game/SceneSingleton.h"
 #include "game/GameConfigs.h"
 
 template <class T>
@@ -34,9 +35,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-class ConfigHelper : public engine::Behaviour {
+class ConfigHelper : public engine::Behaviour, public SceneSingleton<ConfigHelper> {
 public:
     // The instance, or null when none was created.
+    // The start scene's instance, or null (never created on demand).
     static ConfigHelper* Instance() { return m_Instace.get(); }
 
     // Registers `tableName` with row class T; a name registered before moves
@@ -102,7 +104,6 @@ private:
                          const std::function<std::shared_ptr<BaseConfig>()>& make,
                          const std::function<bool(int32_t id, std::shared_ptr<BaseConfig> row)>& add);
 
-    static inline engine::Ref<ConfigHelper> m_Instace;
     std::vector<std::pair<std::string, Loader>> _mConfigTypeTable;
     std::map<std::type_index, std::shared_ptr<const void>> _mConfigMap;
 };

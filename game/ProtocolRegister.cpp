@@ -31,18 +31,10 @@ void ProtocolRegister::RegistAllProtocols(const AddProtocolFn& add) {
     add("sTaskUpdate", ProtocolFactoryOf<TaskUpdateProtocol>());
 }
 
-void ProtocolRegister::Awake() {
-    ProtocolRegister* current = m_Instace.get();
-    if (current && current != this) {
-        engine::GameObject::Destroy(gameObject());
-        return;
-    }
-    m_Instace = this;
-    engine::GameObject::DontDestroyOnLoad(gameObject());
-}
+void ProtocolRegister::Awake() { ClaimInstance(this); }
 
 void ProtocolRegister::Start() {
-    if (m_Instace.get() != this) return;
+    if (!IsInstance(this)) return;
     if (!s_Target) {
         engine::Debug::LogError("ProtocolRegister: no connection to register the messages with");
         return;

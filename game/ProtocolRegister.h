@@ -11,9 +11,10 @@
 #include <string>
 
 #include "engine/Object.h"
+#include "game/SceneSingleton.h"
 #include "game/BaseProtocol.h"
 
-class ProtocolRegister : public engine::Behaviour {
+class ProtocolRegister : public engine::Behaviour, public SceneSingleton<ProtocolRegister> {
 public:
     // Adds (or replaces) the mapping of one message id.
     using AddProtocolFn = std::function<void(const std::string& msgId, ProtocolFactory factory)>;
@@ -21,6 +22,7 @@ public:
     // Where Start registers (Network::AddProtocol); empty: Start logs an error.
     static inline AddProtocolFn s_Target;
 
+    // The start scene's instance, or null (never created on demand).
     static ProtocolRegister* Instance() { return m_Instace.get(); }
 
     // Calls `add` once per reply or push, in the fixed order.
@@ -31,5 +33,4 @@ public:
     void OnDestroy() override;
 
 private:
-    static inline engine::Ref<ProtocolRegister> m_Instace;
 };
