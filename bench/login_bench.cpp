@@ -26,9 +26,7 @@
 #include "game/ProtocolRegister.h"
 #include "game/RelicStorage.h"
 #include "game/TaskStorage.h"
-#include "support/peers/AccountServer.h"
-#include "support/peers/GameServer.h"
-#include "support/peers/GameServerSecrets.h"
+#include "support/peers/LocalServers.h"
 
 namespace {
 
@@ -36,14 +34,9 @@ void BM_FullLoginOnLoopback(benchmark::State& state) {
     engine::Debug::SetMainThread();
     engine::Debug::SetSink(nullptr);
     engine::Application::SetRoot((std::filesystem::temp_directory_path() / "museum-login-bench").string());
-    auto secrets = std::make_shared<peers::GameSecretRegistry>();
-    peers::GameServerOptions gameOptions;
-    gameOptions.secrets = secrets;
-    peers::GameServer game(gameOptions);
-    peers::AccountServerOptions accountOptions;
-    accountOptions.gameServerAddress = game.Address();
-    accountOptions.onLogin = secrets->Recorder();
-    peers::AccountServer accounts(accountOptions);
+    peers::LocalServers servers;
+    peers::GameServer& game = servers.game;
+    peers::AccountServer& accounts = servers.account;
     GameSettings::AccountServerURL = accounts.Url();
     GameSettings::GameServerAddress = "";
     ResourceHooks::LoadText = [](const std::string&) { return std::optional<std::string>(); };

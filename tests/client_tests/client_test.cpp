@@ -7,9 +7,7 @@
 #include "client/Client.h"
 #include "engine/Application.h"
 #include "game/EventHelper.h"
-#include "support/peers/AccountServer.h"
-#include "support/peers/GameServer.h"
-#include "support/peers/GameServerSecrets.h"
+#include "support/peers/LocalServers.h"
 
 namespace {
 
@@ -116,14 +114,9 @@ TEST_F(ClientTest, BadSceneFilesAreNamedWithTheFaultAndExitNonZero) {
 }
 
 TEST_F(ClientTest, DefaultSceneLogsInToTheLocalServersAndReachesOne) {
-    auto secrets = std::make_shared<peers::GameSecretRegistry>();
-    peers::GameServerOptions gameOptions;
-    gameOptions.secrets = secrets;
-    peers::GameServer game(gameOptions);
-    peers::AccountServerOptions accountOptions;
-    accountOptions.gameServerAddress = game.Address();
-    accountOptions.onLogin = secrets->Recorder();
-    peers::AccountServer accounts(accountOptions);
+    peers::LocalServers servers;
+    peers::GameServer& game = servers.game;
+    peers::AccountServer& accounts = servers.account;
 
     std::string error;
     auto o = ParseClientOptions({"--res", sourceDir() + "/res", "--data", engine::Application::root(), "--seconds",

@@ -18,10 +18,8 @@
 #include "game/GameSettings.h"
 #include "game/PlayerAccountStorage.h"
 #include "game/ProtocolRegister.h"
-#include "support/peers/AccountServer.h"
-#include "support/peers/GameServer.h"
+#include "support/peers/LocalServers.h"
 #include "support/peers/GameServerRules.h"
-#include "support/peers/GameServerSecrets.h"
 
 using namespace storagetest;
 using Strings = std::vector<std::string>;
@@ -78,18 +76,15 @@ protected:
     // The game server with its players, and the account server that hands
     // out its address and tells it each login's secret.
     void StartServers(std::vector<peers::GamePlayer> players = {}, std::vector<peers::AccountSeed> seeds = {}) {
-        auto secrets = std::make_shared<peers::GameSecretRegistry>();
         peers::GameServerOptions options;
         options.clockStart = kNow;
         options.rules = peers::LoadGameRules(TablesFolder());
         options.players = std::move(players);
-        options.secrets = secrets;
-        server = std::make_unique<peers::GameServer>(std::move(options));
         peers::AccountServerOptions accountOptions;
-        accountOptions.gameServerAddress = server->Address();
-        accountOptions.onLogin = secrets->Recorder();
         accountOptions.accounts = std::move(seeds);
-        accounts = std::make_unique<peers::AccountServer>(std::move(accountOptions));
+        servers = std::make_unique<peers::LocalServers>(std::move(options), std::move(accountOptions));
+        server = &servers->game;
+        accounts = &servers->account;
         GameSettings::AccountServerURL = accounts->Url();
         GameSettings::GameServerAddress = "";  // the address the account server hands out
     }
@@ -114,8 +109,9 @@ protected:
         for (const auto& e : bus->events()) all += e + "; ";
         return all;
     }
-    std::unique_ptr<peers::GameServer> server;
-    std::unique_ptr<peers::AccountServer> accounts;
+    std::unique_ptr<peers::LocalServers> servers;
+    peers::GameServer* server = nullptr;
+    peers::AccountServer* accounts = nullptr;
     PlayerAccountStorage* account = nullptr;
     std::unique_ptr<EventLog> bus = std::make_unique<EventLog>();
 };

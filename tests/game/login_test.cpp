@@ -10,9 +10,7 @@
 #include "game/Network.h"
 #include "game/PlayerStorage.h"
 #include "support/LogCapture.h"
-#include "support/peers/AccountServer.h"
-#include "support/peers/GameServer.h"
-#include "support/peers/GameServerSecrets.h"
+#include "support/peers/LocalServers.h"
 
 using namespace gametest;
 
@@ -24,9 +22,7 @@ protected:
         ConnectionFixture::SetUp();
         engine::ProtectedStore::Reload();
         RecordManager::CleanCache();
-        secrets = std::make_shared<peers::GameSecretRegistry>();
         peers::GameServerOptions gameOptions;
-        gameOptions.secrets = secrets;
         peers::GamePlayer returning;
         returning.roleId = 20001;
         returning.role.Name = "老玩家";
@@ -35,14 +31,13 @@ protected:
         banned.roleId = 20002;
         banned.banned = true;
         gameOptions.players.push_back(banned);
-        game = std::make_unique<peers::GameServer>(gameOptions);
-
         peers::AccountServerOptions accountOptions;
-        accountOptions.gameServerAddress = game->Address();
-        accountOptions.onLogin = secrets->Recorder();
         accountOptions.accounts.push_back({"returning", "", "老玩家", 20001});
         accountOptions.accounts.push_back({"banned", "", "banned", 20002});
-        accounts = std::make_unique<peers::AccountServer>(accountOptions);
+        servers = std::make_unique<peers::LocalServers>(gameOptions, accountOptions);
+        secrets = servers->secrets;
+        game = &servers->game;
+        accounts = &servers->account;
 
         GameSettings::AccountServerURL = accounts->Url();
         GameSettings::GameServerAddress = game->Address();
@@ -65,8 +60,9 @@ protected:
     }
 
     std::shared_ptr<peers::GameSecretRegistry> secrets;
-    std::unique_ptr<peers::GameServer> game;
-    std::unique_ptr<peers::AccountServer> accounts;
+    std::unique_ptr<peers::LocalServers> servers;
+    peers::GameServer* game = nullptr;
+    peers::AccountServer* accounts = nullptr;
     PlayerAccountStorage* account = nullptr;
     std::vector<float> progress;
     std::vector<std::string> loginErrors;
