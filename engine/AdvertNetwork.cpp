@@ -177,40 +177,43 @@ AdScript loadScript(const State& s) {
     }
     return script;
 }
+
+// Delivers a load's outcome to its listener in a later frame: the error, or
+// the ad (its "cached" notice queued a frame behind, ahead of a show started
+// from the load callback).
+template <class Ad, class Listener>
+void deliverLoad(const AdSlot& slot, const AdScript& script, std::shared_ptr<Listener> listener,
+                 void (Listener::*onLoad)(std::shared_ptr<Ad>), void (Listener::*onExpressLoad)(std::shared_ptr<Ad>),
+                 void (Listener::*onCached)()) {
+    later([slot, script, listener, onLoad, onExpressLoad, onCached]() {
+        if (!listener) return;
+        if (!script.loadSucceeds) {
+            listener->OnError(script.errorCode, script.errorMessage);
+            return;
+        }
+        auto ad = std::make_shared<Ad>(slot, script);
+        if (script.cached) later([listener, onCached] { ((*listener).*onCached)(); });
+        ((*listener).*(script.express ? onExpressLoad : onLoad))(ad);
+    });
+}
+
 }  // namespace
 
 void AdNative::LoadRewardVideoAd(const AdSlot& slot, std::shared_ptr<IRewardVideoAdListener> listener) {
     State& s = state();
     s.calls.rewardLoads.push_back(slot);
-    AdScript script = loadScript(s);
-    later([slot, script, listener]() {
-        if (!listener) return;
-        if (!script.loadSucceeds) {
-            listener->OnError(script.errorCode, script.errorMessage);
-            return;
-        }
-        auto ad = std::make_shared<RewardVideoAd>(slot, script);
-        if (script.cached) later([listener] { listener->OnRewardVideoCached(); });  // ahead of a show started now
-        if (script.express) listener->OnExpressRewardVideoAdLoad(ad);
-        else listener->OnRewardVideoAdLoad(ad);
-    });
+    deliverLoad<RewardVideoAd>(slot, loadScript(s), std::move(listener), &IRewardVideoAdListener::OnRewardVideoAdLoad,
+                               &IRewardVideoAdListener::OnExpressRewardVideoAdLoad,
+                               &IRewardVideoAdListener::OnRewardVideoCached);
 }
 
 void AdNative::LoadFullScreenVideoAd(const AdSlot& slot, std::shared_ptr<IFullScreenVideoAdListener> listener) {
     State& s = state();
     s.calls.fullScreenLoads.push_back(slot);
-    AdScript script = loadScript(s);
-    later([slot, script, listener]() {
-        if (!listener) return;
-        if (!script.loadSucceeds) {
-            listener->OnError(script.errorCode, script.errorMessage);
-            return;
-        }
-        auto ad = std::make_shared<FullScreenVideoAd>(slot, script);
-        if (script.cached) later([listener] { listener->OnFullScreenVideoCached(); });  // ahead of a show started now
-        if (script.express) listener->OnExpressFullScreenVideoAdLoad(ad);
-        else listener->OnFullScreenVideoAdLoad(ad);
-    });
+    deliverLoad<FullScreenVideoAd>(slot, loadScript(s), std::move(listener),
+                                   &IFullScreenVideoAdListener::OnFullScreenVideoAdLoad,
+                                   &IFullScreenVideoAdListener::OnExpressFullScreenVideoAdLoad,
+                                   &IFullScreenVideoAdListener::OnFullScreenVideoCached);
 }
 
 // --- Network ---
