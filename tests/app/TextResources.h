@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "support/ErrorOf.h"
 #include "app/ConfigManager.h"
 #include "app/DataManager.h"
 #include "app/ResourceHooks.h"
@@ -37,15 +38,6 @@ public:
     TextResources& operator=(const TextResources&) = delete;
 };
 
-// The message of the exception `f` raises; empty when it raises nothing.
-template <class F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return std::string();
-}
+using testsupport::ErrorOf;
 
 inline bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }

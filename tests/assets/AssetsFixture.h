@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/ErrorOf.h"
 #include "app/ConfigManager.h"
 #include "app/DataManager.h"
 #include "app/ResourceHooks.h"
@@ -78,13 +79,4 @@ private:
     bool m_savedPlaying = false;
 };
 
-// The message of the exception `f` raises; empty when it raises nothing.
-template <class F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return std::string();
-}
+using testsupport::ErrorOf;

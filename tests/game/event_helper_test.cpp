@@ -1,3 +1,4 @@
+#include "support/ErrorOf.h"
 #include "game/EventHelper.h"
 
 #include <gtest/gtest.h>
@@ -24,14 +25,7 @@ struct Recorder {
     void Throw(int) { throw std::runtime_error("listener failed"); }
 };
 
-std::string ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
+using testsupport::ErrorOf;
 
 }  // namespace
 
