@@ -3,7 +3,7 @@
 #include "support/LogCapture.h"
 #include "engine/TypeRegistry.h"
 #include "netfw/NetworkManager.h"
-#include "netfw/NetworkState.h"
+#include "ui/NetworkState.h"
 
 TEST(NetworkManager, SendWithoutConnectionLogsNotConnectedBeforeCheckingType) {
     testsupport::LogCapture log;

@@ -1,4 +1,4 @@
-#include "netfw/NetworkState.h"
+#include "ui/NetworkState.h"
 
 #include "engine/TypeRegistry.h"
 

@@ -1,0 +1,7 @@
+#include "ui/InputNetworkEventProxy.h"
+
+#include <nlohmann/json.hpp>
+
+void InputNetworkEventProxy::DispatchStatusEvent(NetworkState) {}
+
+void InputNetworkEventProxy::DispatchMessageEvent(const std::string&, const nlohmann::json&) {}
