@@ -235,3 +235,18 @@ void NetworkManager::Dispatch(const NetWorkMessage& message) {
 }
 
 void NetworkManager::Dispatch(NetworkState state) { InputNetworkEventProxy::DispatchStatusEvent(state); }
+
+std::vector<NetWorkMessage> NetworkManager::PendingMessages() {
+    std::lock_guard<std::mutex> lock(s_messageLock);
+    return s_messageList;
+}
+
+std::vector<NetworkState> NetworkManager::PendingStates() {
+    std::lock_guard<std::mutex> lock(s_statusLock);
+    return s_statusList;
+}
+
+size_t NetworkManager::PendingHeartBeats() {
+    std::lock_guard<std::mutex> lock(s_heartBeatLock);
+    return s_messageListHeartBeat.size();
+}

@@ -74,6 +74,11 @@ public:
     static void Dispatch(const NetWorkMessage& message);
     static void Dispatch(NetworkState state);
 
+    // What waits for the next frame tick (copies; any thread).
+    static std::vector<NetWorkMessage> PendingMessages();
+    static std::vector<NetworkState> PendingStates();
+    static size_t PendingHeartBeats();
+
     // The layer and the heartbeat object, or null.
     static std::shared_ptr<INetworkInterface> GetNetwork();
     static std::shared_ptr<HeartBeatBase> GetHeartBeat();
