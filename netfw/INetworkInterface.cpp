@@ -1,11 +1,12 @@
 #include "netfw/INetworkInterface.h"
 
 void INetworkInterface::Dispose() {
-    m_messageCallBack = nullptr;
+    // The transport's threads stop before the callback they call goes.
     if (m_socketService) {
         m_socketService->Dispose();
         m_socketService.reset();
     }
+    m_messageCallBack = nullptr;
 }
 
 NetEndPoint INetworkInterface::GetIPAddress() { return m_socketService ? m_socketService->endPoint : NetEndPoint{}; }

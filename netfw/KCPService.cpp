@@ -26,11 +26,7 @@ struct KCPService::Impl {
 
 KCPService::KCPService() : m_impl(std::make_unique<Impl>()) {}
 
-KCPService::~KCPService() {
-    m_connectStatusCallback = nullptr;
-    m_byteCallBack = nullptr;
-    StopReceiver();
-}
+KCPService::~KCPService() { StopReceiver(); }
 
 uint32_t KCPService::iclock() {
     {
@@ -159,6 +155,11 @@ void KCPService::Close() {
 }
 
 void KCPService::Update() { update(iclock()); }
+
+void KCPService::Dispose() {
+    StopReceiver();
+    isConnect = false;
+}
 
 void KCPService::update(uint32_t current) {
     std::vector<std::vector<uint8_t>> messages;

@@ -41,6 +41,8 @@ public:
     void Connect() override;
     void Close() override;
     void Update() override;
+    // Stops the receive thread and closes the socket without reporting a state.
+    void Dispose() override;
 
     bool connect_timeout(uint32_t current) const { return current - mConnectStartTime > CONNECT_TIMEOUT; }
     bool need_send_connect_packet(uint32_t current) const { return current - mLastSendConnectTime > RESEND_CONNECT; }

@@ -29,8 +29,7 @@ struct SocketService::Impl {
 SocketService::SocketService() : m_impl(std::make_unique<Impl>()) {}
 
 SocketService::~SocketService() {
-    m_connectStatusCallback = nullptr;
-    m_byteCallBack = nullptr;
+    // The thread stops before anything it may call goes away.
     m_impl->closing = true;
     m_impl->io.stop();
     if (m_connThread.joinable()) m_connThread.join();
@@ -39,7 +38,15 @@ SocketService::~SocketService() {
 
 void SocketService::Init() {}
 
-void SocketService::Dispose() {}
+void SocketService::Dispose() {
+    std::lock_guard<std::mutex> life(m_lifeLock);
+    isConnect = false;
+    m_impl->closing = true;
+    m_impl->io.stop();
+    if (m_connThread.joinable() && m_connThread.get_id() != std::this_thread::get_id()) m_connThread.join();
+    std::lock_guard<std::mutex> lock(m_sendLock);
+    m_impl->CloseSockets();
+}
 
 void SocketService::Connect() {
     std::lock_guard<std::mutex> life(m_lifeLock);

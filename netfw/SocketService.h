@@ -24,6 +24,7 @@ public:
     void Connect() override;
     void Close() override;
     void Update() override {}
+    // Stops the thread and closes the socket without reporting a state.
     void Dispose() override;
     virtual void DealByte(const std::vector<uint8_t>& data, int& offset, int length);
 

@@ -229,7 +229,9 @@ FwJsonPeer::FwJsonPeer(bool udp) : m_impl(std::make_unique<Impl>()) {
 }
 
 FwJsonPeer::~FwJsonPeer() {
-    if (m_impl->stream) m_impl->stream->SetOnBytes(nullptr);
+    if (m_impl->stream) m_impl->stream->Stop();
+    for (auto& t : m_impl->late)
+        if (t.joinable()) t.join();
     m_impl->stream.reset();
     m_impl->io.stop();
     if (m_impl->thread.joinable()) m_impl->thread.join();

@@ -75,7 +75,9 @@ RawStreamPeer::RawStreamPeer() : m_impl(std::make_unique<Impl>()) {
     m_impl->thread = std::thread([this] { m_impl->io.run(); });
 }
 
-RawStreamPeer::~RawStreamPeer() {
+RawStreamPeer::~RawStreamPeer() { Stop(); }
+
+void RawStreamPeer::Stop() {
     m_impl->io.stop();
     if (m_impl->thread.joinable()) m_impl->thread.join();
 }

@@ -37,6 +37,8 @@ public:
     // Separate writes cut at the given positions (ascending).
     bool SendCut(const std::string& bytes, const std::vector<size_t>& cuts);
     void DropClient();
+    // Stops the peer's thread (the destructor does too).
+    void Stop();
 
     struct Impl;
 
