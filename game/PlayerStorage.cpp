@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "app/Upward.h"
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
 #include "game/CommonDefinde.h"
@@ -13,7 +14,7 @@
 #include "game/Protocols.h"
 #include "game/PlayerAccountStorage.h"
 #include "game/RelicStorage.h"
-#include "game/ScreenHooks.h"
+#include "game/IScreenServices.h"
 #include "game/StorageRequest.h"
 #include "game/StorageText.h"
 #include "game/TaskStorage.h"
@@ -233,9 +234,9 @@ const std::vector<RelicData>& PlayerStorage::GetRelicDisplay() {
 }
 
 void PlayerStorage::AdvanceGuideFrom(const std::string& step, int32_t guide) {
-    if (!ScreenHooks::GuideCurrentKey || ScreenHooks::GuideCurrentKey() != step) return;
-    if (ScreenHooks::GuideNext) ScreenHooks::GuideNext();
-    RequestUpdateGuide(ScreenHooks::GuideCurrentKey());
+    if (!FindUpward<IScreenServices>() || CallUpward(&IScreenServices::GuideCurrentKey) != step) return;
+    CallUpward(&IScreenServices::GuideNext);
+    RequestUpdateGuide(CallUpward(&IScreenServices::GuideCurrentKey));
     SetGuide(guide);
 }
 

@@ -1,16 +1,17 @@
 #include "game/StorageText.h"
 
-#include "game/ScreenHooks.h"
+#include "app/Upward.h"
+#include "game/IScreenServices.h"
 
 namespace storagetext {
 
 void Notice(const std::string& content, const std::string& icon, float time) {
-    if (ScreenHooks::Notice) ScreenHooks::Notice(content, icon, time);
+    CallUpward(&IScreenServices::Notice, content, icon, time);
 }
 
 std::string CountDown(int32_t span) {
-    if (span < 0 || !ScreenHooks::GetCountDown) return std::string();
-    return ScreenHooks::GetCountDown(span);
+    if (span < 0) return std::string();
+    return CallUpward(&IScreenServices::GetCountDown, static_cast<int>(span));
 }
 
 std::string FormatText(std::string_view format, const std::vector<std::string>& args) {

@@ -7,7 +7,7 @@
 #include "app/DataManager.h"
 #include "app/ResourceHooks.h"
 #include "app/StartupHooks.h"
-#include "assets/AssetsHooks.h"
+#include "assets/AssetsSetup.h"
 #include "assets/ResourceManager.h"
 #include "assets/ResourcesConfigManager.h"
 #include "assets/ResourcesManifestGenerator.h"
@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         AssetsFixture::SetUp();
         UseResources(AssetsFixturePath("builtin"));
-        AssetsHooks::Install();
+        AssetsSetup::Install();
         StartupHooks::ResourceManagerInitialize(false, true);
     }
 };
