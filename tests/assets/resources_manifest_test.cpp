@@ -13,6 +13,7 @@
 #include "assets/ResourcesManifestGenerator.h"
 #include "engine/Application.h"
 #include "support/LogCapture.h"
+#include "support/SourceTree.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ TEST_F(ManifestGenerator, RefusesNamesThatCannotBeRows) {
 }
 
 TEST_F(ManifestGenerator, ShippedManifestListsTheShippedResources) {
-    const std::string res = (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "res").string();
+    const std::string res = testsupport::SourcePath("res");
     EXPECT_EQ(ResourcesManifestGenerator::Generate(res), *engine::ReadWholeFile(res + "/ResourcesManifest.txt"))
         << "run: resources_manifest res";
 }
