@@ -19,7 +19,7 @@ namespace {
 
 using testsupport::LogCapture;
 
-// ---- tables through the hook slots
+// ---- tables through the resource slots
 
 class TableTexts : public AssetsFixture {
 protected:
