@@ -228,7 +228,8 @@ void NetworkManager::Dispatch(const NetWorkMessage& message) {
     try {
         InputNetworkEventProxy::DispatchMessageEvent(message.m_MessageType, nlohmann::json(message.m_data));
     } catch (...) {
-        std::string data = message.m_data.is_null() ? std::string() : message.m_data.dump();
+        // The content stays out of the log: its size only.
+        std::string data = message.m_data.is_null() ? std::string() : std::to_string(message.m_data.dump().size()) + " bytes";
         engine::Debug::LogError("Message Error: MessageType is ->" + message.m_MessageType + "<- MessageContent is ->" +
                                 data + "<-\n" + ErrorText(std::current_exception()));
     }
