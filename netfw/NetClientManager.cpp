@@ -11,6 +11,11 @@ std::string PluginClassName(const NetPluginBase& plugin) {
     return typeid(plugin).name();
 }
 
+NetClientManager::PluginTable NetClientManager::Plugins() const {
+    std::lock_guard<std::mutex> lock(m_pluginLock);
+    return m_plugins;
+}
+
 NetClientManager::~NetClientManager() {
     if (s_network) {
         s_network->Dispose();
@@ -20,7 +25,7 @@ NetClientManager::~NetClientManager() {
 
 template <class F>
 void NetClientManager::ForEachPlugin(const char* hook, F&& f) {
-    auto plugins = m_plugins;  // a plugin may add another while we walk
+    auto plugins = Plugins();  // a plugin may add another while we walk
     for (const auto& entry : plugins) {
         try {
             f(*entry.second);
@@ -46,7 +51,7 @@ void NetClientManager::Setup(std::shared_ptr<INetworkInterface> layer, std::shar
     s_network->m_socketService->Init();
     s_network->Init();
     s_network->m_messageCallBack = [this](const NetWorkMessage& m) { ReceviceMeaasge(m); };
-    for (auto& entry : m_plugins) entry.second->SetNetwork(this);
+    for (auto& entry : Plugins()) entry.second->SetNetwork(this);
 }
 
 void NetClientManager::SetServer(const std::string& IP, int port) {
@@ -123,7 +128,7 @@ void NetClientManager::Dispose() {
 }
 
 void NetClientManager::ConnectStatusChange(NetworkState state) {
-    auto plugins = m_plugins;
+    auto plugins = Plugins();
     for (const auto& entry : plugins) {
         try {
             entry.second->OnConnectStateChange(state);

@@ -7,6 +7,7 @@
 
 #include <any>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <typeindex>
 #include <utility>
@@ -37,11 +38,13 @@ public:
         auto p = std::make_shared<T>();
         p->SetNetwork(this);
         p->Init(paramArray);
+        std::lock_guard<std::mutex> lock(m_pluginLock);
         m_plugins.emplace_back(std::type_index(typeid(T)), p);
         return p;
     }
     template <class T>
     std::shared_ptr<T> GetPlugin() const {
+        std::lock_guard<std::mutex> lock(m_pluginLock);
         for (const auto& [type, p] : m_plugins)
             if (type == std::type_index(typeid(T))) return std::static_pointer_cast<T>(p);
         return nullptr;
@@ -69,7 +72,12 @@ private:
     template <class F>
     void ForEachPlugin(const char* hook, F&& f);
 
-    std::vector<std::pair<std::type_index, std::shared_ptr<NetPluginBase>>> m_plugins;
+    using PluginTable = std::vector<std::pair<std::type_index, std::shared_ptr<NetPluginBase>>>;
+    PluginTable Plugins() const;
+
+    // Transport threads walk a copy taken under the lock.
+    mutable std::mutex m_pluginLock;
+    PluginTable m_plugins;
 };
 
 // The registered class name of a plugin (the compiler's name otherwise).

@@ -53,6 +53,22 @@ void NetworkManager::Init(const std::string& networkInterfaceName, const std::st
 }
 
 void NetworkManager::NetInit() {
+    try {
+        NetInitLayer();
+    } catch (...) {
+        // A layer whose Init failed is not kept; the failure reaches the caller.
+        std::shared_ptr<INetworkInterface> failed;
+        {
+            std::lock_guard<std::mutex> lock(s_lock);
+            failed = std::move(s_network);
+            s_network.reset();
+        }
+        if (failed) failed->Dispose();
+        throw;
+    }
+}
+
+void NetworkManager::NetInitLayer() {
     auto layer = GetNetwork();
     // The input bus loads its network dispatchers itself when it stands.
     std::weak_ptr<INetworkInterface> weak = layer;

@@ -87,6 +87,7 @@ private:
     static void Setup(std::shared_ptr<INetworkInterface> layer, std::shared_ptr<SocketBase> socket,
                       std::shared_ptr<MsgCompressBase> msgCompress, ProtocolType protocolType);
     static void NetInit();
+    static void NetInitLayer();
     static void OnQuit();
 
     static inline std::mutex s_lock;  // s_network and s_heatBeat

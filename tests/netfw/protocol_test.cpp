@@ -251,3 +251,11 @@ TEST(ByteArray, ReadsAndWrites) {
     EXPECT_EQ(b.Length(), 0);
     EXPECT_EQ(b.Postion, 0);
 }
+
+TEST(ProtocolService, InitWithoutItsResourcesFails) {
+    ProtocolService s;
+    EXPECT_ANY_THROW(s.Init());
+    NetworkManager::Dispose();
+    EXPECT_ANY_THROW(NetworkManager::Init<ProtocolService>());
+    EXPECT_EQ(NetworkManager::GetNetwork(), nullptr);  // the failed layer is not kept
+}
