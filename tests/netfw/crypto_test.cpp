@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "app/ConfigManager.h"
+#include "app/ResourceHooks.h"
 #include "netfw/DESservice.h"
 #include "netfw/EncryptionService.h"
 #include "netfw/MsgCompressBase.h"
 #include "netfw/RSAService.h"
 #include "support/ErrorOf.h"
+#include "support/LogCapture.h"
 #include "support/peers/FwJsonPeer.h"
 
 TEST(MsgCompress, RoundTripAndPassThrough) {
@@ -88,5 +91,52 @@ TEST(EncryptionService, WithoutConfigurationEncryptionIsOffAndAnEarlyWriteIsRepl
     EXPECT_FALSE(EncryptionService::IsSecret());
     EncryptionService::IsSecret(true);
     EXPECT_TRUE(EncryptionService::IsSecret());
+    EncryptionService::ResetForTests();
+}
+
+namespace {
+// The configuration's two-layer JSON form: each member a JSON string holding
+// the field's own object.
+std::string Field(int type, const std::string& content) {
+    nlohmann::json f = {{"m_type", type}, {"m_content", content}, {"m_enumType", ""}};
+    return f.dump();
+}
+}  // namespace
+
+TEST(EncryptionService, ReadsItsConfigurationOnce) {
+    peers::FwJsonPeer peer;
+    const std::string key = peer.PublicKeyXml();
+    struct Case {
+        nlohmann::json config;
+        bool secret;
+        bool requireSign;
+    };
+    const Case cases[] = {
+        {{{"isSecret", Field(1, "true")}, {"publickey", Field(0, key)}}, true, false},
+        {{{"isSecret", Field(1, "True")}, {"publickey", Field(0, key)}, {"requireSign", Field(1, "true")}}, true, true},
+        {{{"isSecret", Field(1, "false")}, {"publickey", Field(0, key)}}, false, false},
+        {{{"isSecret", Field(1, "true")}}, false, false},  // both keys are needed
+    };
+    for (const auto& c : cases) {
+        ConfigManager::ResetForTests();
+        EncryptionService::ResetForTests();
+        const std::string text = c.config.dump();
+        ResourceHooks::LoadText = [&](const std::string& name) -> std::optional<std::string> {
+            if (name == "EncryptionConfig") return text;
+            return std::nullopt;
+        };
+        ResourceHooks::GetIsExitRes = [](const std::string& name) { return name == "EncryptionConfig"; };
+        testsupport::LogCapture log;
+        EXPECT_EQ(EncryptionService::IsSecret(), c.secret) << text;
+        EXPECT_EQ(EncryptionService::RequireSigned(), c.requireSign) << text;
+        if (c.secret) {
+            EXPECT_EQ(EncryptionService::PublicKey(), key);
+        }
+        EncryptionService::IsSecret(!c.secret);
+        EncryptionService::Init();  // read once: the write stays
+        EXPECT_EQ(EncryptionService::IsSecret(), !c.secret);
+        ResourceHooks::Clear();
+    }
+    ConfigManager::ResetForTests();
     EncryptionService::ResetForTests();
 }
