@@ -56,6 +56,11 @@ void SocketService::Connect() {
     }
     if (isConnect) CloseLocked();
     if (m_connThread.joinable()) m_connThread.join();
+    {
+        // A socket left by a failed connect or a broken stream.
+        std::lock_guard<std::mutex> lock(m_sendLock);
+        m_impl->CloseSockets();
+    }
     m_impl->io.restart();
     m_impl->closing = false;
     m_impl->pending = true;

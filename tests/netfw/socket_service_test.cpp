@@ -126,3 +126,22 @@ TEST(SocketBase, SetIPAddressRefusesNonNumericAddresses) {
     s.SetIPAddress("10.1.2.3", 99);
     EXPECT_EQ(s.endPoint.ToString(), "10.1.2.3:99");
 }
+
+TEST(SocketService, ConnectsAgainAfterAFailureAndAfterThePeerLeft) {
+    peers::RawStreamPeer peer;
+    Transport t;
+    t.socket.SetIPAddress("127.0.0.1", ClosedPort());
+    t.socket.Connect();
+    ASSERT_TRUE(WaitUntil([&] { return t.rec.States().size() == 2; }));
+    t.socket.SetIPAddress("127.0.0.1", peer.port());
+    t.socket.Connect();
+    ASSERT_TRUE(WaitUntil([&] { return t.socket.isConnect.load(); }));
+    peer.DropClient();
+    ASSERT_TRUE(WaitUntil([&] { return !t.socket.isConnect; }));
+    t.socket.Connect();
+    ASSERT_TRUE(WaitUntil([&] { return t.socket.isConnect.load(); }));
+    EXPECT_EQ(t.rec.States(), (std::vector<S>{S::Connecting, S::FaildToConnect, S::Connecting, S::Connected,
+                                              S::ConnectBreak, S::Connecting, S::Connected}));
+    t.socket.Send({'o', 'k'});
+    ASSERT_TRUE(peer.WaitFor([&] { return peer.Received() == "ok"; }));
+}
