@@ -63,6 +63,12 @@ private:
     std::mutex m_hbLock;
     std::vector<NetWorkMessage> s_messageListHeartBeat;
     HeartBeatLoop m_loop;
+
+public:
+    // The interval and the two timers (ms), shared with the workers.
+    std::atomic<float>& m_heatBeatSendSpaceTime = m_loop.m_heatBeatSendSpaceTime;
+    std::atomic<float>& m_sendHeatBeatTimer = m_loop.m_sendHeatBeatTimer;
+    std::atomic<float>& m_receviceHeatBeatTimer = m_loop.m_receviceHeatBeatTimer;
 };
 
 class PingNetPlugin : public NetPluginBase {

@@ -162,7 +162,8 @@ TEST_F(Facade, HeartBeatIntervalSettings) {
     hb.HeatBeatSendSpaceTime(1000);
     EXPECT_EQ(hb.loop().m_sendHeatBeatTimer, 1000);
     hb.ResetReceviceTimer();
-    EXPECT_EQ(hb.loop().m_receviceHeatBeatTimer, 3000);
+    EXPECT_EQ(hb.m_receviceHeatBeatTimer, 3000);
+    EXPECT_EQ(hb.m_heatBeatSendSpaceTime, 1000);
 }
 
 TEST_F(Facade, EncryptedEnvelopeReachesTheServerAndHeartBeatsStayPlain) {
