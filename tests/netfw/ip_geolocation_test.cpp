@@ -150,3 +150,31 @@ TEST_F(Geo, TestIPScreenShowsTheAnswerOrTheFailure) {
     EXPECT_EQ(screen->showDetail, "");
     EXPECT_EQ(screen->logStr, "");
 }
+
+#include "support/peers/SlowHttpPeer.h"
+
+TEST(GeoTiming, FirstAnswerWinsWhateverItsPlaceAndLaterOnesAreIgnored) {
+    std::vector<std::unique_ptr<peers::SlowHttpPeer>> s;
+    for (size_t i = 0; i < 5; ++i) {
+        s.push_back(std::make_unique<peers::SlowHttpPeer>());
+        IPGeolocationManager::s_serviceAddresses[i] = s.back()->base();
+    }
+    s[0]->SetReply({200, R"({"ip":"198.51.100.1","country":"A","country_code":"AA","city":"a"})", 150, false});
+    s[1]->SetReply({200, R"({"status":"success","query":"198.51.100.2","countryCode":"BB"})", 300, false});
+    s[2]->SetReply({500, "{}", 0, false});
+    s[3]->SetReply({200, "{}", 0, true});
+    s[4]->SetReply({200, R"({"ipAddress":"198.51.100.5","countryName":"E","countryCode":"EE"})", 10, false});
+    testsupport::LogCapture log;
+    std::vector<std::string> got;
+    IPGeolocationManager::GetIPGeolocation([&](const std::optional<IPGeolocationDetail>& d) {
+        got.push_back(d && d->ipv4 ? *d->ipv4 : "none");
+    });
+    // Until the slower services have answered too: nothing more is delivered.
+    ASSERT_TRUE(testsupport::PumpUntil([&] {
+        return log.Contains(s[0]->base() + "/geoip 返回信息") && log.Contains(s[1]->base() + "/json 返回信息");
+    }));
+    EXPECT_EQ(got, std::vector<std::string>{"198.51.100.5"});
+    EXPECT_EQ(s[4]->Targets(), std::vector<std::string>{"/v2/free/self"});
+    EXPECT_EQ(s[1]->Targets(), std::vector<std::string>{"/json"});
+    IPGeolocationManager::s_serviceAddresses = {};
+}
