@@ -80,8 +80,9 @@ PingProbe* PingProbe::CreatePing(const std::string& host, ResultCallback pingRes
     auto* probe = go->AddComponent<PingProbe>();
     probe->s_pingResultCallback = std::move(pingResultCallback);
     probe->s_OnComplete = std::move(OnComplete);
+    engine::Ref<PingProbe> ref(probe);
     probe->StartRun(host, timeOut, runTimes);
-    return probe;
+    return ref.get();  // null when it could not start
 }
 
 void PingProbe::StartRun(const std::string& host, float timeOut, int runTimes) {

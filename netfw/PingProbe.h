@@ -47,7 +47,8 @@ public:
     std::vector<PingResult> pingResults;
 
     // Null (nothing made, nothing reported) for an empty host or a missing
-    // result callback.
+    // result callback; null too when fewer than one request was asked (the
+    // object is made and destroyed at once).
     static PingProbe* CreatePing(const std::string& host, ResultCallback pingResultCallback,
                                  CompleteCallback OnComplete, float timeOut, int runTimes);
     void StartRun(const std::string& host, float timeOut, int runTimes);

@@ -115,7 +115,7 @@ TEST_F(Ping, ProbesThatCannotStartReportNothing) {
     EXPECT_EQ(PingProbe::CreatePing("", [](const PingResult&) {}, nullptr, 1, 1), nullptr);
     EXPECT_EQ(PingProbe::CreatePing("h", nullptr, nullptr, 1, 1), nullptr);
     bool called = false;
-    PingProbe::CreatePing("10.0.0.1", [&](const PingResult&) { called = true; }, nullptr, 1, 0);
+    EXPECT_EQ(PingProbe::CreatePing("10.0.0.1", [&](const PingResult&) { called = true; }, nullptr, 1, 0), nullptr);
     EXPECT_TRUE(log.Contains("Ping runTimes cant < 1, now:0"));
     Frames(5);
     EXPECT_FALSE(called);
