@@ -140,8 +140,14 @@ void ProtocolNetworkService::Init() {
 
 void ProtocolNetworkService::Connect() {
     // A frame cut off by the last connection must not prefix the new stream.
-    m_head = m_total = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_ringLock);
+        m_head = m_total = 0;
+    }
     INetworkInterface::Connect();
+    // The old connection's thread has stopped now; drop what it left.
+    std::lock_guard<std::mutex> lock(m_ringLock);
+    m_head = m_total = 0;
 }
 
 std::vector<uint8_t> ProtocolNetworkService::GetCustomTypeByte(const std::string& type, const NetMessageData& data) {
@@ -251,14 +257,20 @@ void ProtocolNetworkService::SendMessage(const std::string& MessageType, const N
 }
 
 int ProtocolNetworkService::GetBufferLength() const {
+    std::lock_guard<std::mutex> lock(m_ringLock);
+    return UnreadLocked();
+}
+
+int ProtocolNetworkService::UnreadLocked() const {
     long n = static_cast<long>(m_total) - static_cast<long>(m_head);
     if (n < 0) n += static_cast<long>(c_ringSize);
     return static_cast<int>(n);
 }
 
 void ProtocolNetworkService::SpiltMessage(const std::vector<uint8_t>& data, int& offset, int length) {
+    std::lock_guard<std::mutex> lock(m_ringLock);
     if (m_messageBuffer.empty()) m_messageBuffer.assign(c_ringSize, 0);
-    if (static_cast<size_t>(GetBufferLength()) + static_cast<size_t>(length) >= c_ringSize) {
+    if (static_cast<size_t>(UnreadLocked()) + static_cast<size_t>(length) >= c_ringSize) {
         engine::Debug::LogError("ProtocolService receive ring overrun: " + std::to_string(length) +
                                 " bytes dropped and the ring reset");
         m_head = m_total = 0;
@@ -270,7 +282,7 @@ void ProtocolNetworkService::SpiltMessage(const std::vector<uint8_t>& data, int&
         m_total = (m_total + 1) % c_ringSize;
     }
     for (;;) {
-        size_t unread = static_cast<size_t>(GetBufferLength());
+        size_t unread = static_cast<size_t>(UnreadLocked());
         if (unread < 2) break;
         size_t need = ((m_messageBuffer[m_head] << 8) | m_messageBuffer[(m_head + 1) % c_ringSize]) + 2u;
         if (unread < need) break;

@@ -7,6 +7,7 @@
 // sends run on the caller's thread and only read the tables.
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,7 @@ public:
     using INetworkInterface::SendMessage;
     void SpiltMessage(const std::vector<uint8_t>& data, int& offset, int length) override;
 
-    int GetBufferLength() const;
+    int GetBufferLength() const;  // any thread
     uint32_t ReadInt(ByteArray& ba) { return ba.ReadUInt(); }
     static std::string GetFieldType(int code);
     static std::string GetRepeatType(int code);
@@ -64,8 +65,10 @@ public:
 
 private:
     void DecodeFrame(const std::vector<uint8_t>& frame);
+    int UnreadLocked() const;
     void ReadFields(const std::vector<FieldDesc>& fields, ByteArray& ba, NetMessageData& out, const std::string& what);
 
+    mutable std::mutex m_ringLock;  // the receive thread against Connect and readers
     std::vector<uint8_t> m_messageBuffer;
     size_t m_head = 0;
     size_t m_total = 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include "NetTestUtil.h"
 #include "app/ApplicationManager.h"
 #include "engine/Engine.h"
@@ -13,17 +15,29 @@ using nettest::WaitUntil;
 
 namespace {
 
+// Hooks run on the transport's thread too: the record is locked.
 struct Probe : NetPluginBase {
     int inits = 0;
-    std::vector<std::string> seen;
     bool throwOnReceive = false;
     void Init(const std::vector<std::any>&) override { ++inits; }
     void OnReceiveMsg(const NetWorkMessage& m) override {
         if (throwOnReceive) throw std::runtime_error("probe failed");
-        seen.push_back("recv:" + m.m_MessageType);
+        Note("recv:" + m.m_MessageType);
     }
-    void OnSendMsg(const std::string& t, const NetMessageData&) override { seen.push_back("send:" + t); }
-    void OnConnectStateChange(NetworkState s) override { seen.push_back("state:" + std::to_string(int(s))); }
+    void OnSendMsg(const std::string& t, const NetMessageData&) override { Note("send:" + t); }
+    void OnConnectStateChange(NetworkState s) override { Note("state:" + std::to_string(int(s))); }
+    std::vector<std::string> Seen() {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_seen;
+    }
+
+private:
+    void Note(std::string s) {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_seen.push_back(std::move(s));
+    }
+    std::mutex m_lock;
+    std::vector<std::string> m_seen;
 };
 struct Thrower : Probe {};
 
@@ -57,8 +71,8 @@ TEST_F(Client, AddPluginOnceAndFanOutInOrder) {
     client.SendMessage(NetMessageData{{"MT", "Plain2Server"}});
     ASSERT_TRUE(peer.WaitTexts(2));
     peer.SendRaw("{\"MT\":\"Back\"}&");
-    ASSERT_TRUE(WaitUntil([&] { return p->seen.size() >= 4; }));
-    EXPECT_EQ(p->seen, (std::vector<std::string>{"state:1", "state:0", "send:Typed2Server", "recv:Back"}));
+    ASSERT_TRUE(WaitUntil([&] { return p->Seen().size() >= 4; }));
+    EXPECT_EQ(p->Seen(), (std::vector<std::string>{"state:1", "state:0", "send:Typed2Server", "recv:Back"}));
 }
 
 TEST_F(Client, AFailingPluginDoesNotStopTheOthers) {
@@ -69,7 +83,7 @@ TEST_F(Client, AFailingPluginDoesNotStopTheOthers) {
     client.Init<JsonNetworkService>();
     client.ReceviceMeaasge(NetWorkMessage{"X", 0, NetMessageData::object()});
     client.ReceviceMeaasge(NetWorkMessage{"", 0, NetMessageData::object()});
-    EXPECT_EQ(good->seen, std::vector<std::string>{"recv:X"});
+    EXPECT_EQ(good->Seen(), std::vector<std::string>{"recv:X"});
     ASSERT_EQ(log.Errors().size(), 2u);
     EXPECT_NE(log.Errors()[0].find(".OnReceiveMsg \nprobe failed"), std::string::npos);
     EXPECT_EQ(log.Errors()[1], "ReceviceMeaasge m_MessageType is null !");
