@@ -191,7 +191,7 @@ TEST(KCPService, JsonMessagesOverKcp) {
     auto json = std::make_shared<JsonNetworkService>();
     auto kcp = std::make_shared<KCPService>();
     json->m_socketService = kcp;
-    kcp->m_byteCallBack = [json](const std::vector<uint8_t>& d, int& o, int n) { json->SpiltMessage(d, o, n); };
+    kcp->m_byteCallBack = [j = json.get()](const std::vector<uint8_t>& d, int& o, int n) { j->SpiltMessage(d, o, n); };
     json->m_messageCallBack = rec.MessageSink();
     json->SetIPAddress("127.0.0.1", peer.port());
     json->Connect();

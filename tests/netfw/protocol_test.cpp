@@ -217,7 +217,7 @@ TEST(ProtocolTransport, FramesOverTcpAndTheRingResetsOnReconnect) {
     Recorder rec;
     auto socket = std::make_shared<SocketService>();
     net->m_socketService = socket;
-    socket->m_byteCallBack = [net](const std::vector<uint8_t>& d, int& o, int n) { net->SpiltMessage(d, o, n); };
+    socket->m_byteCallBack = [p = net.get()](const std::vector<uint8_t>& d, int& o, int n) { p->SpiltMessage(d, o, n); };
     net->m_messageCallBack = rec.MessageSink();
     net->SetIPAddress("127.0.0.1", peer.port());
     net->Connect();
