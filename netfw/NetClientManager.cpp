@@ -17,10 +17,8 @@ NetClientManager::PluginTable NetClientManager::Plugins() const {
 }
 
 NetClientManager::~NetClientManager() {
-    if (s_network) {
-        s_network->Dispose();
-        s_network.reset();
-    }
+    // Plugins' threads and subscriptions end before the client goes.
+    if (!m_disposed) Dispose();
 }
 
 template <class F>
@@ -120,6 +118,7 @@ void NetClientManager::Update(float) {
 }
 
 void NetClientManager::Dispose() {
+    m_disposed = true;
     ForEachPlugin(".OnDispose \n", [](NetPluginBase& p) { p.OnDispose(); });
     if (s_network) {
         s_network->Dispose();

@@ -61,6 +61,7 @@ public:
     void SendMessage(const std::string& messageType, const NetMessageData& data);
     void SendMessage(const NetMessageData& data);
     void Update(float deltaTime);
+    // Every plugin's OnDispose, then the layer's Dispose (also at destruction).
     void Dispose();
 
     void ConnectStatusChange(NetworkState state);
@@ -78,6 +79,7 @@ private:
     // Transport threads walk a copy taken under the lock.
     mutable std::mutex m_pluginLock;
     PluginTable m_plugins;
+    bool m_disposed = false;
 };
 
 // The registered class name of a plugin (the compiler's name otherwise).

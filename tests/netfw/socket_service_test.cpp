@@ -89,7 +89,7 @@ TEST(SocketService, PeerClosingIsOneBreakNotASpin) {
     Transport t;
     t.socket.SetIPAddress("127.0.0.1", peer.port());
     t.socket.Connect();
-    ASSERT_TRUE(WaitUntil([&] { return t.socket.isConnect.load(); }));
+    ASSERT_TRUE(WaitUntil([&] { return t.socket.isConnect.load() && peer.Connected(); }));
     peer.DropClient();
     ASSERT_TRUE(WaitUntil([&] { return !t.socket.isConnect; }));
     EXPECT_EQ(t.rec.States(), (std::vector<S>{S::Connecting, S::Connected, S::ConnectBreak}));
@@ -135,7 +135,7 @@ TEST(SocketService, ConnectsAgainAfterAFailureAndAfterThePeerLeft) {
     ASSERT_TRUE(WaitUntil([&] { return t.rec.States().size() == 2; }));
     t.socket.SetIPAddress("127.0.0.1", peer.port());
     t.socket.Connect();
-    ASSERT_TRUE(WaitUntil([&] { return t.socket.isConnect.load(); }));
+    ASSERT_TRUE(WaitUntil([&] { return t.socket.isConnect.load() && peer.Connected(); }));
     peer.DropClient();
     ASSERT_TRUE(WaitUntil([&] { return !t.socket.isConnect; }));
     t.socket.Connect();
