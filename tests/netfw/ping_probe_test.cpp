@@ -207,7 +207,9 @@ TEST_F(Ping, UdpEchoPeersWithDelayAndLoss) {
     std::map<std::string, PingStatistics> got;
     for (size_t i = 0; i < 3; ++i) {
         std::string host = peers::UdpEchoPeer::Address(i);
-        PingProbeManager::Ping(host, 1.0f, 4, [&got, host](const std::string&, const PingStatistics& s) { got[host] = s; });
+        // The frames run far faster than real time: a long virtual time-out
+        // leaves real echoes time to come back under load.
+        PingProbeManager::Ping(host, 60.0f, 4, [&got, host](const std::string&, const PingStatistics& s) { got[host] = s; });
     }
     // Real echoes: frames run until every probe has reported.
     ASSERT_TRUE(testsupport::PumpUntil([&] { return got.size() == 3; }, std::chrono::seconds(10)));
