@@ -12,8 +12,18 @@ namespace SimpleNetManager {
 using namespace SimpleNetCore;
 
 DiscoveryPeerManager& NetClient::DiscoveryServerManager() {
-    if (!s_discovery) s_discovery = std::make_unique<DiscoveryPeerManager>();
+    if (!s_discovery) {
+        s_discovery = s_discoveryNetworks ? std::make_unique<DiscoveryPeerManager>(*s_discoveryNetworks)
+                                          : std::make_unique<DiscoveryPeerManager>();
+        s_discovery->SetBroadcastAddress(s_broadcastAddress);
+    }
     return *s_discovery;
+}
+
+void NetClient::SetDiscoveryTarget(std::vector<NetworkInfo> networks, std::string broadcastAddress) {
+    s_discoveryNetworks = std::move(networks);
+    s_broadcastAddress = std::move(broadcastAddress);
+    s_discovery.reset();
 }
 
 ClientControllerManager& NetClient::ControllerManager() {

@@ -5,6 +5,8 @@
 // thread; Update is pumped once per frame by the owner.
 
 #include <memory>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "engine/Delegate.h"
@@ -30,8 +32,13 @@ public:
     static ClientControllerManager& ControllerManager();
     static std::shared_ptr<Player> GetPlayer();
     static int Port() { return s_port; }
+    // Where the broadcasters probe from and to, for the discovery manager made
+    // next (default: every local IPv4 interface, 255.255.255.255). Kept across Stop.
+    static void SetDiscoveryTarget(std::vector<NetworkInfo> networks, std::string broadcastAddress);
 
 private:
+    static inline std::optional<std::vector<NetworkInfo>> s_discoveryNetworks;
+    static inline std::string s_broadcastAddress = "255.255.255.255";
     static inline std::unique_ptr<SimpleNetCore::NetworkClientManager> s_netManager;
     static inline int s_port = 0;
     static inline std::unique_ptr<DiscoveryPeerManager> s_discovery;
