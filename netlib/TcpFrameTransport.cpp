@@ -264,7 +264,7 @@ private:
         asio::async_write(c->socket, asio::buffer(c->writeQueue.front()),
                           [self = shared_from_this(), c](const boost::system::error_code& ec, size_t) {
                               c->writeTimer.cancel();
-                              if (ec) {
+                              if (ec || c->closed) {
                                   c->writing = false;
                                   self->Close(c);
                                   return;
@@ -278,11 +278,11 @@ private:
     void Close(const std::shared_ptr<Conn>& c) {
         if (c->closed) return;
         c->closed = true;
-        c->writing = false;
         boost::system::error_code ec;
         c->socket.close(ec);
         c->writeTimer.cancel();
-        c->writeQueue.clear();
+        // A write still in flight owns the front buffer until its handler runs.
+        if (!c->writing) c->writeQueue.clear();
         {
             std::lock_guard lock(m_lock);
             auto it = m_conns.find(c->id);

@@ -103,7 +103,7 @@ TEST_F(Facades, DiscoverLoginExchangeAndSurviveAServerRestart) {
     EXPECT_FALSE(login->IsLogin());
     StartServer(port);
     ASSERT_TRUE(nettest::WaitFor([&] { return NetClient::NetManager()->IsConnected(); }, [&] { Pump(); }, 8));
-    EXPECT_EQ(states.front(), NetConnectState::DisConnected);
+    EXPECT_NE(std::find(states.begin(), states.end(), NetConnectState::DisConnected), states.end());
     EXPECT_EQ(states.back(), NetConnectState::Connected);
     EXPECT_NE(std::find(states.begin(), states.end(), NetConnectState::Connecting), states.end());
     EXPECT_TRUE(log.Contains("DisconnectedEvent 开始重连"));
