@@ -9,7 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "app/MD5Tool.h"
+
 namespace SimpleNetManager {
+
+// The password digest routines are the framework's (short hex MD5 of the
+// text's serialized image).
+using ::MD5Tool;
 
 class AESUtils {
 public:

@@ -100,6 +100,22 @@ TEST_F(Server, BadHeadersAreLoggedAndTheNextMessageStillArrives) {
     EXPECT_EQ(handler->calls.back(), "msg:ChatMsg");
 }
 
+TEST_F(Server, DeserializationFailureEndsTheDispatchPassAndTheRestWaits) {
+    Build();
+    transport->Push(ENetworkEvent::ConnectEvent, 1);
+    NetDataWriter w;
+    w.Put(uint32_t(1));
+    w.Put(std::string("Login2Server"));  // no fields: a short record
+    transport->Push(ENetworkEvent::DataEvent, 1, MsgPackest::Write2Bytes(ByteOrder::BIG_ENDIAN_ORDER, 0, 0, 0, 0, w.CopyData()));
+    transport->Push(ENetworkEvent::DataEvent, 1, Data("ChatMsg"));
+    engineObj->Update(0.016f);
+    engine::Debug::DrainMainThreadQueue();
+    EXPECT_TRUE(log.Contains("消息序列化失败："));
+    EXPECT_EQ(handler->calls, (std::vector<std::string>{"connected"}));
+    engineObj->Update(0.016f);
+    EXPECT_EQ(handler->calls, (std::vector<std::string>{"connected", "msg:ChatMsg"}));
+}
+
 TEST_F(Server, DataBeforeConnectEndsThePassAndWaits) {
     Build();
     transport->Push(ENetworkEvent::DataEvent, 4, Data("ChatMsg"));
