@@ -19,20 +19,11 @@ void NetDataWriter::ResizeIfNeed(int neededSize) {
     _data.resize(len);
 }
 
-void NetDataWriter::Reserve(int count) {
-    if (_autoResize) ResizeIfNeed(_position + count);
-    else if (size_t(_position) + size_t(count) > _data.size()) throw std::out_of_range("index");
-}
+void NetDataWriter::Overflow() { throw std::out_of_range("index"); }
 
 void NetDataWriter::Put(uint8_t v) {
     Reserve(1);
     _data[size_t(_position++)] = v;
-}
-
-void NetDataWriter::PutRaw(uint64_t v, int count) {
-    Reserve(count);
-    FastBitConverter::GetBytes(_data.data(), _position, v, count, m_byteOrder);
-    _position += count;
 }
 
 void NetDataWriter::Put(float v) { PutRaw(std::bit_cast<uint32_t>(v), 4); }

@@ -2,7 +2,9 @@
 // A growable byte buffer that writes values in one byte order. One writer per
 // message; single-threaded.
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -113,8 +115,30 @@ private:
         Put(int32_t(v.size()));
         for (V e : v) Put(e);
     }
-    void PutRaw(uint64_t v, int count);
-    void Reserve(int count);
+    void Reserve(int count) {
+        if (size_t(_position) + size_t(count) <= _data.size()) return;
+        if (_autoResize) ResizeIfNeed(_position + count);
+        else Overflow();
+    }
+    [[noreturn]] static void Overflow();
+    // A 2-, 4- or 8-byte value in the writer's order (the host is little-endian).
+    void PutRaw(uint64_t v, int count) {
+        Reserve(count);
+        uint8_t* p = _data.data() + _position;
+        const bool big = m_byteOrder == ByteOrder::BIG_ENDIAN_ORDER;
+        if (count == 2) {
+            uint16_t x = big ? __builtin_bswap16(uint16_t(v)) : uint16_t(v);
+            std::memcpy(p, &x, 2);
+        } else if (count == 4) {
+            uint32_t x = big ? __builtin_bswap32(uint32_t(v)) : uint32_t(v);
+            std::memcpy(p, &x, 4);
+        } else {
+            uint64_t x = big ? __builtin_bswap64(v) : v;
+            std::memcpy(p, &x, 8);
+        }
+        _position += count;
+    }
+    static_assert(std::endian::native == std::endian::little, "the writer's fast path assumes a little-endian host");
 
     std::vector<uint8_t> _data;
     int _position = 0;
