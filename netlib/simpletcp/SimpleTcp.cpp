@@ -244,10 +244,6 @@ Client::~Client() { Disconnect(); }
 
 void Client::JoinThreads() {
     auto self = std::this_thread::get_id();
-    if (sendThread.joinable()) {
-        if (sendThread.get_id() == self) sendThread.detach();
-        else sendThread.join();
-    }
     if (receiveThread.joinable()) {
         if (receiveThread.get_id() == self) receiveThread.detach();
         else receiveThread.join();
@@ -269,8 +265,11 @@ void Client::Connect(const std::string& ip, int port) {
         }
         ReceiveLoop(0, *m_session);
         m_connecting = false;
-        sendThread = std::thread([this] { SendLoop(0, *m_session, sendQueue, sendPending); });
+        // The send thread lives inside the receive thread's run.
+        std::thread sender([this] { SendLoop(0, *m_session, sendQueue, sendPending); });
         m_session->RunReceive();
+        sendPending.Set();
+        sender.join();
     });
 }
 

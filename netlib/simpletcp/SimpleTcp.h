@@ -116,7 +116,7 @@ private:
     std::unique_ptr<TCPSession> m_session;
     SafeQueue<std::vector<uint8_t>> sendQueue;
     SendSignal sendPending;
-    std::thread receiveThread, sendThread;
+    std::thread receiveThread;  // runs the send thread inside
     std::atomic<bool> m_connecting{false};
 };
 

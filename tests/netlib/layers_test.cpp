@@ -201,13 +201,15 @@ TEST_F(PluginHost, ReconnectStartsOnlyForDropsAndFollowsItsSchedule) {
     EXPECT_TRUE(log.Contains("DisconnectedEvent 开始重连"));
     client->Update(0);
     EXPECT_EQ(client->ConnectState(), NetConnectState::Connecting);
-    // The thread's own ticks are not waited for: stop it and tick by hand.
     r->ForceStopReconnect();
     EXPECT_FALSE(r->IsReconnecting());
+    // The schedule, ticked by hand on a plugin whose thread never runs.
+    AutoReconnectPlugin manual(true, 3500);
+    manual.Init(client.get());
     int before = transport->connects;
     std::vector<int> attempts;
     for (int tick = 1; tick <= 20; ++tick) {
-        r->ReconnectUpdate(500);
+        manual.ReconnectUpdate(500);
         if (transport->connects != before) {
             attempts.push_back(tick);
             before = transport->connects;
