@@ -192,6 +192,36 @@ TEST_F(Server, SendDataWithoutSerializerOrAfterStop) {
     engineObj->Update(0.016f);  // does nothing after Stop
 }
 
+TEST_F(Server, RandomDataPacketsAreDroppedWithoutACrash) {
+    cfg->SetMsgCompress("gzip");
+    cfg->EnableEncryption();
+    Build();
+    transport->Push(ENetworkEvent::ConnectEvent, 1);
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return uint8_t(seed >> 24);
+    };
+    for (int i = 0; i < 2000; ++i) {
+        Bytes p(size_t(next() % 64));
+        for (auto& b : p) b = next();
+        if (p.size() >= 5) {
+            p[0] = 0;
+            p[1] = uint8_t(next() % 5);
+            p[2] = next() % 2;
+            p[3] = next() % 2;
+            p[4] = 0;
+        }
+        transport->Push(ENetworkEvent::DataEvent, 1, p);
+    }
+    engineObj->Update(0.016f);
+    engineObj->Update(0.016f);
+    transport->Push(ENetworkEvent::DataEvent, 1, Data("ChatMsg"));
+    // Each failed decoding ends a dispatch pass; the good message comes through in time.
+    for (int i = 0; i < 2100 && handler->calls.back() != "msg:ChatMsg"; ++i) engineObj->Update(0.016f);
+    EXPECT_EQ(handler->calls.back(), "msg:ChatMsg");
+}
+
 TEST(Engine, MissingConfigurationThrows) {
     try {
         NetworkServerManager m(nullptr);
