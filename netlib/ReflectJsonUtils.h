@@ -4,7 +4,9 @@
 // a float in the shortest text of its double value, read failures logged as
 // "Json:" + text + "\n" + error). Main thread (no state is kept).
 
+#include <map>
 #include <memory>
+#include <vector>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +42,49 @@ public:
         T out{};
         if (!JsonUtils::TryFromJson(engine::ValueTypeOf<T>(), &out, json, Dialect())) return std::nullopt;
         return out;
+    }
+
+    // The finer entry points: one converter each. Empty text gives an empty
+    // result; failures are logged as FromJson logs them.
+    template <class T>
+    static std::vector<T> JsonToList(std::string_view json) {
+        if (IsBlank(json)) return {};
+        return FromJsonValue<std::vector<T>>(json).value_or(std::vector<T>());
+    }
+    template <class T>
+    static std::vector<T> JsonToArray(std::string_view json) {
+        return JsonToList<T>(json);
+    }
+    template <class K, class V>
+    static std::map<K, V> JsonToDictionary(std::string_view json) {
+        if (IsBlank(json)) return {};
+        return FromJsonValue<std::map<K, V>>(json).value_or(std::map<K, V>());
+    }
+    template <class T>
+    static std::shared_ptr<T> JsonToClassOrStruct(std::string_view json) {
+        if (IsBlank(json)) return nullptr;
+        return FromJson<T>(json);
+    }
+    template <class T>
+    static std::string ListToJson(const std::vector<T>& datas) {
+        return ToJson(datas);
+    }
+    template <class T>
+    static std::string ArrayToJson(const std::vector<T>& datas) {
+        return ToJson(datas);
+    }
+    template <class M>
+    static std::string DictionaryToJson(const M& data) {
+        return ToJson(data);
+    }
+    template <class T>
+    static std::string ClassOrStructToJson(const T& data) {
+        return ToJson(data);
+    }
+
+private:
+    static bool IsBlank(std::string_view json) {
+        return json.find_first_not_of(" \t\r\n") == std::string_view::npos;
     }
 };
 

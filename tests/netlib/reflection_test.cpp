@@ -92,6 +92,18 @@ TEST(ReflectJsonUtils, LibraryDialectLeavesTheFrameworkTextAsItWas) {
     EXPECT_FLOAT_EQ(back->ratio, 0.1f);
 }
 
+TEST(ReflectJsonUtils, FinerEntryPoints) {
+    auto items = ReflectJsonUtils::JsonToList<refl::Item>(R"([{"id":1},null,{"id":2}])");
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[1].id, 2);
+    EXPECT_TRUE(ReflectJsonUtils::JsonToList<refl::Item>("").empty());
+    EXPECT_EQ(ReflectJsonUtils::JsonToClassOrStruct<refl::Item>(" "), nullptr);
+    auto map = ReflectJsonUtils::JsonToDictionary<std::string, int32_t>(R"({"a":1,"b":2})");
+    EXPECT_EQ(map.at("b"), 2);
+    EXPECT_EQ(ReflectJsonUtils::DictionaryToJson(map), R"({"a":1,"b":2})");
+    EXPECT_EQ(ReflectJsonUtils::ListToJson(std::vector<refl::Odd>{refl::Odd::Five}), "[5]");
+}
+
 TEST(ReflectJsonUtils, ReadFailuresAreLoggedWithTheText) {
     testsupport::LogCapture log;
     EXPECT_EQ(ReflectJsonUtils::FromJson<refl::Record>("{oops"), nullptr);
