@@ -46,7 +46,7 @@ namespace {
 // ---------------------------------------------------------------------------
 
 struct Pair {
-    explicit Pair(bool layers) {
+    explicit Pair(bool layers, bool gzipOnly = false) {
         auto sd = std::make_shared<MessageDispatcher>(false);  // no login gate for the echo
         auto sc = ServerConfiguration::NewDefaultConfiguration(std::make_shared<TcpFrameTransport>(true),
                                                                std::make_shared<NetCustomSerializer>(), sd);
@@ -54,9 +54,12 @@ struct Pair {
         auto cc = ClientConfiguration::NewDefaultConfiguration(std::make_shared<TcpFrameTransport>(false),
                                                                std::make_shared<NetCustomSerializer>(), cd);
         if (layers) {
-            sc->SetMsgCompress("gzip").EnableEncryption();
+            sc->SetMsgCompress("gzip");
             cc->SetMsgCompress("gzip");
-            cc->SetIsEncryption(true);
+            if (!gzipOnly) {
+                sc->EnableEncryption();
+                cc->SetIsEncryption(true);
+            }
         }
         server = std::make_unique<NetworkServerManager>(sc);
         server->Start(0);
@@ -82,8 +85,8 @@ struct Pair {
     int echoes = 0;
 };
 
-void RoundTrip(benchmark::State& state, bool layers) {
-    Pair p(layers);
+void RoundTrip(benchmark::State& state, bool layers, bool gzipOnly = false) {
+    Pair p(layers, gzipOnly);
     BenchBlob msg;
     msg.bytes.assign(64, 0x5A);
     for (auto _ : state) {
@@ -96,6 +99,8 @@ void BM_RoundTrip64_Plain(benchmark::State& s) { RoundTrip(s, false); }
 void BM_RoundTrip64_GzipRc4(benchmark::State& s) { RoundTrip(s, true); }
 BENCHMARK(BM_RoundTrip64_Plain)->UseRealTime();
 BENCHMARK(BM_RoundTrip64_GzipRc4)->UseRealTime();
+void BM_RoundTrip64_GzipOnly(benchmark::State& s) { RoundTrip(s, true, true); }
+BENCHMARK(BM_RoundTrip64_GzipOnly)->UseRealTime();
 
 // Floor: a raw Boost.Asio echo of the same framed bytes (the plain packet of a
 // 64-byte message: 4-byte length + 5-byte header + counter + name + field).
