@@ -63,3 +63,47 @@ TEST(ReliableUdpTransport, AnotherConnectKeyNeverConnectsOnTheServer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReliableUdpTransport, CarriesTheEndpointStackWithGzipAndRc4) {
+    auto sd = std::make_shared<SimpleNetManager::MessageDispatcher>(false);
+    auto scfg = ServerConfiguration::NewDefaultConfiguration(std::make_shared<ReliableUdpTransport>(true),
+                                                             std::make_shared<NetCustomSerializer>(), sd);
+    scfg->SetMsgCompress("gzip").EnableEncryption();
+    NetworkServerManager server(scfg);
+    server.Start(0);
+    auto cd = std::make_shared<SimpleNetManager::MessageDispatcher>(false);
+    auto ccfg = ClientConfiguration::NewDefaultConfiguration(std::make_shared<ReliableUdpTransport>(false),
+                                                             std::make_shared<NetCustomSerializer>(), cd);
+    ccfg->SetMsgCompress("gzip");
+    ccfg->SetIsEncryption(true);
+    NetworkClientManager client(ccfg);
+    client.Start();
+    std::vector<int32_t> echoes;
+    sd->RegisterMsgEvent<nettest::ChatMsg>(SimpleNetManager::MessageHandlerDelegate::Bind(&server, [&](const NetMessageData& d) {
+        auto m = d.GetMessage<nettest::ChatMsg>();
+        m.number += 1;
+        server.Send(d.session, m);
+    }));
+    cd->RegisterMsgEvent<nettest::ChatMsg>(SimpleNetManager::MessageHandlerDelegate::Bind(
+        &echoes, [&](const NetMessageData& d) { echoes.push_back(d.GetMessage<nettest::ChatMsg>().number); }));
+    auto pump = [&] {
+        server.Update(0.016f);
+        client.Update(0.016f);
+    };
+    ASSERT_TRUE(client.Connect("127.0.0.1", server.Transport()->LocalPort()));
+    ASSERT_TRUE(nettest::WaitFor([&] { return client.IsConnected(); }, pump));
+    for (int i = 0; i < 10; ++i) {
+        nettest::ChatMsg m;
+        m.text = std::string(300, 'x');
+        m.number = i * 10;
+        ASSERT_TRUE(client.Send(m));
+    }
+    ASSERT_TRUE(nettest::WaitFor([&] { return echoes.size() == 10; }, pump));
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(echoes[size_t(i)], i * 10 + 1);
+    client.Stop();
+    server.Stop();
+}
+
+}  // namespace
