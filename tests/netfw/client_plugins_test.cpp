@@ -5,11 +5,14 @@
 #include "NetTestUtil.h"
 #include "app/ApplicationManager.h"
 #include "engine/Engine.h"
+#include "engine/Time.h"
 #include "netfw/JsonNetworkService.h"
 #include "netfw/NetClientManager.h"
 #include "netfw/NetPlugins.h"
 #include "support/LogCapture.h"
+#include "support/PumpFrames.h"
 #include "support/peers/FwJsonPeer.h"
+#include "support/peers/UdpEchoPeer.h"
 
 using nettest::WaitUntil;
 
@@ -182,4 +185,21 @@ TEST(PingNetPlugin, WithoutOwnerLogsAndOneEchoAtATime) {
     EXPECT_EQ(ping->Ping, 12);
     EXPECT_EQ(ping->remoteIPEndPort.address, "127.0.0.1");
     PingEcho::SetFactory(nullptr);
+}
+
+TEST(PingNetPlugin, MeasuresTheServerRoundTripThroughTheEchoPeer) {
+    peers::UdpEchoPeer peer({{30, 0}});
+    PingEcho::s_preferIcmp = false;
+    PingEcho::s_udpEchoPort = peer.port();
+    NetClientManager client;
+    client.Init<JsonNetworkService>();
+    client.SetServer(peers::UdpEchoPeer::Address(0), 9);
+    auto ping = client.AddPlugin<PingNetPlugin>();
+    ASSERT_TRUE(testsupport::PumpUntil([&] {
+        client.Update(engine::Time::unscaledDeltaTime);
+        return ping->Ping > 0;
+    }));
+    EXPECT_GE(ping->Ping, 30);
+    EXPECT_EQ(peer.Received(0), 1);  // one echo at a time, one a second at most
+    PingEcho::s_preferIcmp = true;
 }
