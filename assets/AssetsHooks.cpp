@@ -3,10 +3,25 @@
 #include "app/ResourceHooks.h"
 #include "app/StartupHooks.h"
 #include "assets/CameraFade.h"
+#include "assets/HotUpdateManager.h"
+#include "assets/MemoryManager.h"
 #include "assets/ResourceManager.h"
 #include "assets/ResourcesConfigManager.h"
+#include "engine/Log.h"
 
 void AssetsHooks::Install() {
+    StartupHooks::HotUpdateCheckLocalVersion = [] { HotUpdateManager::CheckLocalVersion(); };
+    StartupHooks::HotUpdateVersion = []() -> std::string {
+        try {
+            return HotUpdateManager::GetHotUpdateVersion();
+        } catch (const std::exception& e) {
+            engine::Debug::LogError(std::string("HotUpdate version: ") + e.what());
+            return std::string();
+        }
+    };
+    StartupHooks::MemoryManagerInit = [] { MemoryManager::Init(); };
+    StartupHooks::MemoryNeedReleaseMemory = [] { return MemoryManager::NeedReleaseMemory(); };
+    StartupHooks::MemoryFreeMemory = [] { MemoryManager::FreeMemory(); };
     StartupHooks::CameraFadeInToOut = [](float fadeIn, float blackPause, float fadeOut, const CallBack<>& afterIn,
                                          const CallBack<>& afterOut, float delay, bool isForceAlpha) {
         CameraFade::FadeInToOut(fadeIn, blackPause, fadeOut, afterIn, afterOut, delay, isForceAlpha);
