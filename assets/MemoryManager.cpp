@@ -5,6 +5,7 @@
 #include "app/DataManager.h"
 #include "app/GlobalEvent.h"
 #include "app/GuardedCall.h"
+#include "app/IMemoryMonitor.h"
 #include "app/MemoryEvent.h"
 #include "assets/AssetsUnloadHandler.h"
 #include "assets/MemoryInfo.h"
@@ -17,7 +18,19 @@
 #include "engine/Time.h"
 
 namespace {
+
 const int s_token = 0;  // identity of the monitor's subscriptions
+
+class Monitor final : public IMemoryMonitor {
+    bool NeedReleaseMemory() override { return MemoryManager::NeedReleaseMemory(); }
+    void FreeMemory() override { MemoryManager::FreeMemory(); }
+};
+
+}  // namespace
+
+IMemoryMonitor& MemoryManager::Monitor() {
+    static ::Monitor monitor;
+    return monitor;
 }
 
 double MemoryManager::ByteToM(int64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }

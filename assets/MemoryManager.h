@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+class IMemoryMonitor;
+
 class MemoryManager {
 public:
     static inline bool OpenAutoMemoryClean = true;
@@ -33,6 +35,9 @@ public:
     static double ByteToM(int64_t bytes);
     // One late frame of the monitor.
     static void LateUpdate();
+
+    // The manager as the status switch's memory monitor (registered at start-up).
+    static IMemoryMonitor& Monitor();
 
     static void ResetForTests();
 

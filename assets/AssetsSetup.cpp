@@ -1,7 +1,9 @@
-#include "assets/AssetsHooks.h"
+#include "assets/AssetsSetup.h"
 
 #include "app/ResourceHooks.h"
 #include "app/StartupHooks.h"
+#include "app/IMemoryMonitor.h"
+#include "app/Upward.h"
 #include "assets/CameraFade.h"
 #include "assets/HotUpdateManager.h"
 #include "assets/MemoryManager.h"
@@ -9,7 +11,7 @@
 #include "assets/ResourcesConfigManager.h"
 #include "engine/Log.h"
 
-void AssetsHooks::Install() {
+void AssetsSetup::Install() {
     StartupHooks::HotUpdateCheckLocalVersion = [] { HotUpdateManager::CheckLocalVersion(); };
     StartupHooks::HotUpdateVersion = []() -> std::string {
         try {
@@ -20,8 +22,7 @@ void AssetsHooks::Install() {
         }
     };
     StartupHooks::MemoryManagerInit = [] { MemoryManager::Init(); };
-    StartupHooks::MemoryNeedReleaseMemory = [] { return MemoryManager::NeedReleaseMemory(); };
-    StartupHooks::MemoryFreeMemory = [] { MemoryManager::FreeMemory(); };
+    RegisterUpward<IMemoryMonitor>(&MemoryManager::Monitor());
     StartupHooks::CameraFadeInToOut = [](float fadeIn, float blackPause, float fadeOut, const CallBack<>& afterIn,
                                          const CallBack<>& afterOut, float delay, bool isForceAlpha) {
         CameraFade::FadeInToOut(fadeIn, blackPause, fadeOut, afterIn, afterOut, delay, isForceAlpha);
