@@ -4,6 +4,7 @@
 #include "app/StartupHooks.h"
 #include "app/IMemoryMonitor.h"
 #include "app/Upward.h"
+#include "assets/AudioPlayManager.h"
 #include "assets/CameraFade.h"
 #include "assets/HotUpdateManager.h"
 #include "assets/MemoryManager.h"
@@ -21,6 +22,7 @@ void AssetsSetup::Install() {
             return std::string();
         }
     };
+    StartupHooks::AudioPlayManagerInit = [] { AudioPlayManager::Init(); };
     StartupHooks::MemoryManagerInit = [] { MemoryManager::Init(); };
     RegisterUpward<IMemoryMonitor>(&MemoryManager::Monitor());
     StartupHooks::CameraFadeInToOut = [](float fadeIn, float blackPause, float fadeOut, const CallBack<>& afterIn,
