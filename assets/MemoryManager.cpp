@@ -11,6 +11,7 @@
 #include "assets/MemoryInfo.h"
 #include "assets/MemoryReleaseHooks.h"
 #include "assets/RecordManager.h"
+#include "assets/ScenePoolHooks.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -79,7 +80,7 @@ void MemoryManager::FreeHeapMemory() {
 void MemoryManager::FreeMemory() {
     GlobalEvent::DispatchEvent(MemoryEvent::FreeMemory);
     if (MemoryReleaseHooks::DestroyAllHideUI) GuardedCall(MemoryReleaseHooks::DestroyAllHideUI);
-    if (MemoryReleaseHooks::CleanPool) GuardedCall(MemoryReleaseHooks::CleanPool);
+    if (ScenePoolHooks::CleanPool) GuardedCall(ScenePoolHooks::CleanPool);
     if (MemoryReleaseHooks::LanguageRelease) GuardedCall(MemoryReleaseHooks::LanguageRelease);
     FreeHeapMemory();
     engine::Resources::UnloadUnusedAssets();

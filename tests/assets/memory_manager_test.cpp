@@ -11,6 +11,7 @@
 #include "assets/MemoryInfo.h"
 #include "assets/MemoryManager.h"
 #include "assets/MemoryReleaseHooks.h"
+#include "assets/ScenePoolHooks.h"
 #include "engine/SystemMemory.h"
 #include "support/LogCapture.h"
 
@@ -28,11 +29,12 @@ protected:
         MemoryInfo::s_path = engine::Application::root() + "/meminfo";
         GlobalEvent::ResetForTests();
         MemoryReleaseHooks::Clear();
+        ScenePoolHooks::Clear();
         GlobalEvent::AddEvent(MemoryEvent::FreeMemory, EventHandle::Bind(this, [this](const ObjectArray&) {
             steps.push_back(RecordManager::s_RecordCache.empty() ? "event after caches" : "event");
         }));
         MemoryReleaseHooks::DestroyAllHideUI = [this] { steps.push_back("windows"); };
-        MemoryReleaseHooks::CleanPool = [this] { steps.push_back("pool"); };
+        ScenePoolHooks::CleanPool = [this] { steps.push_back("pool"); };
         MemoryReleaseHooks::LanguageRelease = [this] { steps.push_back("language"); };
         RecordManager::GetData("GameSettingData");
     }
@@ -41,6 +43,7 @@ protected:
         MemoryInfo::s_path = "/proc/meminfo";
         MemoryInfo::minf = {};
         MemoryReleaseHooks::Clear();
+        ScenePoolHooks::Clear();
         GlobalEvent::ResetForTests();
         engine::Application::platform = engine::RuntimePlatform::LinuxPlayer;
         AssetsFixture::TearDown();
@@ -164,7 +167,7 @@ TEST_F(Memory, FreeMemoryRaisesTheEventBeforeAnyCacheIsCleared) {
 }
 
 TEST_F(Memory, ThrowingReleaseStepIsLoggedAndTheCascadeGoesOn) {
-    MemoryReleaseHooks::CleanPool = [] { throw std::runtime_error("pool broke"); };
+    ScenePoolHooks::CleanPool = [] { throw std::runtime_error("pool broke"); };
     LogCapture log;
     MemoryManager::FreeMemory();
     EXPECT_EQ(steps, (std::vector<std::string>{"event", "windows", "language"}));
