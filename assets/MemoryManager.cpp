@@ -37,8 +37,11 @@ IMemoryMonitor& MemoryManager::Monitor() {
 double MemoryManager::ByteToM(int64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
 
 void MemoryManager::Init() {
-    if (s_isInit) return;
+    // Once: a repeated Init (a new application object) replaces the subscriptions.
     s_isInit = true;
+    ApplicationManager::s_OnApplicationLateUpdate.Remove(
+        decltype(ApplicationManager::s_OnApplicationLateUpdate)::Bind(&s_token, [] {}));
+    engine::SystemMemory::lowMemory.Remove(engine::Delegate<void()>::Bind(&s_token, [] {}));
     ApplicationManager::s_OnApplicationLateUpdate.Add(&s_token, [] { LateUpdate(); });
     engine::SystemMemory::lowMemory.Add(&s_token, [] { OnLowMemoryCallBack(); });
 }
