@@ -200,6 +200,11 @@ bool HotUpdateManager::CopyMatches(const std::string& name, const engine::Hash12
     return bytes && SealedHash(*bytes, sealed) && sealed == hash;
 }
 
+bool HotUpdateManager::VerifyBundleBytes(const std::string& bytes, const engine::Hash128& expected) {
+    engine::Hash128 sealed;
+    return SealedHash(bytes, sealed) && sealed == expected;
+}
+
 bool HotUpdateManager::InstallBundle(const DownLoadData& item, const std::string& bytes, std::string& error) {
     engine::Hash128 sealed;
     if (!SealedHash(bytes, sealed)) return error = "the bytes do not match their content hash", false;

@@ -59,6 +59,8 @@ public:
 
     // Whether a downloaded bundle name may become a file name.
     static bool IsSafeBundleName(const std::string& name);
+    // Whether bundle bytes match their sealed content hash and that hash is `expected`.
+    static bool VerifyBundleBytes(const std::string& bytes, const engine::Hash128& expected);
 
     // Forgets every static (tests).
     static void ResetForTests();
