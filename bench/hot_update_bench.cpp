@@ -56,15 +56,25 @@ struct Setup {
     std::vector<std::string> urls;
     Setup() {
         root = (fs::temp_directory_path() / ("museum-bench-hotupdate-" + std::to_string(::getpid()))).string();
-        engine::Application::SetRoot(root + "/app");
         engine::Application::version = "1.0";
         engine::Application::isPlaying = true;
-        BuildSet(root + "/src-shipped", engine::Application::streamingAssetsPath(), 0, 1);
+        BuildSet(root + "/src-shipped", root + "/app/streaming", 0, 1);
         BuildSet(root + "/src-server", root + "/server/Android/1.0", 1, 2);
         server = std::make_unique<peers::FileServer>(peers::FileServerOptions{0, root + "/server", nullptr});
         for (int i = 0; i < kBundles; ++i) urls.push_back(server->Url() + "/Android/1.0/b" + std::to_string(i));
+    }
+    // Bundle mode in this benchmark's folder; Leave puts the other benchmarks' state back.
+    void Enter() {
+        m_savedRoot = engine::Application::root();
+        engine::Application::SetRoot(root + "/app");
         ResourceManager::Initialize(AssetsLoadType::AssetBundle, false);
     }
+    void Leave() {
+        Clean();
+        ResourceManager::ResetForTests();
+        engine::Application::SetRoot(m_savedRoot);
+    }
+    std::string m_savedRoot;
     ~Setup() {
         server.reset();
         std::error_code ec;
@@ -86,6 +96,7 @@ Setup& TheSetup() {
 
 void BM_HotUpdate100Bundles(benchmark::State& state) {
     Setup& s = TheSetup();
+    s.Enter();
     for (auto _ : state) {
         state.PauseTiming();
         s.Clean();
@@ -103,6 +114,7 @@ void BM_HotUpdate100Bundles(benchmark::State& state) {
         }
         if (last != HotUpdateStatusEnum::UpdateSuccess) state.SkipWithError("the update failed");
     }
+    s.Leave();
     state.SetBytesProcessed(state.iterations() * kBundles * static_cast<int64_t>(kBundleSize));
 }
 BENCHMARK(BM_HotUpdate100Bundles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
