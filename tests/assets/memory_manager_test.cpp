@@ -6,6 +6,10 @@
 #include "AssetsFixture.h"
 #include "app/ApplicationManager.h"
 #include "app/GlobalEvent.h"
+#include "app/IMemoryMonitor.h"
+#include "app/StartupHooks.h"
+#include "app/Upward.h"
+#include "assets/AssetsSetup.h"
 #include "app/MemoryEvent.h"
 #include "assets/AssetsUnloadHandler.h"
 #include "assets/MemoryInfo.h"
@@ -172,6 +176,24 @@ TEST_F(Memory, ThrowingReleaseStepIsLoggedAndTheCascadeGoesOn) {
     MemoryManager::FreeMemory();
     EXPECT_EQ(steps, (std::vector<std::string>{"event", "windows", "language"}));
     EXPECT_EQ(log.Errors().size(), 1u);
+}
+
+TEST_F(Memory, InstallRegistersTheMonitorForTheStatusSwitch) {
+    AssetsSetup::Install();
+    ASSERT_EQ(FindUpward<IMemoryMonitor>(), &MemoryManager::Monitor());
+    engine::Application::platform = engine::RuntimePlatform::IPhonePlayer;
+    MemoryInfo::minf.memtotal = 3072 * kMiB;
+    MemoryManager::usedMemory = 2000;
+    EXPECT_TRUE(CallUpward(&IMemoryMonitor::NeedReleaseMemory));
+    CallUpward(&IMemoryMonitor::FreeMemory);
+    EXPECT_EQ(Releases(), 1);
+    ASSERT_TRUE(StartupHooks::MemoryManagerInit);
+    StartupHooks::MemoryManagerInit();
+    Figures(3072, 3000);
+    engine::Engine::RunFrame(0.1f);
+    ApplicationManager::s_OnApplicationLateUpdate.Invoke();
+    EXPECT_FLOAT_EQ(MemoryManager::usedMemory, 72);
+    RegisterUpward<IMemoryMonitor>(nullptr);
 }
 
 TEST_F(Memory, LowMemoryElsewhereReleasesEverything) {
