@@ -212,6 +212,14 @@ TEST_F(Upload, FailuresStartWithThePathAndSayFailed) {
 
 // ---------------------------------------------------------------- the server's own parsers
 
+TEST(FileServerParsers, FormBodiesDecodeAndBadEscapesFail) {
+    std::vector<std::pair<std::string, std::string>> fields;
+    ASSERT_TRUE(peers::ParseFormBody("a=1&b=%E4%B8%AD+x&c=", fields));
+    EXPECT_EQ(fields, (std::vector<std::pair<std::string, std::string>>{{"a", "1"}, {"b", "中 x"}, {"c", ""}}));
+    EXPECT_FALSE(peers::ParseFormBody("a=%zz", fields));
+    EXPECT_FALSE(peers::ParseFormBody("a=%4", fields));
+}
+
 TEST(FileServerParsers, MultipartFaultsAreNamed) {
     std::vector<peers::UploadPart> parts;
     std::string error;
