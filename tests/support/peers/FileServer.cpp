@@ -212,8 +212,13 @@ struct FileServer::Impl {
     int postStatus = 200;
     std::vector<std::string> gets;
     std::vector<ReceivedPost> posts;
-    std::vector<std::shared_ptr<tcp::socket>> sockets;
-    std::vector<std::thread> connections;
+    // One per open connection; finished ones are joined at the next accept.
+    struct Connection {
+        std::shared_ptr<tcp::socket> socket;
+        std::shared_ptr<std::atomic<bool>> done;
+        std::thread thread;
+    };
+    std::vector<Connection> connections;
 
     void Log(const std::string& line) {
         std::lock_guard lock(mutex);
@@ -226,9 +231,22 @@ struct FileServer::Impl {
             boost::system::error_code ec;
             acceptor.accept(*socket, ec);
             if (ec || down) return;
+            std::vector<std::thread> finished;
             std::lock_guard lock(mutex);
-            sockets.push_back(socket);
-            connections.emplace_back([this, socket] { Serve(*socket); });
+            for (auto it = connections.begin(); it != connections.end();) {
+                if (*it->done) {
+                    finished.push_back(std::move(it->thread));
+                    it = connections.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            for (auto& t : finished) t.join();  // they have returned already
+            auto done = std::make_shared<std::atomic<bool>>(false);
+            connections.push_back({socket, done, std::thread([this, socket, done] {
+                                       Serve(*socket);
+                                       *done = true;
+                                   })});
         }
     }
 
@@ -332,15 +350,13 @@ struct FileServer::Impl {
         if (acceptThread.joinable()) acceptThread.join();
         boost::system::error_code ignored;
         acceptor.close(ignored);
-        std::vector<std::thread> threads;
+        std::vector<Connection> open;
         {
             std::lock_guard lock(mutex);
-            for (auto& s : sockets) ::shutdown(s->native_handle(), SHUT_RDWR);
-            threads.swap(connections);
+            for (auto& c : connections) ::shutdown(c.socket->native_handle(), SHUT_RDWR);
+            open.swap(connections);
         }
-        for (auto& t : threads) t.join();
-        std::lock_guard lock(mutex);
-        sockets.clear();
+        for (auto& c : open) c.thread.join();
     }
 };
 
