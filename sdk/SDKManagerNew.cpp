@@ -462,15 +462,25 @@ void SDKManagerNew::OnLogin(const StringMap& data) {
 
 void SDKManagerNew::OnPay(const StringMap& data) {
     OnPayInfo info;
+    // Success, goods and receipt decide a purchase; any other member that is
+    // missing or unreadable is logged and left at its default, so a paid
+    // purchase still reaches the server's verification.
     info.isSuccess = sdktext::ParseBool(Get(data, D::ParameterName_IsSuccess));
-    info.storeName = sdktext::ParseEnum<StoreName>(Get(data, D::ParameterName_Payment));
     info.goodsId = Get(data, D::ParameterName_GoodsID);
-    info.orderID = Get(data, D::ParameterName_OrderID);
-    info.currency = Get(data, D::ParameterName_Currency);
-    info.goodsName = Get(data, D::ParameterName_GoodsName);
     info.receipt = Get(data, D::ParameterName_Receipt);
-    info.price = sdktext::ParseFloat(Get(data, D::ParameterName_Price));
-    info.goodsType = sdktext::ParseEnum<GoodsType>(Get(data, D::ParameterName_GoodsType));
+    auto lenient = [&](const char* key, auto&& read) {
+        try {
+            read(Get(data, key));
+        } catch (...) {
+            engine::Debug::LogError(std::string("SDKManagerNew OnPay member ") + key + " unreadable: " + ErrorText());
+        }
+    };
+    lenient(D::ParameterName_Payment, [&](const std::string& v) { info.storeName = sdktext::ParseEnum<StoreName>(v); });
+    lenient(D::ParameterName_OrderID, [&](const std::string& v) { info.orderID = v; });
+    lenient(D::ParameterName_Currency, [&](const std::string& v) { info.currency = v; });
+    lenient(D::ParameterName_GoodsName, [&](const std::string& v) { info.goodsName = v; });
+    lenient(D::ParameterName_Price, [&](const std::string& v) { info.price = sdktext::ParseFloat(v); });
+    lenient(D::ParameterName_GoodsType, [&](const std::string& v) { info.goodsType = sdktext::ParseEnum<GoodsType>(v); });
     if (auto* e = Find(data, D::ParameterName_Error)) info.error = *e;
     // The native side may repeat a result; one order has one outcome.
     if (!info.orderID.empty() && !s_deliveredOrders.insert(info.orderID).second) {
