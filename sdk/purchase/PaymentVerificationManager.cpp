@@ -1,6 +1,7 @@
 #include "sdk/purchase/PaymentVerificationManager.h"
 
 #include "app/GuardedCall.h"
+#include "app/JsonUtils.h"
 #include "engine/Log.h"
 #include "sdk/SDKManager.h"
 #include "sdk/SdkText.h"
@@ -73,7 +74,13 @@ void NetworkVerificationImplement::SetBuyResendMessage(const StoreBuyGoods2Serve
 void NetworkVerificationImplement::OnReceiveMsgCallBack(const engine::ObjectPtr& reply) {
     auto r = reply.As<StoreBuyGoods2Client>();
     if (!r) return;  // another reply type, or one that did not decode
-    StoreBuyGoods2Server request = GetGoodsPayInfo(r->receipt);
+    StoreBuyGoods2Server request;
+    if (goodsPayInfo.count(r->receipt) == 0 && ResendMessageManager::removedByReply) {
+        // A request queued before a restart: its store comes from the queued request itself.
+        JsonUtils::TryFromJson(request, ResendMessageManager::removedByReply->content);
+    } else {
+        request = GetGoodsPayInfo(r->receipt);
+    }
     engine::Debug::LogWarning("NetworkVerificationImplement   StoreBuyGoods2Client=========" + r->id +
                               " storeName:" + sdktext::Name(request.storeName));
     PaymentVerificationManager::OnVerificationResult(r->code, r->id, r->repeatReceipt, r->receipt, "",

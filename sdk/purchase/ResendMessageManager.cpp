@@ -103,6 +103,7 @@ void ResendMessageManager::MessageReceiveCallBack(const std::string& messageType
     }
     if (it == msgs.end()) return;
     engine::Debug::Log("移除重发：" + it->removeMT);
+    removedByReply = *it;
     msgs.erase(it);
     SaveRecord();
     if (!ReceiveMsgCallBack) return;
@@ -110,10 +111,12 @@ void ResendMessageManager::MessageReceiveCallBack(const std::string& messageType
     if (!type) {
         engine::Debug::LogError("No MessgaeType :" + messageType);
         ReceiveMsgCallBack.Invoke(engine::ObjectPtr{});
+        removedByReply.reset();
         return;
     }
     engine::ObjectPtr reply = JsonUtils::FromJson(type, content);
     ReceiveMsgCallBack.Invoke(reply);
+    removedByReply.reset();
 }
 
 void ResendMessageManager::ResetForTests() {
@@ -124,6 +127,7 @@ void ResendMessageManager::ResetForTests() {
     user.reset();
     tempResendTime = 0;
     msgs.clear();
+    removedByReply.reset();
 }
 
 MUSEUM_REGISTER_TYPE(ResendMessageManager::ResendMessage, void);

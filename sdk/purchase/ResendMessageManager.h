@@ -37,6 +37,8 @@ public:
     static inline std::optional<std::string> user;
     static inline float tempResendTime = 0;
     static inline std::vector<ResendMessage> msgs;
+    // The entry the current reply removed, while ReceiveMsgCallBack runs.
+    static inline std::optional<ResendMessage> removedByReply;
 
     // Subscribes Update to the application's every-frame callback.
     static void Init();
