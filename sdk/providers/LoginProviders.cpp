@@ -31,7 +31,7 @@ std::vector<engine::RuntimePlatform> WXLoginSDKClass::GetPlatform() {
 }
 
 void WXLoginSDKClass::Login(const std::string& tag) {
-    engine::Debug::LogWarning(tag);
+    engine::Debug::LogWarning(sdktext::Fingerprint(tag));  // a login tag may carry a password digest
     SDKManagerNew::Login("WeiXin", "");
 }
 
