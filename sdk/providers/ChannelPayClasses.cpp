@@ -87,6 +87,28 @@ void PrepayChannelPay::PayPrepaid(const PrePay2Client& e) {
     SDKManagerNew::Pay(pay);
 }
 
+void PrepayChannelPay::SetPayResult(const OnPayInfo& info) {
+    const Traits t = traits();
+    if (!t.resultLog) return;
+    if (GetStoreName() == StoreName::IAppPay)
+        engine::Debug::LogWarning("从sdk返回支付结果.storeName======" + sdktext::Name(info.storeName));
+    if (info.storeName != GetStoreName()) return;
+    engine::Debug::LogWarning(t.resultLog + sdktext::BoolText(info.isSuccess));
+    auto product = GetGoodsInfo(m_payInfo.goodsID);
+    OnPayInfo result;
+    result.isSuccess = info.isSuccess;
+    result.goodsId = m_payInfo.goodsID;
+    const std::string order = GetStoreName() == StoreName::WX ? m_mchOrderID : info.orderID;
+    result.orderID = order;
+    result.receipt = order;
+    result.storeName = GetStoreName();
+    result.price = product ? product->localizedPrice : 0;
+    result.currency = product ? product->isoCurrencyCode : std::string();
+    result.goodsType = GetGoodType(m_payInfo.goodsID);
+    engine::Debug::Log("SetPayResult " + sdktext::FloatText(result.price) + " goodsID " + result.goodsId);
+    PayCallBack(result);
+}
+
 void PrepayChannelPay::ConfirmPay(const std::string&, const std::string& orderID, const std::string&) {
     if (traits().confirmClears) PayReSend::Instance().ClearPrePayID(orderID);
 }
@@ -106,6 +128,7 @@ PrepayChannelPay::Traits WXPayClass::traits() const {
     t.propertyFile = "WeiXin";
     t.pending = true;
     t.confirmClears = true;
+    t.resultLog = "wxPay Result======";
     return t;
 }
 
@@ -116,6 +139,7 @@ void WXPayClass::PayPrepaid(const PrePay2Client& e) {
 void WXPayClass::IndentListener(const std::string& goodsID, const std::string& orderID, const std::string& prepayID,
                                 float price) {
     mch_orderID = orderID;
+    m_mchOrderID = orderID;
     auto kept = GetGoodsInfo(m_payInfo.goodsID);
     PayInfo pay(goodsID, m_payInfo.goodsName, orderID, GoodsType::NORMAL, prepayID, price,
                 kept ? kept->isoCurrencyCode : m_payInfo.currency, GetUserID(), "WeiXin");
@@ -135,6 +159,7 @@ PrepayChannelPay::Traits vivoPayClass::traits() const {
     t.propertyFile = "vivo";
     t.pending = true;
     t.confirmClears = true;
+    t.resultLog = "vivoPay Result======";
     return t;
 }
 
@@ -152,6 +177,7 @@ PrepayChannelPay::Traits IAppPayClass::traits() const {
     t.propertyFile = "IAppPay";
     t.pending = true;
     t.confirmClears = true;
+    t.resultLog = "IAppPay Result======";
     return t;
 }
 

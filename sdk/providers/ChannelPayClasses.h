@@ -35,6 +35,9 @@ public:
     void ConfirmPay(const std::string& goodsID, const std::string& orderID, const std::string& SDKName) override;
     std::string GetUserID() override;
     void OnPrePay(const PrePay2Client& e, const ObjectArray& args);
+    // Reports a native result of this channel's store as its own purchase
+    // result (WeChat, vivo and IAppPay; nothing in the system calls it).
+    void SetPayResult(const OnPayInfo& info);
     const PayWatchdog* watchdog() const { return m_watchdog.get(); }
 
 protected:
@@ -46,6 +49,7 @@ protected:
         bool pending = false;            // keep the order pending until confirmed
         bool watchdog = false;
         bool confirmClears = false;      // ConfirmPay clears pending orders
+        const char* resultLog = nullptr; // SetPayResult's "...Result======"
     };
     virtual Traits traits() const = 0;
     // Init after the contract's: only when the channel offers the store.
@@ -54,6 +58,7 @@ protected:
     virtual void PayPrepaid(const PrePay2Client& e);
 
     PayInfo m_payInfo;
+    std::string m_mchOrderID;  // the merchant order of the last accepted prepay
     bool m_awaitingPrePay = false;
     std::unique_ptr<PayWatchdog> m_watchdog;
 };

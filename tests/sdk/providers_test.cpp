@@ -198,3 +198,29 @@ TEST_F(PayChannels, ChannelsWithoutAPaymentReportNoSuccess) {
     ASSERT_EQ(Payments().size(), 1u);        // the OPPO payment went to the native SDK
     EXPECT_TRUE(PayReSend::Instance().localPayInfo.payInfos.empty());
 }
+
+TEST_F(PayChannels, SetPayResultReportsOnlyItsOwnStoreWithTheKeptOrder) {
+    engine::FakeNativeSdk::ScriptProperty("Channel", "StoreName", "WX");
+    StartBridge({{{"SDKName", "WXPayClass"}, {"SDKContent", ""}}});
+    SDKManager::ExtraInit(SDKType::Pay, std::nullopt,
+                          R"([{"goodsID":"gem6","localizedPrice":6,"isoCurrencyCode":"CNY","goodsType":"RIGHTS"}])");
+    auto wx = std::dynamic_pointer_cast<WXPayClass>(SDKManager::GetPayService("WX"));
+    ASSERT_TRUE(wx);
+    SDKManager::Pay("WX", Request());
+    GlobalEvent::DispatchTypeEvent(Reply(StoreName::WX, 0, "mch-wx"));
+    auto pays = Payments();
+    ASSERT_EQ(pays.size(), 1u);
+    EXPECT_EQ(pays[0].Get("SDKName"), "WeiXin");
+    EXPECT_EQ(pays[0].Get("Tag"), "mch-wx");
+    OnPayInfo native;
+    native.isSuccess = true;
+    native.storeName = StoreName::UC;
+    wx->SetPayResult(native);
+    EXPECT_TRUE(m_outcomes.empty());
+    native.storeName = StoreName::WX;
+    wx->SetPayResult(native);
+    ASSERT_EQ(m_outcomes.size(), 1u);
+    EXPECT_EQ(m_outcomes[0].receipt, "mch-wx");
+    EXPECT_EQ(m_outcomes[0].goodsType, GoodsType::RIGHTS);
+    EXPECT_FLOAT_EQ(m_outcomes[0].price, 6.0f);
+}
