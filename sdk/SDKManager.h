@@ -83,8 +83,17 @@ public:
     static std::shared_ptr<LogInterface> GetLogService(int index);
     static std::shared_ptr<OtherSDKInterface> GetOtherService(int index);
     static std::shared_ptr<RealNameInterface> GetRealNameService(int index);
+    // By the class's name (generic forms of the by-name lookups).
     template <class T>
-    static std::shared_ptr<T> GetPayService();  // by the class's name
+    static std::shared_ptr<T> GetLoginService() { return std::dynamic_pointer_cast<T>(GetLoginService(NameOf<T>())); }
+    template <class T>
+    static std::shared_ptr<T> GetPayService() { return std::dynamic_pointer_cast<T>(GetPayService(NameOf<T>())); }
+    template <class T>
+    static std::shared_ptr<T> GetADService() { return std::dynamic_pointer_cast<T>(GetADService(NameOf<T>())); }
+    template <class T>
+    static std::shared_ptr<T> GetLogService() { return std::dynamic_pointer_cast<T>(GetLogService(NameOf<T>())); }
+    template <class T>
+    static std::shared_ptr<T> GetOtherService() { return std::dynamic_pointer_cast<T>(GetOtherService(NameOf<T>())); }
     static bool GetHasPayService(const std::string& name);
     static bool IsSDKExist(const std::string& name);
     // Throws "SDKManager not init !" before start-up.
@@ -166,6 +175,11 @@ public:
     static void ResetForTests();
 
 private:
+    template <class T>
+    static std::string NameOf() {
+        const engine::TypeInfo* t = engine::TypeRegistry::Of<T>();
+        return t ? t->name : std::string();
+    }
     static void InitLogin();
     static void InitPay();
     template <class L>
@@ -173,8 +187,3 @@ private:
     static void PayThroughBridge(const std::string& storeName, const PayInfo& payInfo);
 };
 
-template <class T>
-std::shared_ptr<T> SDKManager::GetPayService() {
-    const engine::TypeInfo* t = engine::TypeRegistry::Of<T>();
-    return std::dynamic_pointer_cast<T>(GetPayService(t ? t->name : std::string()));
-}

@@ -1,6 +1,8 @@
 #include "SdkFixture.h"
 
+#include "app/JsonUtils.h"
 #include "engine/Object.h"
+#include "sdk/ClientReportClass.h"
 
 using nlohmann::ordered_json;
 
@@ -117,4 +119,17 @@ TEST_F(SDKFacade, RealNameCallsGoToServiceZeroIgnoringTheName) {
     SDKManager::CheckPayLimit(600, "SomethingElse", "");
     ASSERT_EQ(limits.size(), 1u);
     EXPECT_EQ(limits[0], std::make_pair(false, 600));
+}
+
+TEST_F(SDKFacade, AnalyticsReachEveryLocalServiceAndTheReportServiceSendsItsMessage) {
+    SetScheme({{"LogScheme", {Entry("ClientReportClass"), Entry("NullLogSDKClass")}}});
+    SDKManager::Init();
+    EXPECT_TRUE(SDKManager::GetLogService<ClientReportClass>());
+    testsupport::LogCapture log;
+    SDKManager::Log("level_up", {{"level", "3"}});
+    EXPECT_TRUE(log.Contains("SendMessage : MT:ClientReport2Server"));
+    ClientReport2Server msg;
+    msg.eventName = "e";
+    msg.datas.push_back({"k", "v"});
+    EXPECT_EQ(JsonUtils::ToJson(msg), R"({"eventName":"e","datas":[{"key":"k","value":"v"}]})");
 }
