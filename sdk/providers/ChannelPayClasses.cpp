@@ -17,17 +17,17 @@ std::vector<engine::RuntimePlatform> AndroidAndEditor() {
 
 // ---- PrepayChannelPay --------------------------------------------------------
 
-PrepayChannelPay::~PrepayChannelPay() {
-    GlobalEvent::RemoveTypeEvent<PrePay2Client>(EventHandleT<PrePay2Client>::Bind(this, &PrepayChannelPay::OnPrePay));
-}
-
 std::vector<engine::RuntimePlatform> PrepayChannelPay::GetPlatform() { return AndroidAndEditor(); }
 
 void PrepayChannelPay::InitChannel() {
     const Traits t = traits();
     if (!SDKManager::IncludeThePayPlatform(GetStoreName())) return;
     if (t.initLog) engine::Debug::LogWarning(t.initLog);
-    GlobalEvent::AddTypeEvent<PrePay2Client>(EventHandleT<PrePay2Client>::Bind(this, &PrepayChannelPay::OnPrePay));
+    std::weak_ptr<char> alive = m_alive;
+    GlobalEvent::AddTypeEvent<PrePay2Client>(EventHandleT<PrePay2Client>::Bind(
+        m_alive.get(), [this, alive](const PrePay2Client& e, const ObjectArray& args) {
+            if (!alive.expired()) OnPrePay(e, args);
+        }));
     if (t.watchdog) m_watchdog = std::make_unique<PayWatchdog>();
     if (t.propertyFile) {
         appid = SDKManager::GetProperties(t.propertyFile, "AppID", appid);

@@ -29,7 +29,6 @@ public:
     std::string mchID;
     std::string appSecret;
 
-    ~PrepayChannelPay() override;
     std::vector<engine::RuntimePlatform> GetPlatform() override;
     void Pay(PayInfo payInfo) override;
     void ConfirmPay(const std::string& goodsID, const std::string& orderID, const std::string& SDKName) override;
@@ -61,6 +60,8 @@ protected:
     std::string m_mchOrderID;  // the merchant order of the last accepted prepay
     bool m_awaitingPrePay = false;
     std::unique_ptr<PayWatchdog> m_watchdog;
+    // Subscriptions do nothing once the service is gone.
+    std::shared_ptr<char> m_alive = std::make_shared<char>();
 };
 
 class WXPayClass : public PrepayChannelPay {

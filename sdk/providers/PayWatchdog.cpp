@@ -6,12 +6,10 @@
 #include "sdk/SdkText.h"
 
 PayWatchdog::PayWatchdog() {
-    SDKManager::s_payCallBack.Add(PayCallBack::Bind(this, &PayWatchdog::OnPayResult));
-}
-
-PayWatchdog::~PayWatchdog() {
-    SDKManager::s_payCallBack.Remove(PayCallBack::Bind(this, &PayWatchdog::OnPayResult));
-    if (m_timer) Timer::DestroyTimer(m_timer);
+    std::weak_ptr<char> alive = m_alive;
+    SDKManager::s_payCallBack.Add(m_alive.get(), [this, alive](const OnPayInfo& info) {
+        if (!alive.expired()) OnPayResult(info);
+    });
 }
 
 void PayWatchdog::Start(const PayInfo& payInfo, StoreName store) {
@@ -21,7 +19,10 @@ void PayWatchdog::Start(const PayInfo& payInfo, StoreName store) {
     m_store = store;
     engine::Debug::LogWarning("======StartLongTimeNoResponse=====  start  ===" +
                               sdktext::FloatText(engine::Time::time));
-    m_timer = Timer::DelayCallBack(c_seconds, TimerCallBack::Bind(this, [this](const ObjectArray&) { Fire(); }));
+    std::weak_ptr<char> alive = m_alive;
+    m_timer = Timer::DelayCallBack(c_seconds, TimerCallBack::Bind(m_alive.get(), [this, alive](const ObjectArray&) {
+                                       if (!alive.expired()) Fire();
+                                   }));
 }
 
 void PayWatchdog::OnPayResult(const OnPayInfo& info) {

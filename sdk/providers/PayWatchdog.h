@@ -4,6 +4,7 @@
 // result. When it fires first it reports the payment as failed; a result
 // that still arrives later goes on through verification. Main thread only.
 
+#include <memory>
 #include <string>
 
 #include "app/Timer.h"
@@ -13,8 +14,10 @@ class PayWatchdog {
 public:
     static constexpr float c_seconds = 5.0f;
 
+    // Subscribes to the facade's pay callback for its life; the entry does
+    // nothing once the watchdog is gone (no work in the destructor, which
+    // may run at process exit).
     PayWatchdog();
-    ~PayWatchdog();
     PayWatchdog(const PayWatchdog&) = delete;
     PayWatchdog& operator=(const PayWatchdog&) = delete;
 
@@ -34,4 +37,5 @@ private:
     PayInfo m_payInfo;
     StoreName m_store = StoreName::None;
     TimerHandle m_timer;
+    std::shared_ptr<char> m_alive = std::make_shared<char>();
 };

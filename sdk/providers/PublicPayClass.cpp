@@ -8,17 +8,16 @@
 #include "sdk/purchase/PayReSend.h"
 #include "sdk/purchase/PurchaseMessages.h"
 
-PublicPayClass::PublicPayClass() = default;
-
-PublicPayClass::~PublicPayClass() {
-    GlobalEvent::RemoveTypeEvent<PrePay2Client>(EventHandleT<PrePay2Client>::Bind(this, &PublicPayClass::OnPrePay));
-    SDKManager::s_goodsInfoCallBack.Remove(GoodsInfoCallBack::Bind(this, &PublicPayClass::OnGoodsInfoCallBack));
-}
-
 void PublicPayClass::Init() {
     m_SDKName = "PublicPayClass";
-    GlobalEvent::AddTypeEvent<PrePay2Client>(EventHandleT<PrePay2Client>::Bind(this, &PublicPayClass::OnPrePay));
-    SDKManager::s_goodsInfoCallBack.Add(GoodsInfoCallBack::Bind(this, &PublicPayClass::OnGoodsInfoCallBack));
+    std::weak_ptr<char> alive = m_alive;
+    GlobalEvent::AddTypeEvent<PrePay2Client>(EventHandleT<PrePay2Client>::Bind(
+        m_alive.get(), [this, alive](const PrePay2Client& e, const ObjectArray& args) {
+            if (!alive.expired()) OnPrePay(e, args);
+        }));
+    SDKManager::s_goodsInfoCallBack.Add(m_alive.get(), [this, alive](const GoodsInfoFromSDK& info) {
+        if (!alive.expired()) OnGoodsInfoCallBack(info);
+    });
 }
 
 std::vector<engine::RuntimePlatform> PublicPayClass::GetPlatform() {

@@ -17,9 +17,6 @@ struct PrePay2Client;
 
 class PublicPayClass : public PayInterface {
 public:
-    PublicPayClass();
-    ~PublicPayClass() override;
-
     void Init() override;
     std::vector<engine::RuntimePlatform> GetPlatform() override;
     using PayInterface::ExtraInit;
@@ -40,4 +37,6 @@ private:
     // A payment waits for its prepay reply; one reply acts once.
     bool m_awaitingPrePay = false;
     PayWatchdog m_watchdog;
+    // Subscriptions do nothing once the service is gone.
+    std::shared_ptr<char> m_alive = std::make_shared<char>();
 };
