@@ -192,3 +192,27 @@ TEST_F(SDKBridge, MalformedCallbackTextIsLoggedAndTheNextOneStillArrives) {
     // The engine's message delivery logs each failed callback.
     EXPECT_EQ(log.Of(engine::LogType::Exception).size() + log.Errors().size(), 2u);
 }
+
+TEST_F(SDKBridge, DisposeSendsItsRequestAndRemovesTheReceiver) {
+    StartBridge();
+    SDKManagerNew::Dispose();
+    EXPECT_EQ(LastText(), R"({"ModuleName":"Dispose"})");
+    Frame();
+    EXPECT_EQ(SDKManagerNew::CallBackListener(), nullptr);
+    EXPECT_FALSE(SDKManagerNew::isInit);
+    // A callback sent now finds no receiver and is dropped with a warning.
+    testsupport::LogCapture log;
+    Send({{"ModuleName", "Login"}, {"IsSuccess", "true"}, {"AccountId", "a"}});
+    Frame();
+    EXPECT_TRUE(log.Contains("CallBackObject not found"));
+}
+
+TEST_F(SDKBridge, QuitApplicationLeavesEndingToTheNativeSideOnAPhone) {
+    StartBridge();
+    SDKManager::QuitApplication();
+    EXPECT_EQ(LastText(), R"({"ModuleName":"LifeCycle","FunctionName":"OnApplicationQuit"})");
+    EXPECT_FALSE(engine::Application::QuitRequested());
+    engine::Application::platform = engine::RuntimePlatform::LinuxPlayer;
+    SDKManager::QuitApplication();
+    EXPECT_TRUE(engine::Application::QuitRequested());
+}

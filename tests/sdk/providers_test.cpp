@@ -224,3 +224,21 @@ TEST_F(PayChannels, SetPayResultReportsOnlyItsOwnStoreWithTheKeptOrder) {
     EXPECT_EQ(m_outcomes[0].goodsType, GoodsType::RIGHTS);
     EXPECT_FLOAT_EQ(m_outcomes[0].price, 6.0f);
 }
+
+TEST_F(PayChannels, AGoneServiceIgnoresLaterRepliesAndResults) {
+    StartBridge();
+    engine::FakeNativeSdk::ScriptPrePay("WX", true);
+    {
+        auto pub = std::make_shared<PublicPayClass>();
+        pub->Init();
+        pub->Pay(Request());
+        GlobalEvent::DispatchTypeEvent(Reply(StoreName::WX, 0, "mch-a"));  // its watchdog is running
+    }
+    SDKManager::s_payServiceList.clear();  // the registry's PublicPayClass too
+    GlobalEvent::DispatchTypeEvent(Reply(StoreName::WX, 0, "mch-b"));
+    NativeResult("mch-a");
+    Frames(400);
+    EXPECT_EQ(Payments().size(), 1u);
+    ASSERT_EQ(m_outcomes.size(), 1u);  // the native result only; no watchdog report
+    EXPECT_TRUE(m_outcomes[0].isSuccess);
+}
