@@ -69,11 +69,7 @@ void addUnique(HandleList& list, const std::string& keyName, const EventHandle& 
 
 // Each single callback of the handler is guarded by itself.
 void invokeEach(const EventHandle& handle, const ObjectArray& args) {
-    if (handle.Count() <= 1) {
-        GuardedCall([&] { handle.Invoke(args); });
-        return;
-    }
-    for (const auto& single : handle.GetInvocationList()) GuardedCall([&] { single.Invoke(args); });
+    handle.InvokeEach([](const auto& call) { GuardedCall(call); }, args);
 }
 
 void walkEach(HandleList& list, const ObjectArray& args) {
@@ -121,8 +117,9 @@ void GlobalEvent::DispatchEnumEvent(const EnumKey& key, const ObjectArray& args)
     auto& m = maps();
     auto it = m.mEventDic.find(key);
     if (it != m.mEventDic.end() && !it->second.IsEmpty()) {
-        // One guarded multicast call: a failing handler ends it.
-        EventHandle persistent = it->second;
+        // One guarded multicast call: a failing handler ends it. Invoke
+        // walks its own snapshot, so a handler may drop this key.
+        const EventHandle& persistent = it->second;
         GuardedCall([&] { persistent.Invoke(args); });
     }
     drainOnce(m.mUseOnceEventDic, key, args);

@@ -102,7 +102,7 @@ void Timer::Update() {
         },
         [](const TimerHandle& timer) {
             timer->CompleteTimer();
-            if (timer->m_isDone) m_timers.Remove(timer);
+            return timer->m_isDone;  // done: removed once the callback is over
         });
 }
 

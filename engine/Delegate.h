@@ -8,6 +8,10 @@
 // removed during a call take effect from the next call. A delegate is a value:
 // copies share the immutable entry list.
 //
+// The snapshot costs no reference count: each thread keeps a stack of the
+// entry lists being invoked, and a list that a delegate lets go of while it is
+// on that stack is parked until the outermost call on the thread returns.
+//
 // Main thread only unless the owner says otherwise.
 
 #include <array>
@@ -20,6 +24,75 @@
 #include <vector>
 
 namespace engine {
+
+namespace delegate_detail {
+
+// The entry lists being invoked on this thread, innermost last.
+struct InvokeStack {
+    static constexpr int c_capacity = 64;
+    const void* lists[c_capacity];
+    int depth;
+    bool parked;  // something waits in Parked()
+};
+inline thread_local InvokeStack t_invoking{};
+
+inline std::vector<std::shared_ptr<const void>>& Parked() {
+    static thread_local std::vector<std::shared_ptr<const void>> parked;
+    return parked;
+}
+
+inline bool IsInvoking(const void* list) {
+    const InvokeStack& s = t_invoking;
+    for (int i = s.depth; i-- > 0;)
+        if (s.lists[i] == list) return true;
+    return false;
+}
+
+// Frees what was parked; only once no call is in progress on the thread.
+inline void FreeParked() {
+    t_invoking.parked = false;
+    std::vector<std::shared_ptr<const void>> dead;
+    dead.swap(Parked());
+}
+
+// Lets go of a list, parking it when a call on this thread still walks it.
+template <class P>
+void Release(P& slot) {
+    if (slot && t_invoking.depth > 0 && IsInvoking(slot.get())) {
+        Parked().emplace_back(std::move(slot));
+        t_invoking.parked = true;
+    }
+    slot.reset();
+}
+
+// Marks a list as being walked for the scope; past the stack's capacity it
+// holds a counted reference instead.
+class InvokeScope {
+public:
+    template <class P>
+    explicit InvokeScope(const P& list) {
+        InvokeStack& s = t_invoking;
+        if (s.depth < InvokeStack::c_capacity) {
+            s.lists[s.depth++] = list.get();
+            m_pushed = true;
+        } else {
+            m_hold = list;
+        }
+    }
+    ~InvokeScope() {
+        if (!m_pushed) return;
+        InvokeStack& s = t_invoking;
+        if (--s.depth == 0 && s.parked) FreeParked();
+    }
+    InvokeScope(const InvokeScope&) = delete;
+    InvokeScope& operator=(const InvokeScope&) = delete;
+
+private:
+    bool m_pushed = false;
+    std::shared_ptr<const void> m_hold;
+};
+
+}  // namespace delegate_detail
 
 // What makes two callback entries the same callback.
 struct DelegateIdentity {
@@ -49,6 +122,25 @@ public:
     };
 
     Delegate() = default;
+    Delegate(const Delegate&) = default;
+    Delegate(Delegate&&) noexcept = default;
+    Delegate& operator=(const Delegate& o) {
+        if (m_entries != o.m_entries) {
+            auto keep = o.m_entries;
+            delegate_detail::Release(m_entries);
+            m_entries = std::move(keep);
+        }
+        return *this;
+    }
+    Delegate& operator=(Delegate&& o) noexcept {
+        if (this != &o) {
+            auto keep = std::move(o.m_entries);
+            delegate_detail::Release(m_entries);
+            m_entries = std::move(keep);
+        }
+        return *this;
+    }
+    ~Delegate() { delegate_detail::Release(m_entries); }
 
     // A free function.
     Delegate(R (*f)(A...)) {  // NOLINT: implicit, so a function converts to a delegate
@@ -87,7 +179,7 @@ public:
         auto next = std::make_shared<std::vector<Entry>>();
         if (m_entries) *next = *m_entries;
         next->insert(next->end(), other.m_entries->begin(), other.m_entries->end());
-        m_entries = std::move(next);
+        set(std::move(next));
     }
     template <class T>
     void Add(T* obj, R (T::*m)(A...)) { Add(Bind(obj, m)); }
@@ -111,7 +203,8 @@ public:
             next->reserve(mine.size() - theirs.size());
             next->insert(next->end(), mine.begin(), mine.begin() + start);
             next->insert(next->end(), mine.begin() + start + theirs.size(), mine.end());
-            m_entries = next->empty() ? nullptr : std::move(next);
+            if (next->empty()) next.reset();
+            set(std::move(next));
             return;
         }
     }
@@ -127,24 +220,39 @@ public:
         Remove(d);
     }
 
-    void Clear() { m_entries.reset(); }
+    void Clear() { delegate_detail::Release(m_entries); }
     bool IsEmpty() const { return !m_entries || m_entries->empty(); }
     explicit operator bool() const { return !IsEmpty(); }
     size_t Count() const { return m_entries ? m_entries->size() : 0; }
 
     // Calls every entry of a snapshot in add order; an exception stops the walk and
     // propagates. Returns the last entry's result (a default value when empty).
+    // The delegate itself may be changed or destroyed by an entry.
     R Invoke(A... args) const {
-        auto snapshot = m_entries;
+        const std::vector<Entry>* list = m_entries.get();
         if constexpr (std::is_void_v<R>) {
-            if (!snapshot) return;
-            for (const auto& e : *snapshot) e.fn(args...);
+            if (!list) return;
+            delegate_detail::InvokeScope scope(m_entries);
+            for (const auto& e : *list) e.fn(args...);
         } else {
             R result{};
-            if (!snapshot) return result;
-            for (const auto& e : *snapshot) result = e.fn(args...);
+            if (!list) return result;
+            delegate_detail::InvokeScope scope(m_entries);
+            for (const auto& e : *list) result = e.fn(args...);
             return result;
         }
+    }
+
+    // Calls guard(call) once per entry of a snapshot, in add order, where
+    // call() runs that entry with `args`: for callers that guard each entry
+    // by itself. Void delegates only.
+    template <class G>
+    void InvokeEach(G&& guard, A... args) const {
+        static_assert(std::is_void_v<R>, "InvokeEach is for void delegates");
+        const std::vector<Entry>* list = m_entries.get();
+        if (!list) return;
+        delegate_detail::InvokeScope scope(m_entries);
+        for (const auto& e : *list) guard([&] { e.fn(args...); });
     }
     R operator()(A... args) const { return Invoke(std::forward<A>(args)...); }
 
@@ -178,6 +286,10 @@ private:
         auto next = std::make_shared<std::vector<Entry>>();
         if (m_entries) *next = *m_entries;
         next->push_back(std::move(e));
+        set(std::move(next));
+    }
+    void set(std::shared_ptr<std::vector<Entry>> next) {
+        delegate_detail::Release(m_entries);
         m_entries = std::move(next);
     }
 

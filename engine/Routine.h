@@ -12,6 +12,7 @@
 // host, and an uncaught exception is logged. Main thread only.
 
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -79,6 +80,11 @@ public:
         RoutineWait wait;
         std::exception_ptr error;
         RoutineState* state = nullptr;
+
+        // Frames come from free lists kept by size: starting a routine
+        // costs no call to the general allocator once the lists are warm.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* p, std::size_t size) noexcept;
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
