@@ -65,8 +65,13 @@ void Release(P& slot) {
     slot.reset();
 }
 
-// Marks a list as being walked for the scope; past the stack's capacity it
-// holds a counted reference instead.
+// Lists walked beyond the stack's capacity, held by a counted reference.
+inline std::vector<std::shared_ptr<const void>>& Overflow() {
+    static thread_local std::vector<std::shared_ptr<const void>> held;
+    return held;
+}
+
+// Marks a list as being walked for the scope.
 class InvokeScope {
 public:
     template <class P>
@@ -76,11 +81,14 @@ public:
             s.lists[s.depth++] = list.get();
             m_pushed = true;
         } else {
-            m_hold = list;
+            Overflow().emplace_back(list);
         }
     }
     ~InvokeScope() {
-        if (!m_pushed) return;
+        if (!m_pushed) {
+            Overflow().pop_back();
+            return;
+        }
         InvokeStack& s = t_invoking;
         if (--s.depth == 0 && s.parked) FreeParked();
     }
@@ -89,7 +97,6 @@ public:
 
 private:
     bool m_pushed = false;
-    std::shared_ptr<const void> m_hold;
 };
 
 }  // namespace delegate_detail
