@@ -14,6 +14,7 @@
 //
 // Main thread only unless the owner says otherwise.
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -130,20 +131,18 @@ public:
 
     Delegate() = default;
     Delegate(const Delegate&) = default;
-    Delegate(Delegate&&) noexcept = default;
+    Delegate(Delegate&& o) noexcept : m_entries(std::move(o.m_entries)), m_count(std::exchange(o.m_count, 0)) {}
     Delegate& operator=(const Delegate& o) {
         if (m_entries != o.m_entries) {
             auto keep = o.m_entries;
-            delegate_detail::Release(m_entries);
-            m_entries = std::move(keep);
+            set(std::move(keep), o.m_count);
         }
         return *this;
     }
     Delegate& operator=(Delegate&& o) noexcept {
         if (this != &o) {
             auto keep = std::move(o.m_entries);
-            delegate_detail::Release(m_entries);
-            m_entries = std::move(keep);
+            set(std::move(keep), std::exchange(o.m_count, 0));
         }
         return *this;
     }
@@ -182,11 +181,11 @@ public:
 
     // Appends every entry of `other`.
     void Add(const Delegate& other) {
-        if (!other.m_entries || other.m_entries->empty()) return;
-        auto next = std::make_shared<std::vector<Entry>>();
-        if (m_entries) *next = *m_entries;
-        next->insert(next->end(), other.m_entries->begin(), other.m_entries->end());
-        set(std::move(next));
+        if (other.m_count == 0) return;
+        List next = makeList(m_count + other.m_count);
+        std::copy(begin(), end(), next.get());
+        std::copy(other.begin(), other.end(), next.get() + m_count);
+        set(std::move(next), m_count + other.m_count);
     }
     template <class T>
     void Add(T* obj, R (T::*m)(A...)) { Add(Bind(obj, m)); }
@@ -196,22 +195,24 @@ public:
 
     // Removes the last occurrence of `other`'s entry sequence; nothing when absent.
     void Remove(const Delegate& other) {
-        if (!m_entries || !other.m_entries || other.m_entries->empty()) return;
-        const auto& mine = *m_entries;
-        const auto& theirs = *other.m_entries;
-        if (theirs.size() > mine.size()) return;
-        for (size_t start = mine.size() - theirs.size() + 1; start-- > 0;) {
+        if (m_count == 0 || other.m_count == 0) return;
+        const Entry* mine = m_entries.get();
+        const Entry* theirs = other.m_entries.get();
+        const size_t n = m_count, k = other.m_count;
+        if (k > n) return;
+        for (size_t start = n - k + 1; start-- > 0;) {
             bool match = true;
-            for (size_t i = 0; i < theirs.size(); ++i) {
+            for (size_t i = 0; i < k; ++i) {
                 if (!(mine[start + i].id == theirs[i].id)) { match = false; break; }
             }
             if (!match) continue;
-            auto next = std::make_shared<std::vector<Entry>>();
-            next->reserve(mine.size() - theirs.size());
-            next->insert(next->end(), mine.begin(), mine.begin() + start);
-            next->insert(next->end(), mine.begin() + start + theirs.size(), mine.end());
-            if (next->empty()) next.reset();
-            set(std::move(next));
+            const size_t left = n - k;
+            List next = left ? makeList(left) : nullptr;
+            if (left) {
+                std::copy(mine, mine + start, next.get());
+                std::copy(mine + start + k, mine + n, next.get() + start);
+            }
+            set(std::move(next), left);
             return;
         }
     }
@@ -227,25 +228,26 @@ public:
         Remove(d);
     }
 
-    void Clear() { delegate_detail::Release(m_entries); }
-    bool IsEmpty() const { return !m_entries || m_entries->empty(); }
+    void Clear() { set(nullptr, 0); }
+    bool IsEmpty() const { return m_count == 0; }
     explicit operator bool() const { return !IsEmpty(); }
-    size_t Count() const { return m_entries ? m_entries->size() : 0; }
+    size_t Count() const { return m_count; }
 
     // Calls every entry of a snapshot in add order; an exception stops the walk and
     // propagates. Returns the last entry's result (a default value when empty).
     // The delegate itself may be changed or destroyed by an entry.
     R Invoke(A... args) const {
-        const std::vector<Entry>* list = m_entries.get();
+        const Entry* e = m_entries.get();
+        const Entry* last = e + m_count;
         if constexpr (std::is_void_v<R>) {
-            if (!list) return;
+            if (e == last) return;
             delegate_detail::InvokeScope scope(m_entries);
-            for (const auto& e : *list) e.fn(args...);
+            for (; e != last; ++e) e->fn(args...);
         } else {
             R result{};
-            if (!list) return result;
+            if (e == last) return result;
             delegate_detail::InvokeScope scope(m_entries);
-            for (const auto& e : *list) result = e.fn(args...);
+            for (; e != last; ++e) result = e->fn(args...);
             return result;
         }
     }
@@ -256,19 +258,19 @@ public:
     template <class G>
     void InvokeEach(G&& guard, A... args) const {
         static_assert(std::is_void_v<R>, "InvokeEach is for void delegates");
-        const std::vector<Entry>* list = m_entries.get();
-        if (!list) return;
+        const Entry* e = m_entries.get();
+        const Entry* last = e + m_count;
+        if (e == last) return;
         delegate_detail::InvokeScope scope(m_entries);
-        for (const auto& e : *list) guard([&] { e.fn(args...); });
+        for (; e != last; ++e) guard([&] { e->fn(args...); });
     }
     R operator()(A... args) const { return Invoke(std::forward<A>(args)...); }
 
     // One single-entry delegate per entry, in add order.
     std::vector<Delegate> GetInvocationList() const {
         std::vector<Delegate> out;
-        if (!m_entries) return out;
-        out.reserve(m_entries->size());
-        for (const auto& e : *m_entries) {
+        out.reserve(m_count);
+        for (const Entry& e : *this) {
             Delegate d;
             d.append(e);
             out.push_back(std::move(d));
@@ -281,7 +283,7 @@ public:
         size_t n = Count();
         if (n != o.Count()) return false;
         for (size_t i = 0; i < n; ++i)
-            if (!((*m_entries)[i].id == (*o.m_entries)[i].id)) return false;
+            if (!(m_entries[i].id == o.m_entries[i].id)) return false;
         return true;
     }
 
@@ -289,15 +291,23 @@ public:
     std::string ToString() const { return "Delegate(" + std::to_string(Count()) + ")"; }
 
 private:
+    // One block holds the count and the entries; the pointer goes straight to them.
+    using List = std::shared_ptr<Entry[]>;
+    static List makeList(size_t n) { return std::make_shared<Entry[]>(n); }
+    const Entry* begin() const { return m_entries.get(); }
+    const Entry* end() const { return m_entries.get() + m_count; }
+
     void append(Entry e) {
-        auto next = std::make_shared<std::vector<Entry>>();
-        if (m_entries) *next = *m_entries;
-        next->push_back(std::move(e));
-        set(std::move(next));
+        List next = makeList(m_count + 1);
+        std::copy(begin(), end(), next.get());
+        next[m_count] = std::move(e);
+        set(std::move(next), m_count + 1);
     }
-    void set(std::shared_ptr<std::vector<Entry>> next) {
+    template <class P>
+    void set(P next, size_t count) {
         delegate_detail::Release(m_entries);
         m_entries = std::move(next);
+        m_count = m_entries ? count : 0;
     }
 
     template <class P>
@@ -310,7 +320,8 @@ private:
         return id;
     }
 
-    std::shared_ptr<const std::vector<Entry>> m_entries;
+    std::shared_ptr<const Entry[]> m_entries;
+    size_t m_count = 0;
 };
 
 }  // namespace engine
