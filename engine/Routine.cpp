@@ -1,5 +1,6 @@
 #include "engine/Routine.h"
 
+#include <new>
 #include <vector>
 
 #include "engine/Log.h"
@@ -52,28 +53,41 @@ private:
     std::size_t m_count = 0;
 };
 
-// Frames by 64-byte class; larger ones go to the general allocator.
-constexpr std::size_t c_frameStep = 64;
-constexpr std::size_t c_frameClasses = 16;
+// Frames by 32-byte class; larger ones go to the general allocator.
+constexpr std::size_t c_frameStep = 32;
+constexpr std::size_t c_frameClasses = 32;
 
-FreeList& frameList(std::size_t cls) {
-    static FreeList* lists = [] {
-        auto* l = static_cast<FreeList*>(::operator new(sizeof(FreeList) * c_frameClasses));
-        for (std::size_t i = 0; i < c_frameClasses; ++i) new (&l[i]) FreeList((i + 1) * c_frameStep);
-        return l;  // kept for the process: frames may be freed during static destruction
-    }();
-    return lists[cls];
+// Made on first use and kept for the process: frames may be freed during
+// static destruction. Main thread only, so a plain pointer does.
+FreeList* s_frameLists = nullptr;
+FreeList* s_stateList = nullptr;
+
+[[gnu::noinline]] void makeLists() {
+    auto* l = static_cast<FreeList*>(::operator new(sizeof(FreeList) * c_frameClasses));
+    for (std::size_t i = 0; i < c_frameClasses; ++i) new (&l[i]) FreeList((i + 1) * c_frameStep);
+    s_frameLists = l;
+    s_stateList = new FreeList(sizeof(RoutineState));
 }
 
-// The allocator of routine states: one block holds the state and its count.
+inline FreeList& frameList(std::size_t cls) {
+    if (!s_frameLists) [[unlikely]] makeLists();
+    return s_frameLists[cls];
+}
+
+// States and their count blocks, each from a free list of its size.
+inline FreeList& stateList() {
+    if (!s_stateList) [[unlikely]] makeLists();
+    return *s_stateList;
+}
+
 template <class T>
-struct StateAllocator {
+struct BlockAllocator {
     using value_type = T;
-    StateAllocator() = default;
+    BlockAllocator() = default;
     template <class U>
-    StateAllocator(const StateAllocator<U>&) {}
+    BlockAllocator(const BlockAllocator<U>&) {}
     static FreeList& list() {
-        static FreeList* l = new FreeList(sizeof(T));  // kept for the process, as above
+        static FreeList* l = new FreeList(sizeof(T));
         return *l;
     }
     T* allocate(std::size_t n) {
@@ -88,21 +102,50 @@ struct StateAllocator {
         list().Give(p);
     }
     template <class U>
-    bool operator==(const StateAllocator<U>&) const { return true; }
+    bool operator==(const BlockAllocator<U>&) const { return true; }
 };
+
+void destroyState(RoutineState* s) {
+    s->~RoutineState();
+    stateList().Give(s);
+}
+
+// Called when the last handle goes: a listed state waits for the scheduler.
+struct HandleRelease {
+    void operator()(RoutineState* s) const noexcept {
+        if (s->listed)
+            s->orphaned = true;
+        else
+            destroyState(s);
+    }
+};
+
+// Takes a state off the list's hold.
+void unlist(RoutineState* s) {
+    s->listed = false;
+    if (s->orphaned) destroyState(s);
+}
 
 // ---- the routine list
 
-std::vector<std::shared_ptr<RoutineState>>& routines() {
-    static std::vector<std::shared_ptr<RoutineState>> r;
+// Listed states in start order. The slot of a routine that ended during a
+// walk holds the placeholder until the walk ends.
+std::vector<RoutineState*>& routines() {
+    static std::vector<RoutineState*> r;
     return r;
 }
 
-// Resume walks in progress, and what Clear took from the list during one:
-// kept until the walks end, since they still look at those states.
+RoutineState s_ended{nullptr, nullptr, true, false, false, false, false};
+
+// Walks in progress. Clear changes the generation, and what it takes during
+// a walk waits in cleared() until the walks end: a walk still looks at the
+// state it is resuming.
 int s_walking = 0;
-std::vector<std::shared_ptr<RoutineState>>& cleared() {
-    static std::vector<std::shared_ptr<RoutineState>> c;
+unsigned s_generation = 0;
+bool s_hasEnded = false;  // the list holds placeholders
+
+std::vector<RoutineState*>& cleared() {
+    static std::vector<RoutineState*> c;
     return c;
 }
 
@@ -114,9 +157,7 @@ void finish(RoutineState& s) {
 
 void clearWait(RoutineWait& w) {
     w.kind = WaitKind::None;
-    if (w.condition) w.condition = nullptr;
-    if (w.operation) w.operation.reset();
-    if (w.other) w.other.reset();
+    if (w.target.index() != 0) w.target = std::monostate{};
 }
 
 void step(RoutineState& s) {
@@ -143,16 +184,20 @@ bool ready(const RoutineWait& w) {
         case WaitKind::EndOfFrame: return false;
         case WaitKind::Seconds: return f > w.frame && Time::time >= w.until;
         case WaitKind::RealSeconds: return f > w.frame && Time::unscaledTime >= w.until;
-        case WaitKind::Until: return f > w.frame && (!w.condition || w.condition());
-        case WaitKind::Async: return f > w.frame && (!w.operation || w.operation->isDone());
-        case WaitKind::Routine: return !w.other || w.other->done;
+        case WaitKind::Until: {
+            const auto* c = std::get_if<std::function<bool()>>(&w.target);
+            return f > w.frame && (!c || !*c || (*c)());
+        }
+        case WaitKind::Async: {
+            const auto* op = std::get_if<std::shared_ptr<AsyncOperation>>(&w.target);
+            return f > w.frame && (!op || !*op || (*op)->isDone());
+        }
+        case WaitKind::Routine: {
+            const auto* other = std::get_if<std::shared_ptr<RoutineState>>(&w.target);
+            return !other || !*other || (*other)->done;
+        }
     }
     return true;
-}
-
-void compact() {
-    auto& r = routines();
-    std::erase_if(r, [](const std::shared_ptr<RoutineState>& s) { return s->done; });
 }
 
 void setWait(RoutineWait& w, WaitKind kind, float until = 0) {
@@ -163,20 +208,34 @@ void setWait(RoutineWait& w, WaitKind kind, float until = 0) {
 
 void endWalk() {
     if (--s_walking > 0) return;
-    cleared().clear();
-    compact();
+    auto& c = cleared();
+    for (size_t i = 0; i < c.size(); ++i) unlist(c[i]);
+    c.clear();
+    if (s_hasEnded) {
+        s_hasEnded = false;
+        std::erase(routines(), &s_ended);
+    }
 }
 
 // Resumes, in list order, each routine that `due` picks; routines started
-// meanwhile are reached in the same walk, as before.
+// meanwhile are reached in the same walk. Ended routines leave the list.
 template <class Due>
 void resumeWhere(Due due) {
     ++s_walking;
+    const unsigned generation = s_generation;
     auto& r = routines();
     for (size_t i = 0; i < r.size(); ++i) {
-        RoutineState* s = r[i].get();  // held by the list (or by cleared()) for the walk
-        if (s->done || s->running) continue;
-        if (due(s->handle.promise().wait)) step(*s);
+        RoutineState* s = r[i];
+        if (s == &s_ended || s->running) continue;
+        if (!s->done && due(s->handle.promise().wait)) {
+            step(*s);
+            if (s_generation != generation) break;  // cleared meanwhile: `s` waits in cleared()
+        }
+        if (s->done) {
+            r[i] = &s_ended;
+            s_hasEnded = true;
+            unlist(s);
+        }
     }
     endWalk();
 }
@@ -220,18 +279,18 @@ Awaiter Routine::promise_type::await_transform(WaitForSecondsRealtime w) {
 }
 Awaiter Routine::promise_type::await_transform(WaitUntil w) {
     setWait(wait, WaitKind::Until);
-    wait.condition = std::move(w.condition);
+    wait.target = std::move(w.condition);
     return {};
 }
 Awaiter Routine::promise_type::await_transform(std::shared_ptr<AsyncOperation> op) {
     setWait(wait, WaitKind::Async);
-    wait.operation = std::move(op);
+    wait.target = std::move(op);
     return {};
 }
 Awaiter Routine::promise_type::await_transform(Coroutine c) {
     if (c.IsDone()) return {true};
     setWait(wait, WaitKind::Routine);
-    wait.other = c.state();
+    wait.target = c.state();
     return {};
 }
 Awaiter Routine::promise_type::await_transform(Routine r) {
@@ -240,16 +299,18 @@ Awaiter Routine::promise_type::await_transform(Routine r) {
 }
 
 Coroutine RoutineScheduler::Start(Behaviour* host, Routine routine) {
-    auto s = std::allocate_shared<RoutineState>(StateAllocator<RoutineState>());
-    s->handle = routine.Release();
-    s->host = host;
-    if (!s->handle) {
-        s->done = true;
+    RoutineState* raw = new (stateList().Take()) RoutineState();
+    std::shared_ptr<RoutineState> s(raw, HandleRelease(), BlockAllocator<RoutineState>());
+    raw->handle = routine.Release();
+    raw->host = host;
+    if (!raw->handle) {
+        raw->done = true;
         return Coroutine(std::move(s));
     }
-    s->handle.promise().state = s.get();
-    routines().push_back(s);
-    step(*s);
+    raw->handle.promise().state = raw;
+    raw->listed = true;
+    routines().push_back(raw);
+    step(*raw);
     return Coroutine(std::move(s));
 }
 
@@ -265,7 +326,7 @@ void RoutineScheduler::StopAll(Behaviour* host) {
     ++s_walking;  // a frame's destructors may start or clear routines
     auto& r = routines();
     for (size_t i = 0; i < r.size(); ++i) {
-        RoutineState* s = r[i].get();
+        RoutineState* s = r[i];
         if (s->host != host || s->done) continue;
         if (s->running)
             s->stopRequested = true;
@@ -284,15 +345,28 @@ void RoutineScheduler::ResumeEndOfFrame() {
 }
 
 void RoutineScheduler::Clear() {
-    auto all = std::move(routines());
-    routines().clear();
-    for (auto& s : all) Stop(s);
-    if (s_walking > 0) cleared().insert(cleared().end(), all.begin(), all.end());
+    ++s_generation;
+    std::vector<RoutineState*> all;
+    all.swap(routines());
+    s_hasEnded = false;
+    for (RoutineState* s : all) {
+        if (s == &s_ended) continue;
+        if (!s->done) {
+            if (s->running)
+                s->stopRequested = true;
+            else
+                finish(*s);
+        }
+        if (s_walking > 0)
+            cleared().push_back(s);
+        else
+            unlist(s);
+    }
 }
 
 size_t RoutineScheduler::RunningCount() {
     size_t n = 0;
-    for (const auto& s : routines())
+    for (const RoutineState* s : routines())
         if (!s->done) ++n;
     return n;
 }

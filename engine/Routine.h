@@ -16,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <variant>
 
 namespace engine {
 
@@ -69,9 +70,11 @@ struct RoutineWait {
     WaitKind kind = WaitKind::None;
     int frame = 0;      // frame in which the wait began
     float until = 0;    // for seconds waits
-    std::function<bool()> condition;
-    std::shared_ptr<AsyncOperation> operation;
-    std::shared_ptr<RoutineState> other;
+    // What an Until, Async or Routine wait waits on; one at a time, so the
+    // frame stays small.
+    std::variant<std::monostate, std::function<bool()>, std::shared_ptr<AsyncOperation>,
+                 std::shared_ptr<RoutineState>>
+        target;
 };
 
 class Routine {
@@ -147,6 +150,10 @@ struct RoutineState {
     bool done = false;
     bool running = false;
     bool stopRequested = false;
+    // The scheduler's own hold, beside the handles' count: a state is freed
+    // once it is neither listed nor handled.
+    bool listed = false;
+    bool orphaned = false;  // no handle is left
 };
 
 // The scheduler behind StartCoroutine. Main thread only.
