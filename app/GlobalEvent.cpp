@@ -67,9 +67,10 @@ void addUnique(HandleList& list, const std::string& keyName, const EventHandle& 
     list.Append(handle);
 }
 
-// Each single callback of the handler is guarded by itself.
+// Each single callback of the handler is guarded by itself. `handle` is an
+// item of a HandleList visit: the list parks it rather than change it.
 void invokeEach(const EventHandle& handle, const ObjectArray& args) {
-    handle.InvokeEach([](const auto& call) { GuardedCall(call); }, args);
+    handle.InvokeEach<true>([](const auto& call) { GuardedCall(call); }, args);
 }
 
 void walkEach(HandleList& list, const ObjectArray& args) {

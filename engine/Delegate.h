@@ -254,15 +254,21 @@ public:
 
     // Calls guard(call) once per entry of a snapshot, in add order, where
     // call() runs that entry with `args`: for callers that guard each entry
-    // by itself. Void delegates only.
-    template <class G>
+    // by itself. Void delegates only. With Held, the caller promises that
+    // this delegate object is neither changed nor destroyed during the call
+    // (a list visit that parks items instead), which saves marking the list.
+    template <bool Held = false, class G>
     void InvokeEach(G&& guard, A... args) const {
         static_assert(std::is_void_v<R>, "InvokeEach is for void delegates");
         const Entry* e = m_entries.get();
         const Entry* last = e + m_count;
         if (e == last) return;
-        delegate_detail::InvokeScope scope(m_entries);
-        for (; e != last; ++e) guard([&] { e->fn(args...); });
+        if constexpr (Held) {
+            for (; e != last; ++e) guard([&] { e->fn(args...); });
+        } else {
+            delegate_detail::InvokeScope scope(m_entries);
+            for (; e != last; ++e) guard([&] { e->fn(args...); });
+        }
     }
     R operator()(A... args) const { return Invoke(std::forward<A>(args)...); }
 
