@@ -19,16 +19,21 @@ struct Reply {
     WebRequestTool::ReplyMap map;
 };
 
+// Built outside the routine: the callback is one plain value when awaited.
+WebRequestTool::MapCallBack Receiver(const std::shared_ptr<Reply>& reply) {
+    return WebRequestTool::MapCallBack::Bind(reply.get(), [reply](const WebRequestTool::Error& e,
+                                                                  const WebRequestTool::ReplyMap& m) {
+        reply->done = true;
+        reply->error = e;
+        reply->map = m;
+    });
+}
+
 engine::Routine RequestLoop(std::string address, WebRequestTool::Fields fields, SelectNetworkController::Answer callBack) {
     while (SelectNetworkController::isRequesting) {
-        auto reply = std::make_shared<Reply>();
-        co_await WebRequestTool::AsyPost(
-            address, fields,
-            WebRequestTool::MapCallBack::Bind(reply.get(), [reply](const WebRequestTool::Error& e, const WebRequestTool::ReplyMap& m) {
-                reply->done = true;
-                reply->error = e;
-                reply->map = m;
-            }));
+        std::shared_ptr<Reply> reply = std::make_shared<Reply>();
+        WebRequestTool::MapCallBack receiver = Receiver(reply);
+        co_await WebRequestTool::AsyPost(address, fields, receiver);
         engine::Debug::Log("返回 http post");
         if (!reply->error) {
             SelectNetworkController::isRequesting = false;
