@@ -1,5 +1,7 @@
 #include "console/remote/ConsoleSettingData.h"
 
+#include <openssl/rand.h>
+
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -9,6 +11,8 @@
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
 #include "netlib/AESUtils.h"
+#include "netlib/KeyAlphabet.h"
+#include "netlib/LoginMessages.h"
 #include "netlib/ReflectJsonUtils.h"
 
 MUSEUM_REGISTER_TYPE(RemoteConsole::ConsoleSettingData, void);
@@ -79,6 +83,24 @@ std::string ConsoleSettingData::EncryptSettings(const ConsoleSettingData& data, 
 
 bool ConsoleSettingData::SaveConfig(const ConsoleSettingData& data, const std::string& keyText) {
     return CreateTextFile(std::string(SavePathDir) + FileName + ".txt", EncryptSettings(data, keyText));
+}
+
+std::string ConsoleSettingData::NewKeyText() {
+    unsigned char raw[128];
+    if (RAND_bytes(raw, sizeof raw) != 1) throw std::runtime_error("no random bytes for a key");
+    std::string key;
+    for (unsigned char c : raw) key += SimpleNetCore::kKeyAlphabet[c % SimpleNetCore::kKeyAlphabet.size()];
+    return key;
+}
+
+bool ConsoleSettingData::WriteResources(const std::string& folder, const ConsoleSettingData& data,
+                                        const std::string& plainPassword, const std::string& keyText) {
+    ConsoleSettingData stored = data;
+    stored.loginPassword = SimpleNetManager::PasswordWrap::Digest(plainPassword);
+    const std::string keyBase64 =
+        Base64::Encode(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(keyText.data()), keyText.size()));
+    return CreateTextFile(folder + "/" + KeyFileName + ".txt", keyBase64) &&
+           CreateTextFile(folder + "/" + FileName + ".txt", EncryptSettings(stored, keyText));
 }
 
 bool ConsoleSettingData::CreateTextFile(const std::string& path, const std::string& text) {

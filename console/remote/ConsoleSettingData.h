@@ -39,6 +39,13 @@ public:
     static std::string EncryptSettings(const ConsoleSettingData& data, const std::string& keyText);
     // Writes the encrypted settings to SavePathDir + FileName + ".txt".
     static bool SaveConfig(const ConsoleSettingData& data, const std::string& keyText);
+    // A new random key text (128 letters of the key alphabet; its Base64 has 172 characters).
+    static std::string NewKeyText();
+    // Writes the settings resource and, unless `keyText` is the one already
+    // stored there, the key resource into `folder` (each file atomically).
+    // The password is stored as the digest a login compares.
+    static bool WriteResources(const std::string& folder, const ConsoleSettingData& data,
+                               const std::string& plainPassword, const std::string& keyText);
     static bool CreateTextFile(const std::string& path, const std::string& text);
     // The whole file written through a temporary file and a rename; logs
     // "File written: " + path, or the error "File written fail: " + path +

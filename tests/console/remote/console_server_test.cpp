@@ -5,10 +5,12 @@
 
 #include "RemoteFixture.h"
 #include "support/LogCapture.h"
+#include "support/SourceTree.h"
 #include "console/remote/AppInfoService.h"
 #include "console/remote/LogService.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
+#include "app/ResourceIOTool.h"
 #include "netlib/AESUtils.h"
 #include "netlib/Session.h"
 #include "console/remote/SimplePlayerLoginHandler.h"
@@ -396,4 +398,33 @@ TEST_F(RemoteConsoleTest, ReleaseModeNeverStarts) {
     EXPECT_FALSE(ConsoleServerStarter::ConsoleStart());
     EXPECT_FALSE(ConsoleServerStarter::isStart);
     ApplicationManager::SetInstance(nullptr);
+}
+
+TEST_F(RemoteConsoleTest, ShippedSettingsHoldTheDefaults) {
+    engine::Application::builtinResourcesPath = testsupport::SourcePath("res");
+    const auto s = RemoteConsole::ConsoleSettingData::GetCofig();
+    ASSERT_NE(s, nullptr) << RemoteConsole::ConsoleSettingData::LoadError();
+    EXPECT_EQ(s->netPort, 9123);
+    EXPECT_EQ(s->bindAddress, "127.0.0.1");
+    EXPECT_EQ(s->loginKey, "100001");
+    EXPECT_EQ(s->loginPassword, netlibpeer::NetlibPeer::PasswordDigest("museum-console"));
+    EXPECT_EQ(ResourceIOTool::ReadStringByResource("EngineRemoteConsoleSettingKey").size(), 172u);
+}
+
+TEST_F(RemoteConsoleTest, WrittenResourcesStoreTheLoginDigest) {
+    RemoteConsole::ConsoleSettingData d;
+    d.netPort = 0;
+    d.loginKey = "555555";
+    const std::string key = RemoteConsole::ConsoleSettingData::NewKeyText();
+    ASSERT_EQ(key.size(), 128u);
+    ASSERT_TRUE(RemoteConsole::ConsoleSettingData::WriteResources(m_folder, d, "pw", key));
+    EXPECT_FALSE(std::filesystem::exists(m_folder + "/EngineRemoteConsoleSettingData.txt.tmp"));
+    // The call that creates the starter returns false; the starter's creation started it.
+    EXPECT_FALSE(ConsoleServerStarter::ConsoleStart());
+    ASSERT_TRUE(ConsoleServerStarter::isStart);
+    ConsoleClient c;
+    ASSERT_TRUE(c.Connect(ConsoleServerStarter::Port()));
+    c.Login("555555", "pw");
+    ASSERT_TRUE(c.WaitUntil([&] { return !c.LoginCodes().empty(); }, Pump));
+    EXPECT_EQ(c.LoginCodes(), std::vector<uint32_t>{0});
 }
