@@ -428,3 +428,24 @@ TEST_F(RemoteConsoleTest, WrittenResourcesStoreTheLoginDigest) {
     ASSERT_TRUE(c.WaitUntil([&] { return !c.LoginCodes().empty(); }, Pump));
     EXPECT_EQ(c.LoginCodes(), std::vector<uint32_t>{0});
 }
+
+TEST_F(RemoteConsoleTest, LiveStreamNeverFeedsOnItself) {
+    ASSERT_TRUE(StartConsole());
+    auto c = LoggedInClient();
+    for (int i = 0; i < 10; ++i) Pump();
+    // A line too long for one packet: its send is refused and logged by the
+    // message library; that log line must not start a loop of sends.
+    engine::Debug::Log(std::string(20000, 'x'));
+    for (int i = 0; i < 10; ++i) Pump();
+    const size_t settled = RemoteConsole::LogService::GetLogDatas().size();
+    for (int i = 0; i < 60; ++i) Pump();
+    EXPECT_EQ(RemoteConsole::LogService::GetLogDatas().size(), settled);
+    engine::Debug::Log("after the long line");
+    ASSERT_TRUE(c->WaitUntil(
+        [&] {
+            for (const auto& l : c->Logs())
+                if (l.condition == "after the long line") return true;
+            return false;
+        },
+        Pump));
+}
