@@ -14,6 +14,7 @@
 #include "netlib/AESUtils.h"
 #include "netlib/Session.h"
 #include "console/remote/SimplePlayerLoginHandler.h"
+#include "console/remote/ConsoleModuleAdapter.h"
 
 using consoleclient::ConsoleClient;
 using RemoteConsole::ConsoleServerStarter;
@@ -448,4 +449,15 @@ TEST_F(RemoteConsoleTest, LiveStreamNeverFeedsOnItself) {
             return false;
         },
         Pump));
+}
+
+TEST_F(RemoteConsoleTest, ModuleCreationStartsTheConsole) {
+    WriteDefaultSettings();
+    RemoteConsole::ConsoleModuleAdapter module;
+    module.OnCreate();
+    EXPECT_TRUE(ConsoleServerStarter::isStart);
+    ASSERT_NE(ConsoleServerStarter::Instance.get(), nullptr);
+    EXPECT_EQ(ConsoleServerStarter::Instance->gameObject()->name(), "[ConsoleServer]");
+    auto c = LoggedInClient();
+    EXPECT_EQ(c->LoginCodes(), std::vector<uint32_t>{0});
 }
