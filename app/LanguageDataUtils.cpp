@@ -6,14 +6,15 @@
 #include "app/JsonUtils.h"
 #include "app/LanguageManager.h"
 #include "app/ResourceHooks.h"
+#include "app/Upward.h"
 #include "app/ResourceIOTool.h"
 
 std::optional<LanguageSettingConfig> LanguageDataUtils::LoadRuntimeConfig() {
     const std::string name = LanguageManager::c_configFileName;
-    if (!ResourceHooks::CallGetIsExitRes(name)) return std::nullopt;
-    std::optional<std::string> text = ResourceHooks::CallLoadText(name);
+    if (!CallUpward(ResourceHooks::GetIsExitRes, name)) return std::nullopt;
+    std::optional<std::string> text = CallUpward(ResourceHooks::LoadText, name);
     if (!text || text->empty()) return std::nullopt;
-    ResourceHooks::CallDestoryAssetsCounter(name, 1);
+    CallUpward(ResourceHooks::DestoryAssetsCounter, name, 1);
     LanguageSettingConfig config;
     if (!JsonUtils::TryFromJson(config, *text)) return std::nullopt;
     return config;

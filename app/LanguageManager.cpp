@@ -6,6 +6,8 @@
 #include "app/DataTable.h"
 #include "app/LanguageDataUtils.h"
 #include "app/ResourceHooks.h"
+#include "app/Upward.h"
+#include "app/TextFormat.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
 
@@ -13,31 +15,13 @@ using engine::SystemLanguage;
 
 namespace {
 
-// Replaces each "{i}" whose argument i is set, in one pass; stray braces and
-// other indices stay as they are.
+// Through the one replacer, in one pass; an absent argument stands for its
+// own placeholder, so that placeholder stays.
 std::string ReplacePlaceholders(const std::string& text, const LanguageArgs& args) {
-    std::string out;
-    out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        if (text[i] == '{') {
-            size_t j = i + 1;
-            size_t index = 0;
-            bool digits = false;
-            while (j < text.size() && text[j] >= '0' && text[j] <= '9' && j - i <= 6) {
-                index = index * 10 + static_cast<size_t>(text[j] - '0');
-                digits = true;
-                ++j;
-            }
-            if (digits && j < text.size() && text[j] == '}' && index < args.size() && args[index]) {
-                out += *args[index];
-                i = j + 1;
-                continue;
-            }
-        }
-        out += text[i++];
-    }
-    return out;
+    std::vector<std::string> texts;
+    texts.reserve(args.size());
+    for (size_t i = 0; i < args.size(); ++i) texts.push_back(args[i] ? *args[i] : "{" + std::to_string(i) + "}");
+    return TextFormat::Format(text, texts);
 }
 
 std::string ModuleOf(const std::string& fullKey) { return fullKey.substr(0, fullKey.rfind('/')); }
@@ -169,7 +153,7 @@ std::shared_ptr<DataTable> LanguageManager::LoadDataTable(SystemLanguage languag
     if (!engine::Application::isPlaying) return LanguageDataUtils::LoadFileData(language, moduleName);
     const std::string name = GetLanguageDataName(language, moduleName);
     std::optional<std::string> text;
-    if (ResourceHooks::CallGetIsExitRes(name)) text = ResourceHooks::CallLoadText(name);
+    if (CallUpward(ResourceHooks::GetIsExitRes, name)) text = CallUpward(ResourceHooks::LoadText, name);
     if (!text) {
         engine::Debug::LogError("Error： no Language file ：" + name);
         return nullptr;
@@ -179,7 +163,7 @@ std::shared_ptr<DataTable> LanguageManager::LoadDataTable(SystemLanguage languag
         table = DataTable::Analysis(*text);
     } catch (...) {
         // Nothing of a table that does not parse is kept: its reference goes back now.
-        if (!text->empty()) ResourceHooks::CallDestoryAssetsCounter(name, 1);
+        if (!text->empty()) CallUpward(ResourceHooks::DestoryAssetsCounter, name, 1);
         throw;
     }
     if (!text->empty()) ++loadTextFileTimesDic[name];
@@ -196,7 +180,7 @@ std::string LanguageManager::GetLanguageDataName(SystemLanguage language, const 
 void LanguageManager::Release() {
     s_languageDataDict.clear();
     ForgetMisses();
-    for (const auto& [name, times] : loadTextFileTimesDic) ResourceHooks::CallDestoryAssetsCounter(name, times);
+    for (const auto& [name, times] : loadTextFileTimesDic) CallUpward(ResourceHooks::DestoryAssetsCounter, name, times);
     loadTextFileTimesDic.clear();
     isInit = false;
 }
