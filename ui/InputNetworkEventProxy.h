@@ -12,10 +12,8 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "ui/IInputProxyBase.h"
+#include "ui/InputNetworkEvents.h"
 #include "ui/NetworkState.h"
-
-class InputNetworkConnectStatusEvent;
-class InputNetworkMessageEvent;
 
 class InputNetworkEventProxy : public IInputProxyBase {
 public:

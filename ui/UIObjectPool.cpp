@@ -4,6 +4,7 @@
 
 #include "app/Timer.h"
 #include "assets/ResourceManager.h"
+#include "assets/ResourcesConfigManager.h"
 #include "engine/Log.h"
 #include "engine/Template.h"
 
@@ -35,7 +36,8 @@ engine::GameObject* UIObjectPool::CreateObjectByPool(const std::string& name, en
         parked.erase(parked.begin());
     }
     if (!go) {
-        auto t = ResourceManager::Load<engine::Template>(name);
+        std::shared_ptr<engine::Template> t;
+        if (ResourcesConfigManager::GetIsExitRes(name)) t = ResourceManager::Load<engine::Template>(name);
         if (!t) throw std::runtime_error("CreateSceneObject error dont find :" + name);
         try {
             go = engine::Instantiate(t.get(), parent ? parent->transform() : nullptr);
