@@ -7,12 +7,13 @@
 #include "app/DataManager.h"
 #include "app/ResourceHooks.h"
 #include "app/StartupHooks.h"
-#include "assets/AssetsHooks.h"
+#include "assets/AssetsSetup.h"
 #include "assets/ResourceManager.h"
 #include "assets/ResourcesConfigManager.h"
 #include "assets/ResourcesManifestGenerator.h"
 #include "engine/Application.h"
 #include "support/LogCapture.h"
+#include "support/SourceTree.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ protected:
     void SetUp() override {
         AssetsFixture::SetUp();
         UseResources(AssetsFixturePath("builtin"));
-        AssetsHooks::Install();
+        AssetsSetup::Install();
         StartupHooks::ResourceManagerInitialize(false, true);
     }
 };
@@ -182,7 +183,7 @@ TEST_F(ManifestGenerator, RefusesNamesThatCannotBeRows) {
 }
 
 TEST_F(ManifestGenerator, ShippedManifestListsTheShippedResources) {
-    const std::string res = (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "res").string();
+    const std::string res = testsupport::SourcePath("res");
     EXPECT_EQ(ResourcesManifestGenerator::Generate(res), *engine::ReadWholeFile(res + "/ResourcesManifest.txt"))
         << "run: resources_manifest res";
 }

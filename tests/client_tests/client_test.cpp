@@ -9,14 +9,12 @@
 #include "engine/FileIO.h"
 #include <nlohmann/json.hpp>
 #include "game/EventHelper.h"
+#include "support/SourceTree.h"
 #include "support/peers/LocalServers.h"
 
 namespace {
 
-std::string sourceDir() {
-    const char* d = std::getenv("MUSEUM_SOURCE_DIR");
-    return d ? d : ".";
-}
+std::string sourceDir() { return testsupport::SourceDir(); }
 
 ClientOptions optionsFor(const std::string& scene) {
     std::string error;
