@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
         std::cerr << "museum: " << error << "\n"
                   << "usage: museum [--res DIR] [--scene FILE] [--data DIR] [--mode Developing|QA|Release]\n"
                   << "              [--frames N] [--seconds S] [--virtual-clock]\n"
-                  << "              [--account-server URL] [--game-server HOST:PORT]\n";
+                  << "              [--account-server URL] [--game-server HOST:PORT]\n"
+                  << "              [--dump-ui FILE] [--screenshot FILE.png]\n";
         return 2;
     }
     return RunClient(*options);

@@ -92,7 +92,7 @@ std::vector<std::string> TextMetrics::BreakLines(std::string_view plain, int fon
                 const char32_t c = next(para, i);
                 const float adv = Advance(c, fontSize);
                 if (w + adv > width && at > lineStart) {
-                    size_t cut = lastBreak != std::string_view::npos ? lastBreak : at;
+                    size_t cut = c == ' ' || lastBreak == std::string_view::npos ? at : lastBreak;
                     std::string_view line = para.substr(lineStart, cut - lineStart);
                     while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
                     lines.emplace_back(line);
