@@ -56,3 +56,20 @@ public:
 };
 
 }  // namespace uifw
+
+#include "ui/ReusingScrollItemBase.h"
+
+namespace uifw {
+
+// A list cell that records what it was given.
+class TestCell : public ReusingScrollItemBase {
+public:
+    std::vector<int> m_contents;
+    int m_shows = 0, m_hides = 0, m_exits = 0;
+    void SetContent(int index, const ReusingRow&) override { m_contents.push_back(index); }
+    void OnShow() override { ++m_shows; }
+    void OnHide() override { ++m_hides; }
+    void OnExit() override { ++m_exits; }
+};
+
+}  // namespace uifw

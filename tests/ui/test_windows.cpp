@@ -4,3 +4,4 @@
 
 MUSEUM_REGISTER_TYPE(uifw::JournalWindow, UIWindowBase);
 MUSEUM_REGISTER_TYPE(uifw::SlowWindow, uifw::JournalWindow);
+MUSEUM_REGISTER_TYPE(uifw::TestCell, ReusingScrollItemBase);
