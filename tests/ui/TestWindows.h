@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/Selectable.h"
 #include "ui/UIWindowBase.h"
 
 namespace uifw {
@@ -22,8 +23,9 @@ public:
     void OnOpen() override {
         g_journal.push_back(UIName() + ".OnOpen");
         if (s_throwOnOpen) throw std::runtime_error("open broke");
-        if (HaveObject("Ok"))
-            AddOnClickListener("Ok", InputEventHandle<InputUIOnClickEvent>::Bind(this, &JournalWindow::OnOk));
+        for (const auto& obj : m_objectList)
+            if (engine::GameObject* go = obj.get(); go && go->GetComponent<engine::Button>())
+                AddOnClickListener(go->name(), InputEventHandle<InputUIOnClickEvent>::Bind(this, &JournalWindow::OnOk));
     }
     void OnClose() override { g_journal.push_back(UIName() + ".OnClose"); }
     void OnHide() override { g_journal.push_back(UIName() + ".OnHide"); }
