@@ -155,7 +155,8 @@ void AnimData::UpdateBlink() {
 }
 
 void AnimData::Apply() {
-    if (m_hadTarget && !m_animGameObejct) targetGone();
+    // Transform kinds notice a destroyed target through their transform.
+    if (m_hadTarget && !isTransformKind(m_animType) && !m_animGameObejct) targetGone();
     switch (m_animType) {
         case AnimType::LocalPosition:
         case AnimType::Position:

@@ -449,16 +449,17 @@ void AnimSystem::ClearAllAnim(bool isCallBack) {
 void AnimSystem::Update() {
     m_inPass = true;
     // The count is read on every step: tweens started by callbacks join this pass.
+    // Nothing leaves the list during the pass, so the tweens stay alive.
     for (size_t i = 0; i < animList.size(); ++i) {
-        AnimHandle a = animList[i];
+        AnimData* a = animList[i].get();
         if (a->Internal_removed) continue;
         if (!a->ExecuteUpdate()) {
-            removeList.push_back(a);
+            removeList.push_back(animList[i]);
             continue;
         }
         if (a->m_isDone) {
             a->ExecuteCallBack();
-            if (!a->Internal_removed && !a->AnimReplayLogic()) removeList.push_back(a);
+            if (!a->Internal_removed && !a->AnimReplayLogic()) removeList.push_back(animList[i]);
         }
     }
     m_inPass = false;
