@@ -2,9 +2,11 @@
 
 #include "app/ResourceHooks.h"
 #include "app/StartupHooks.h"
+#include "assets/AssetsUnloadHandler.h"
 #include "assets/CameraFade.h"
 #include "assets/ResourceManager.h"
 #include "assets/ResourcesConfigManager.h"
+#include "engine/Template.h"
 
 void AssetsSetup::Install() {
     StartupHooks::CameraFadeInToOut = [](float fadeIn, float blackPause, float fadeOut, const CallBack<>& afterIn,
@@ -26,4 +28,12 @@ void AssetsSetup::Install() {
     ResourceHooks::DestoryAssetsCounter = [](const std::string& name, int times) {
         ResourceManager::DestoryAssetsCounter(name, times);
     };
+    ResourceHooks::LoadTemplate = [](const std::string& name) -> std::shared_ptr<engine::Template> {
+        std::shared_ptr<engine::Asset> asset = ResourceManager::Load(name);
+        auto t = std::dynamic_pointer_cast<engine::Template>(asset);
+        // Something that is no template counts as nothing; its reference goes back.
+        if (asset && !t) ResourceManager::DestoryAssetsCounter(name, 1);
+        return t;
+    };
+    ResourceHooks::MarkUseAssets = [](const std::string& name) { AssetsUnloadHandler::MarkUseAssets(name); };
 }
