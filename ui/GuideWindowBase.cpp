@@ -4,7 +4,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "ui/UIObjectPool.h"
+#include "app/SceneObjectManager.h"
 
 void GuideWindowBase::OnOpen() {
     m_mask = GetImage("mask");
@@ -43,7 +43,7 @@ void GuideWindowBase::SetMaskAlpha(float alpha) {
 }
 
 engine::GameObject* GuideWindowBase::CreateEffect(const std::string& effectName) {
-    engine::GameObject* go = UIObjectPool::CreateObjectByPool(effectName, gameObject(), true);
+    engine::GameObject* go = SceneObjectManager::CreateObjectByPool(effectName, gameObject(), true);
     m_effectList.emplace_back(go);
     return go;
 }
@@ -92,7 +92,7 @@ void GuideWindowBase::ClearEffect() {
     auto list = std::move(m_effectList);
     m_effectList.clear();
     for (auto& r : list)
-        if (engine::GameObject* go = r.get()) UIObjectPool::DestroyObjectByPool(go, true);
+        if (engine::GameObject* go = r.get()) SceneObjectManager::DestroyObjectByPool(go, true);
 }
 
 void GuideWindowBase::HideAllGuideUI() {

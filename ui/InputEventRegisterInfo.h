@@ -8,7 +8,6 @@
 
 #include "app/HeapObjectPool.h"
 #include "ui/InputManager.h"
-#include "ui/InputRegisterPool.h"
 
 class InputEventRegisterInfo : public IHeapObjectInterface,
                                public std::enable_shared_from_this<InputEventRegisterInfo> {
@@ -38,7 +37,7 @@ public:
 protected:
     // Parks the record in the pool of its own class.
     virtual void ReturnToPool() {
-        InputRegisterPool<InputEventRegisterInfoT<T>>::Push(
+        HeapObjectPool<InputEventRegisterInfoT<T>>::PutObject(
             std::static_pointer_cast<InputEventRegisterInfoT<T>>(shared_from_this()));
     }
 };

@@ -67,7 +67,7 @@ void InputButtonClickRegisterInfo::RemoveListener() {
 }
 
 void InputButtonClickRegisterInfo::ReturnToPool() {
-    InputRegisterPool<InputButtonClickRegisterInfo>::Push(
+    HeapObjectPool<InputButtonClickRegisterInfo>::PutObject(
         std::static_pointer_cast<InputButtonClickRegisterInfo>(shared_from_this()));
 }
 
@@ -86,7 +86,7 @@ void InputlongPressRegisterInfo::RemoveListener() {
 }
 
 void InputlongPressRegisterInfo::ReturnToPool() {
-    InputRegisterPool<InputlongPressRegisterInfo>::Push(
+    HeapObjectPool<InputlongPressRegisterInfo>::PutObject(
         std::static_pointer_cast<InputlongPressRegisterInfo>(shared_from_this()));
 }
 
@@ -123,7 +123,7 @@ void InputDragRegisterInfoT<T>::RemoveListener() {
 
 template <class T>
 void InputDragRegisterInfoT<T>::ReturnToPool() {
-    InputRegisterPool<InputDragRegisterInfoT<T>>::Push(
+    HeapObjectPool<InputDragRegisterInfoT<T>>::PutObject(
         std::static_pointer_cast<InputDragRegisterInfoT<T>>(this->shared_from_this()));
 }
 
@@ -138,7 +138,7 @@ template class InputDragRegisterInfoT<InputUIOnEndDragEvent>;
 std::shared_ptr<InputButtonClickRegisterInfo> InputUIEventProxy::GetOnClickListener(
     engine::Button* button, const std::string& UIName, const std::string& ComponentName, const std::string& parm,
     const InputEventHandle<InputUIOnClickEvent>& callback, bool isAnimation) {
-    auto info = InputRegisterPool<InputButtonClickRegisterInfo>::Pop();
+    auto info = HeapObjectPool<InputButtonClickRegisterInfo>::GetObject();
     info->eventKey = InputUIOnClickEvent::GetEventKey(UIName, ComponentName, parm);
     info->callBack = callback;
     info->m_button = button;
@@ -152,7 +152,7 @@ std::shared_ptr<InputButtonClickRegisterInfo> InputUIEventProxy::GetOnClickListe
 std::shared_ptr<InputlongPressRegisterInfo> InputUIEventProxy::GetLongPressListener(
     LongPressAcceptor* acceptor, const std::string& UIName, const std::string& ComponentName, const std::string& parm,
     const InputEventHandle<InputUILongPressEvent>& callback) {
-    auto info = InputRegisterPool<InputlongPressRegisterInfo>::Pop();
+    auto info = HeapObjectPool<InputlongPressRegisterInfo>::GetObject();
     info->eventKey = InputUILongPressEvent::GetEventKey(UIName, ComponentName, parm);
     info->callBack = callback;
     info->m_acceptor = acceptor;
@@ -166,7 +166,7 @@ namespace {
 template <class R, class T>
 std::shared_ptr<R> DragRecord(DragAcceptor* acceptor, const std::string& UIName, const std::string& ComponentName,
                               const std::string& parm, const InputEventHandle<T>& callback) {
-    auto info = InputRegisterPool<R>::Pop();
+    auto info = HeapObjectPool<R>::GetObject();
     info->eventKey = T::GetEventKey(UIName, ComponentName, parm);
     info->callBack = callback;
     info->m_acceptor = acceptor;
@@ -178,7 +178,7 @@ std::shared_ptr<R> DragRecord(DragAcceptor* acceptor, const std::string& UIName,
 template <class T>
 std::shared_ptr<InputEventRegisterInfoT<T>> PlainRecord(const std::string& key, const InputEventHandle<T>& callback,
                                                         bool add) {
-    auto info = InputRegisterPool<InputEventRegisterInfoT<T>>::Pop();
+    auto info = HeapObjectPool<InputEventRegisterInfoT<T>>::GetObject();
     info->eventKey = key;
     info->callBack = callback;
     if (add) info->AddListener();

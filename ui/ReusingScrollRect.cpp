@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/UIObjectPool.h"
+#include "app/SceneObjectManager.h"
 #include "engine/TypeRegistry.h"
 #include "engine/ui/RectTransform.h"
 
@@ -148,8 +148,8 @@ void ReusingScrollRect::SetItem(const std::string& itemName) {
     m_rebuild = true;
     UpdateBound();
     SetLayout();
-    if (engine::GameObject* old = m_itemTemplate.get()) UIObjectPool::DestroyObjectByPool(old, true);
-    engine::GameObject* t = UIObjectPool::CreateObjectByPool(itemName, gameObject(), false);
+    if (engine::GameObject* old = m_itemTemplate.get()) SceneObjectManager::DestroyObjectByPool(old, true);
+    engine::GameObject* t = SceneObjectManager::CreateObjectByPool(itemName, gameObject(), false);
     m_itemTemplate = t;
     m_itemSize = {};
     if (auto* rt = t ? dynamic_cast<engine::RectTransform*>(t->transform()) : nullptr) {
@@ -213,10 +213,10 @@ void ReusingScrollRect::ShowItem(int index, bool isRebuild, const ReusingRow& da
         cell->gameObject()->SetActive(true);
         cell->OnShow();
     } else {
-        engine::GameObject* go = UIObjectPool::CreateObjectByPool(m_ItemName, content()->gameObject(), true);
+        engine::GameObject* go = SceneObjectManager::CreateObjectByPool(m_ItemName, content()->gameObject(), true);
         cell = go ? go->GetComponent<ReusingScrollItemBase>() : nullptr;
         if (!cell) {
-            if (go) UIObjectPool::DestroyObjectByPool(go, true);
+            if (go) SceneObjectManager::DestroyObjectByPool(go, true);
             throw std::runtime_error("ReusingScrollRect: ->" + m_ItemName + "<- has no ReusingScrollItemBase");
         }
         cell->Init(m_UIEventKey, static_cast<int>(m_items.size()));
@@ -267,14 +267,14 @@ void ReusingScrollRect::Dispose() {
         if (ReusingScrollItemBase* c = ref.get()) {
             c->OnExit();
             c->Dispose();  // the cell's own listeners go with it
-            UIObjectPool::DestroyObjectByPool(c->gameObject(), true);
+            SceneObjectManager::DestroyObjectByPool(c->gameObject(), true);
         }
     auto cached = std::move(m_itemCaches);
     m_itemCaches.clear();
     for (auto& ref : cached)
         if (ReusingScrollItemBase* c = ref.get()) {
             c->Dispose();
-            UIObjectPool::DestroyObjectByPool(c->gameObject(), true);
+            SceneObjectManager::DestroyObjectByPool(c->gameObject(), true);
         }
     for (auto& row : m_indexList) row.status = ReusingStatus::Hide;
 }

@@ -4,7 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GuardedCall.h"
-#include "ui/UIObjectPool.h"
+#include "app/SceneObjectManager.h"
+#include "assets/AnimSystem.h"
 #include "app/StringExtends.h"
 #include "app/Timer.h"
 #include "assets/ResourceManager.h"
@@ -373,7 +374,7 @@ bool UIBase::GetRegister(const std::vector<std::shared_ptr<InputEventRegisterInf
 // ---------------------------------------------------------------------------
 
 UIBase* UIBase::CreateItem(const std::string& itemName, GameObject* parent, bool isActive) {
-    return SetItem(UIObjectPool::CreateObjectByPool(itemName, parent, isActive));
+    return SetItem(SceneObjectManager::CreateObjectByPool(itemName, parent, isActive));
 }
 
 UIBase* UIBase::CreateItem(const std::string& itemName, const std::string& fatherName, bool isActive) {
@@ -397,7 +398,7 @@ void UIBase::DestroyItem(UIBase* item, bool isActive) {
     if (!item || it == m_ChildList.end()) return;
     m_ChildList.erase(it);
     item->Dispose();
-    UIObjectPool::DestroyObjectByPool(item->gameObject(), isActive);
+    SceneObjectManager::DestroyObjectByPool(item->gameObject(), isActive);
 }
 
 void UIBase::DestroyItem(UIBase* item, float delayTime) {
@@ -405,7 +406,7 @@ void UIBase::DestroyItem(UIBase* item, float delayTime) {
     if (!item || it == m_ChildList.end()) return;
     m_ChildList.erase(it);
     item->Dispose();
-    UIObjectPool::DestroyObjectByPool(item->gameObject(), delayTime);
+    SceneObjectManager::DestroyObjectByPool(item->gameObject(), delayTime);
 }
 
 void UIBase::CleanItem(bool isActive) {
@@ -417,7 +418,7 @@ void UIBase::CleanItem(bool isActive) {
         GuardedCall(
             [&] {
                 item->Dispose();
-                UIObjectPool::DestroyObjectByPool(item->gameObject(), isActive);
+                SceneObjectManager::DestroyObjectByPool(item->gameObject(), isActive);
             },
             "CleanItem Error! UIName " + UIName() + " Exception :");
     }
@@ -524,8 +525,9 @@ void UIBase::SetScale(const std::string& transformID, float x, float y, float z)
 void UIBase::AddAnimData(const std::shared_ptr<AnimData>& data) { animDataList.push_back(data); }
 
 void UIBase::CleanAnim() {
-    // The tweens stop with the element once the tween engine serves the UI.
+    auto list = std::move(animDataList);
     animDataList.clear();
+    for (auto& a : list) AnimSystem::StopAnim(a, false);
 }
 
 void UIBase::ClearLoadSprite() {

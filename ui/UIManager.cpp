@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/GuardedCall.h"
-#include "ui/UIObjectPool.h"
+#include "app/SceneObjectManager.h"
 #include "assets/ResourceManager.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
@@ -61,7 +61,7 @@ void UIManager::Init() {
     }
     GameObject* root = GameObject::Find(c_rootName);
     // Without its template the UI has no root: logged, and start-up goes on.
-    if (!root) GuardedCall([&] { root = UIObjectPool::CreateObjectByPool(c_rootName, nullptr, true); }, "UIManager Init: ");
+    if (!root) GuardedCall([&] { root = SceneObjectManager::CreateObjectByPool(c_rootName, nullptr, true); }, "UIManager Init: ");
     AdoptRoot(root);
 }
 
@@ -107,12 +107,12 @@ void UIManager::SetEventSystemEnable(bool enable) { engine::EventSystem::SetEnab
 
 UIWindowBase* UIManager::CreateUIWindow(const std::string& UIName) {
     engine::Debug::Log("CreateUIWindow " + UIName);
-    GameObject* go = UIObjectPool::CreateObjectByPool(UIName, UIManagerGo(), true);
+    GameObject* go = SceneObjectManager::CreateObjectByPool(UIName, UIManagerGo(), true);
     if (!go) throw std::runtime_error("CreateUIWindow Error : ->" + UIName + "<- can not be created!");
     UIWindowBase* ui = go->GetComponent<UIWindowBase>();
     if (!ui) {
         // Nothing of it is kept: the object and its template load go back.
-        UIObjectPool::DestroyObject(go);
+        SceneObjectManager::DestroyObject(go);
         throw std::runtime_error("CreateUIWindow Error : ->" + UIName + "<- don't have UIWindowBase Component!");
     }
     UISystemEvent::Dispatch(ui, UIEvent::OnInit, {});
@@ -330,7 +330,7 @@ void UIManager::DestroyOne(UIWindowBase* ui) {
     if (s_UIStackManager) s_UIStackManager->Forget(ui);
     UISystemEvent::Dispatch(ui, UIEvent::OnDestroy, {});
     GuardedCall([&] { ui->Dispose(); }, "OnDestroy :");
-    UIObjectPool::DestroyObjectByPool(ui->gameObject(), true);
+    SceneObjectManager::DestroyObjectByPool(ui->gameObject(), true);
 }
 
 void UIManager::DestroyUI(UIWindowBase* UI) {

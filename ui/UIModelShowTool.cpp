@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/ui/Camera.h"
-#include "ui/UIObjectPool.h"
+#include "app/SceneObjectManager.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ std::shared_ptr<UIModelShowData> UIModelShowTool::CreateModelData(const std::str
     data->top = top;
     data->root = root;
     data->camera = cam;
-    engine::GameObject* model = UIObjectPool::CreateObjectByPool(modelName, nullptr, true);
+    engine::GameObject* model = SceneObjectManager::CreateObjectByPool(modelName, nullptr, true);
     PlaceModel(model, root, NameToLayer(layer));
     data->model = model;
 
@@ -73,15 +73,15 @@ void UIModelShowData::ChangeModel(const std::string& modelName) {
     int layer = 0;
     if (engine::GameObject* old = model.get()) {
         layer = old->layer();
-        UIObjectPool::DestroyObject(old);
+        SceneObjectManager::DestroyObject(old);
     }
-    engine::GameObject* m = UIObjectPool::CreateObjectByPool(modelName, nullptr, true);
+    engine::GameObject* m = SceneObjectManager::CreateObjectByPool(modelName, nullptr, true);
     PlaceModel(m, r, layer);
     model = m;
 }
 
 void UIModelShowData::Dispose() {
-    if (engine::GameObject* m = model.get()) UIObjectPool::DestroyObject(m);
+    if (engine::GameObject* m = model.get()) SceneObjectManager::DestroyObject(m);
     if (engine::GameObject* t = top.get()) engine::GameObject::DestroyImmediate(t);
 }
 

@@ -31,7 +31,7 @@
 #include "ui/InputNetworkEventProxy.h"
 #include "ui/InputOperationEventProxy.h"
 #include "ui/UIManager.h"
-#include "ui/UIObjectPool.h"
+#include "app/SceneObjectManager.h"
 #include "ui/UISystemEvent.h"
 #include "ui/UiSetup.h"
 
@@ -96,7 +96,7 @@ protected:
         InputManager::ResetForTests();
         InputNetworkEventProxy::ResetForTests();
         InputOperationEventProxy::ResetForTests();
-        UIObjectPool::ResetForTests();
+        SceneObjectManager::ResetForTests();
         LanguageManager::ResetForTests();
         IInputProxyBase::SetActive(true);
         engine::EventSystem::SetEnabled(true);

@@ -119,5 +119,5 @@ TEST_F(RecyclingList, DisposeHandsEveryCellBackAndRefreshRefills) {
     list->Dispose();
     EXPECT_TRUE(list->m_items.empty());
     EXPECT_EQ(cell->m_exits, 1);
-    EXPECT_EQ(UIObjectPool::ParkedCount("Cell"), 3u);
+    EXPECT_EQ(SceneObjectManager::GetRecyclePool()["Cell"].size(), 3u);
 }

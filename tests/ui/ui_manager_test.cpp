@@ -212,7 +212,7 @@ TEST_F(WindowManager, DestroyedWindowsLeaveEveryTableStackAndAnimation) {
     UIManager::DestroyUI(mail);
     EXPECT_EQ(UIManager::GetUI("MailWindow"), nullptr);
     EXPECT_EQ(UIManager::GetNormalUICount(), 0);
-    EXPECT_EQ(UIObjectPool::ParkedCount("MailWindow"), 1u);
+    EXPECT_EQ(SceneObjectManager::GetRecyclePool()["MailWindow"].size(), 1u);
     EXPECT_TRUE(m_log.Contains("UIManager DestroyUI MailWindow"));
     UIManager::DestroyAllUI();
     EXPECT_FALSE(UIManager::AnimManager()->IsAnimating(slow));
@@ -241,16 +241,19 @@ TEST_F(WindowManager, OneWindowFailingToCloseDoesNotKeepTheOthersOpen) {
 }
 
 TEST_F(WindowManager, MissingTemplatesAndTemplatesWithoutAWindowOpenNothing) {
-    EXPECT_EQ(ErrorOf([] { UIManager::OpenUIWindow("Nope"); }), "CreateSceneObject error dont find :Nope");
+    const std::string missing = ErrorOf([] { UIManager::OpenUIWindow("Nope"); });
+    EXPECT_NE(missing.find("->nope<-"), std::string::npos) << missing;  // the pool's error
     EXPECT_EQ(ErrorOf([] { UIManager::OpenUIWindow("Plain"); }),
               "CreateUIWindow Error : ->Plain<- don't have UIWindowBase Component!");
     EXPECT_TRUE(UIManager::s_UIs["Plain"].empty());
     EXPECT_TRUE(UIManager::s_hideUIs["Plain"].empty());
+    Frames(1);
     EXPECT_EQ(engine::GameObject::Find("Plain"), nullptr);
+    EXPECT_TRUE(SceneObjectManager::GetCreatePool()["Plain"].empty());
     // Through the window host the failure is logged and answers null.
     m_log.Clear();
     EXPECT_EQ(CallUpward(&IWindowHost::OpenUIWindow, std::string("Nope")), nullptr);
-    EXPECT_TRUE(m_log.Contains("CreateSceneObject error dont find :Nope"));
+    EXPECT_TRUE(m_log.Contains("OpenUIWindow Nope failed: "));
 }
 
 TEST_F(WindowManager, ATapOnAButtonReachesItsHandlerThroughTheBus) {
