@@ -84,7 +84,8 @@ void LanguageManager::SetLanguage(SystemLanguage lang) {
 std::optional<std::string> LanguageManager::GetContentByKey(const std::string& fullKeyName, const LanguageArgs& args) {
     try {
         Init();
-        if (s_brokenModules.contains(ModuleOf(fullKeyName))) return std::nullopt;  // reported when it failed
+        if (!s_brokenModules.empty() && s_brokenModules.contains(ModuleOf(fullKeyName)))
+            return std::nullopt;  // reported when it failed
         if (!ContainsFullKeyName(fullKeyName)) {
             if (s_missingKeys.insert(fullKeyName).second)
                 engine::Debug::LogError("LanguageManager => Error : no find key :" + fullKeyName);
