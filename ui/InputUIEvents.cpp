@@ -36,7 +36,3 @@ MUSEUM_REGISTER_INPUT_EVENT(InputUIOnMouseEvent, InputUIEventBase);
 MUSEUM_REGISTER_FIELDS(InputUIOnMouseEvent, m_isDown);
 MUSEUM_REGISTER_INPUT_EVENT(InputUIOnScrollEvent, InputUIEventBase);
 MUSEUM_REGISTER_FIELDS(InputUIOnScrollEvent, m_pos);
-
-// The drag and scroll positions are written as {"x", "y"}.
-MUSEUM_REGISTER_TYPE(engine::Vector2, void);
-MUSEUM_REGISTER_FIELDS(engine::Vector2, x, y);
