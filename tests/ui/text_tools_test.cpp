@@ -94,3 +94,46 @@ TEST_F(TextTools, RandomTextTakesAWordOfEachListAndTheAdditions) {
     }
     EXPECT_THROW(r->Init({"First", "First"}, ','), std::invalid_argument);
 }
+
+#include "engine/ui/RectTransform.h"
+#include "ui/TextPro.h"
+
+TEST(TextPro, AlignTagsAreRemovedAndATagAtTheVeryEndStays) {
+    std::vector<AlignData> records;
+    EXPECT_EQ(TextPro::StripAlignTags("<align=\"right\">ab<align=\"left\">", records), "ab<align=\"left\">");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].alignType, AlignType::Right);
+    EXPECT_EQ(records[0].startCharIndex, 0);
+}
+
+TEST(TextPro, TwoTagsInOneLineKeepTheFirstAndShiftTheLine) {
+    engine::GameObject* go = engine::GameObject::Create("Label");
+    go->AddComponent<engine::RectTransform>()->SetSizeDelta({200, 100});
+    auto* t = go->AddComponent<TextPro>();
+    t->SetFontSize(20);
+    t->m_horizontalOverflow = engine::HorizontalWrapMode::Overflow;
+    t->SetText("<align=\"right\">ab<align=\"center\">cd\n<align=\"left\">ef");
+    auto records = t->AlignRecords();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].alignType, AlignType::Right);
+    EXPECT_EQ(records[0].lineIndex, 0);
+    EXPECT_EQ(records[1].lineIndex, 1);
+    auto shifts = t->LineShifts();
+    ASSERT_EQ(shifts.size(), 2u);
+    EXPECT_FLOAT_EQ(shifts[0], 200 - 40);  // four narrow characters of 10, right edge to the label's
+    EXPECT_FLOAT_EQ(shifts[1], 0);         // already left
+    EXPECT_EQ(t->text().substr(0, 15), "<align=\"right\">");  // the label keeps its tags
+}
+
+TEST(TextVirtical, LinesBecomeColumnsFromTheRightEdge) {
+    engine::GameObject* go = engine::GameObject::Create("Label");
+    go->AddComponent<engine::RectTransform>()->SetSizeDelta({100, 100});
+    auto* t = go->AddComponent<TextVirtical>();
+    t->SetFontSize(20);
+    t->m_horizontalOverflow = engine::HorizontalWrapMode::Overflow;
+    t->SetText("abc\ndef");
+    auto c = t->CharacterCentres();
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_EQ(c[0], (std::vector<engine::Vector2>{{40, 40}, {40, 20}, {40, 0}}));
+    EXPECT_EQ(c[1], (std::vector<engine::Vector2>{{20, 40}, {20, 20}, {20, 0}}));
+}
