@@ -18,6 +18,7 @@
 #include "assets/AssetsSetup.h"
 #include "assets/RecordManager.h"
 #include "assets/ResourceManager.h"
+#include "assets/ResourcesConfigManager.h"
 #include "assets/ResourcesManifestGenerator.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
@@ -107,7 +108,9 @@ protected:
         RecordManager::CleanCache();
     }
 
-    // Writes a template (or any text resource) into the folder; Reload makes it known.
+    // Writes a template (or any text resource) into the folder; Reload makes
+    // it known (before the first resource lookup: the engine keeps the
+    // manifest text once read).
     void Add(const std::string& name, const json& t) { Write(name + ".template", t.dump()); }
     void Write(const std::string& rel, const std::string& text) {
         std::filesystem::create_directories(std::filesystem::path(m_folder + "/" + rel).parent_path());
@@ -115,6 +118,7 @@ protected:
     }
     void Reload() {
         ASSERT_TRUE(ResourcesManifestGenerator::Write(m_folder));
+        ResourcesConfigManager::ClearConfig();
         ResourceManager::Initialize(AssetsLoadType::Resources, true);
     }
     // Runs frames of `dt` seconds.
