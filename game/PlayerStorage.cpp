@@ -321,12 +321,7 @@ void PlayerStorage::OnExtendImmediately(ExtendImmediatelyProtocol* msg) {
 
 void PlayerStorage::OnExtendLoot(ExtendLootProtocol* msg) {
     EventHelper::Emit("loading_finish");
-    switch (msg->result) {
-        case 1: return;
-        case 3: Notice("looted"); return;
-        case 2: Notice("not finish"); return;
-        default: break;
-    }
+    if (!LootSucceeded(msg->result)) return;
     RoleData* role = RoleFor("\"sExtendLoot\"");
     if (!role) return;
     role->ExtendLootStatus = msg->extendLootStatus;

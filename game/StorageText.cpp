@@ -14,4 +14,13 @@ std::string CountDown(int32_t span) {
     return CallUpward(&IScreenServices::GetCountDown, static_cast<int>(span));
 }
 
+bool LootSucceeded(int32_t result) {
+    switch (result) {
+        case 1: return false;
+        case 3: Notice("looted"); return false;
+        case 2: Notice("not finish"); return false;
+        default: return true;
+    }
+}
+
 }  // namespace storagetext

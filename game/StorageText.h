@@ -1,6 +1,7 @@
 #pragma once
-// Feedback helpers of the storages: the transient notice and the count-down
-// text (placeholders in texts: app/TextFormat.h). Main thread only.
+// Feedback helpers of the storages: the transient notice, the count-down text
+// and the loot replies' results (placeholders in texts: app/TextFormat.h).
+// Main thread only.
 
 #include <cstdint>
 #include <string>
@@ -14,5 +15,10 @@ void Notice(const std::string& content, const std::string& icon = "", float time
 // "hh:mm:ss" of a span in seconds through the screens' formatter; the empty
 // text for a negative span or while the screens are not registered.
 std::string CountDown(int32_t span);
+
+// The result of a loot reply (extend loot, task loot): 1 says nothing, 2 shows
+// "not finish", 3 shows "looted"; false for these, true for a success (any
+// other result), which the handler then applies.
+bool LootSucceeded(int32_t result);
 
 }  // namespace storagetext

@@ -58,7 +58,7 @@ public:
 };
 MUSEUM_REGISTER_TYPE(BrokenCreateStatus, IApplicationStatus);
 
-// A window stand-in: the hooks map the fake pointer back to it.
+// A window stand-in: the fake window host maps the fake pointer back to it.
 struct FakeWindow {
     std::string cls;
     int type = 0;

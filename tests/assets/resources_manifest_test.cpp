@@ -19,7 +19,7 @@ namespace {
 
 using testsupport::LogCapture;
 
-// ---- tables through the hook slots
+// ---- tables through the resource slots
 
 class TableTexts : public AssetsFixture {
 protected:
@@ -161,6 +161,15 @@ TEST_F(ManifestGenerator, ListsEveryResourceByItsLowerCasedFileName) {
     ResourceManager::Initialize(AssetsLoadType::Resources, true);
     ASSERT_TRUE(ResourceManager::Load("ICON"));
     EXPECT_EQ(ResourceManager::Load("icon")->TypeName(), "Texture");
+}
+
+TEST_F(ManifestGenerator, TheFolderReadmeIsNoResourceButOneBelowIs) {
+    Write(m_res + "/README.md", "what lives here");
+    Write(m_res + "/docs/README.md", "a text resource");
+    Write(m_res + "/a.txt", "a");
+    auto table = DataTable::Analysis(ResourcesManifestGenerator::Generate(m_res));
+    EXPECT_EQ(table->TableIDs, (std::vector<std::string>{"a", "readme"}));
+    EXPECT_EQ(*table->GetLineFromKey("readme")->GetString("Path"), "docs/README.md");
 }
 
 TEST_F(ManifestGenerator, RefusesNamesThatCannotBeRows) {
