@@ -81,6 +81,7 @@ private:
     void BezierInit();
     void Apply();
     float Ease(float from, float to) const;
+    engine::Vector3 Line3(engine::Vector3 from, engine::Vector3 to) const;
     engine::Vector3 Value3(engine::Vector3 from, engine::Vector3 to) const;
     engine::Vector2 Value2(engine::Vector2 from, engine::Vector2 to) const;
     engine::Color ValueColor(engine::Color from, engine::Color to) const;
