@@ -48,6 +48,7 @@ void AnimData::Init() {
     if (go) {
         if (isTransformKind(m_animType)) {
             m_transform = engine::Ref<engine::Transform>(go->transform());
+            m_transformRaw = go->transform();
         } else if (m_animType == AnimType::UI_AnchoredPosition || m_animType == AnimType::UI_SizeDetal) {
             m_rectRransform = engine::Ref<engine::RectTransform>(dynamic_cast<engine::RectTransform*>(go->transform()));
         } else if (m_animType == AnimType::UI_Color) {
@@ -175,8 +176,8 @@ void AnimData::Apply() {
         case AnimType::Rotate:
         case AnimType::LocalRotation:
         case AnimType::Rotation: {
-            engine::Transform* t = m_transform.get();
-            if (!t) targetGone();
+            engine::Transform* t = m_transformRaw;
+            if (!t || m_transform.weak().expired() || t->IsDestroyed()) targetGone();
             switch (m_animType) {
                 case AnimType::LocalPosition:
                     t->SetLocalPosition(Value3(m_fromV3, m_toV3));

@@ -87,6 +87,9 @@ private:
     engine::Color ValueColor(engine::Color from, engine::Color to) const;
     void UpdateBlink();
     bool m_hadTarget = false;
+    // m_transform's object, valid while m_transform's handle is not expired
+    // (checked without taking a reference: the frame pass is the hot path).
+    engine::Transform* m_transformRaw = nullptr;
 };
 
 using AnimHandle = std::shared_ptr<AnimData>;
