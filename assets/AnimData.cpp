@@ -30,6 +30,11 @@ bool hasMask(const engine::Component* c) {
 
 [[noreturn]] void targetGone() { throw std::runtime_error("the object of the tween has been destroyed"); }
 
+bool isRotationKind(AnimType t) {
+    return t == AnimType::LocalRotate || t == AnimType::Rotate || t == AnimType::LocalRotation ||
+           t == AnimType::Rotation;
+}
+
 bool isTransformKind(AnimType t) { return static_cast<int>(t) <= static_cast<int>(AnimType::Rotation); }
 
 }  // namespace
@@ -43,6 +48,7 @@ void AnimData::Init() {
     if (go) {
         if (isTransformKind(m_animType)) {
             m_transform = engine::Ref<engine::Transform>(go->transform());
+            m_transformRaw = go->transform();
         } else if (m_animType == AnimType::UI_AnchoredPosition || m_animType == AnimType::UI_SizeDetal) {
             m_rectRransform = engine::Ref<engine::RectTransform>(dynamic_cast<engine::RectTransform*>(go->transform()));
         } else if (m_animType == AnimType::UI_Color) {
@@ -97,7 +103,8 @@ void AnimData::Init() {
             }
         }
     }
-    if (m_pathType != PathType::Line) BezierInit();
+    // Rotations take no path.
+    if (m_pathType != PathType::Line && !isRotationKind(m_animType)) BezierInit();
 }
 
 void AnimData::BezierInit() {
@@ -122,8 +129,12 @@ float AnimData::Ease(float from, float to) const {
     return AnimInterp::Get(m_interpolationType, from, to, m_currentTime, m_totalTime);
 }
 
+Vector3 AnimData::Line3(Vector3 from, Vector3 to) const {
+    return {Ease(from.x, to.x), Ease(from.y, to.y), Ease(from.z, to.z)};
+}
+
 Vector3 AnimData::Value3(Vector3 from, Vector3 to) const {
-    if (m_pathType == PathType::Line) return {Ease(from.x, to.x), Ease(from.y, to.y), Ease(from.z, to.z)};
+    if (m_pathType == PathType::Line) return Line3(from, to);
     const float u = m_totalTime > 0 ? m_currentTime / m_totalTime : 1;
     const float v = 1 - u;
     if (m_pathType == PathType::Bezier2) {
@@ -165,8 +176,8 @@ void AnimData::Apply() {
         case AnimType::Rotate:
         case AnimType::LocalRotation:
         case AnimType::Rotation: {
-            engine::Transform* t = m_transform.get();
-            if (!t) targetGone();
+            engine::Transform* t = m_transformRaw;
+            if (!t || m_transform.weak().expired() || t->IsDestroyed()) targetGone();
             switch (m_animType) {
                 case AnimType::LocalPosition:
                     t->SetLocalPosition(Value3(m_fromV3, m_toV3));
@@ -181,10 +192,10 @@ void AnimData::Apply() {
                     t->SetLocalScale(Value3(m_fromV3, m_toV3));
                     break;
                 case AnimType::LocalRotate:
-                    t->SetLocalRotation(engine::Quaternion::Euler(Value3(m_fromV3, m_toV3)));
+                    t->SetLocalRotation(engine::Quaternion::Euler(Line3(m_fromV3, m_toV3)));
                     break;
                 case AnimType::Rotate:
-                    t->SetRotation(engine::Quaternion::Euler(Value3(m_fromV3, m_toV3)));
+                    t->SetRotation(engine::Quaternion::Euler(Line3(m_fromV3, m_toV3)));
                     break;
                 default: {
                     const engine::Quaternion q{Ease(m_fromQ4.x, m_toQ4.x), Ease(m_fromQ4.y, m_toQ4.y),

@@ -81,11 +81,15 @@ private:
     void BezierInit();
     void Apply();
     float Ease(float from, float to) const;
+    engine::Vector3 Line3(engine::Vector3 from, engine::Vector3 to) const;
     engine::Vector3 Value3(engine::Vector3 from, engine::Vector3 to) const;
     engine::Vector2 Value2(engine::Vector2 from, engine::Vector2 to) const;
     engine::Color ValueColor(engine::Color from, engine::Color to) const;
     void UpdateBlink();
     bool m_hadTarget = false;
+    // m_transform's object, valid while m_transform's handle is not expired
+    // (checked without taking a reference: the frame pass is the hot path).
+    engine::Transform* m_transformRaw = nullptr;
 };
 
 using AnimHandle = std::shared_ptr<AnimData>;

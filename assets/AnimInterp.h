@@ -1,5 +1,5 @@
 #pragma once
-// The easing curves of the tweens: Penner's equations on (start b, change
+// The easing curves of the tweens: the classic equations on (start b, change
 // c = e - b, time t, duration d). A duration of 0 or less gives the end
 // value. Any thread (pure functions).
 

@@ -44,6 +44,9 @@ public:
     virtual bool Raycast(Vector2 screenPoint);
     // Size from the content (an image's sprite); no change by default.
     virtual void SetNativeSize() {}
+    // True for a graphic drawn everywhere except inside the masks above it
+    // (a hole cut into an overlay); it still takes raycasts by the masks' rule.
+    virtual bool DrawsOutsideParentMask() const { return false; }
 
 private:
     Color m_tint = Color::white();

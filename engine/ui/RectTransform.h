@@ -12,7 +12,8 @@
 //
 // Template values: "m_anchorMin", "m_anchorMax", "m_pivot", "m_sizeDelta",
 // "m_anchoredPosition" ([x, y] each). A rect transform added to an object
-// takes the place of its plain transform.
+// takes the place of its plain transform; an object's "position" in a
+// template does not place a rect transform (its anchored position does).
 
 #include "engine/Object.h"
 

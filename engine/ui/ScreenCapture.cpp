@@ -161,7 +161,14 @@ void drawAll(cairo_t* cr, int height) {
     for (const UIDrawItem& it : UIDrawList::Build()) {
         if (it.hidden || it.groupAlpha <= 0) continue;
         cairo_save(cr);
-        if (it.clipped) {
+        if (it.clipped && it.graphic->DrawsOutsideParentMask()) {
+            // Everything but the mask's rectangle.
+            cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(cairo_get_target(cr)), height);
+            rectPath(cr, it.clip, height);
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+            cairo_clip(cr);
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        } else if (it.clipped) {
             rectPath(cr, it.clip, height);
             cairo_clip(cr);
         }

@@ -59,6 +59,11 @@ SelectionState Selectable::currentSelectionState() const {
 
 void Selectable::Refresh() {
     Graphic* g = m_target.get();
+    // Made in code, the graphic may have been added after this component.
+    if (!g && m_targetGraphic.empty() && gameObject()) {
+        g = GetComponent<Graphic>();
+        m_target = Ref<Graphic>(g);
+    }
     if (!g) return;
     const SelectionState s = currentSelectionState();
     if (m_transition == Transition::ColorTint) {

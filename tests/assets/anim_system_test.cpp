@@ -281,3 +281,34 @@ TEST_F(Tween, CallbacksAndCustomMethodsAreGuardedAndMayStartTweens) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Tween, RotationsEaseTheirAnglesAndTakeNoPath) {
+    testsupport::LogCapture log;
+    GameObject* go = GameObject::Create("Box");
+    AnimSystem::Rotate(go, Vector3{0, 0, 0}, Vector3{0, 0, 90}, 1.0f, 0, true, InterpType::Linear);
+    GameObject* other = GameObject::Create("Other");
+    AnimSystem::ValueTo(AnimSystem::AnimParamHash(
+        {AnimParamType::GameObj, other, AnimParamType::AnimType, AnimType::LocalRotate, AnimParamType::PathType,
+         PathType::Bezier2, AnimParamType::ToV3, Vector3{90, 0, 0}, AnimParamType::Time, 1.0f,
+         AnimParamType::InteType, InterpType::Linear}));
+    Frames(2);
+    const Vector3 e = go->transform()->localRotation().eulerAngles();
+    EXPECT_NEAR(e.z, 45, 1e-3);
+    EXPECT_NEAR(other->transform()->localRotation().eulerAngles().x, 45, 1e-3);
+    EXPECT_TRUE(log.Errors().empty());
+    Frames(2);
+    EXPECT_NEAR(go->transform()->localRotation().eulerAngles().z, 90, 1e-3);
+}
+
+TEST(Quaternion, EulerAnglesTurnBackIntoTheRotation) {
+    for (const Vector3& deg : {Vector3{10, 20, 30}, Vector3{80, 200, 300}, Vector3{0, 0, 0}, Vector3{350, 5, 179}}) {
+        const engine::Quaternion q = engine::Quaternion::Euler(deg);
+        const engine::Quaternion back = engine::Quaternion::Euler(q.eulerAngles());
+        const float dot = q.x * back.x + q.y * back.y + q.z * back.z + q.w * back.w;
+        EXPECT_NEAR(std::fabs(dot), 1, 1e-4) << deg.ToString();
+    }
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include "UiFixture.h"
 #include "engine/FileIO.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/ScreenCapture.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIInspector.h"
@@ -90,6 +91,29 @@ TEST_F(UiTest, TextPreferredSizeFollowsItsWidth) {
     EXPECT_EQ(t->lines(), (std::vector<std::string>{"hello", "world", "again"}));
     EXPECT_FLOAT_EQ(t->preferredHeight(), 60);
     EXPECT_EQ(t->visibleLines().size(), 2u);  // 50 high holds two lines of 20
+}
+
+}  // namespace
+
+namespace {
+
+class Hole : public engine::Image {
+public:
+    bool DrawsOutsideParentMask() const override { return true; }
+};
+
+TEST_F(Screen, AHoleGraphicDrawsEverywhereButInsideItsMask) {
+    Build(Node("Overlay", {C("RectTransform"), C("Canvas", {{"m_sortingOrder", 50}}), C("GraphicRaycaster")},
+               {Node("Cut", {Rt(0, 0, 100, 100), C("Image"), C("Mask", {{"m_showMaskGraphic", false}})})}));
+    engine::GameObject* dark = engine::GameObject::Create("Dark");
+    dark->AddComponent<engine::RectTransform>();
+    dark->transform()->SetParent(engine::GameObject::Find("Cut")->transform(), false);
+    auto* rt = dynamic_cast<engine::RectTransform*>(dark->transform());
+    rt->SetSizeDelta({2000, 2000});
+    dark->AddComponent<Hole>()->SetColor({0, 1, 0, 1});
+    const engine::CapturedImage img = engine::ScreenCapture::Capture();
+    EXPECT_EQ(img.Pixel(5, 5), 0x00ff00ffu);      // the overlay outside the hole
+    EXPECT_EQ(img.Pixel(180, 320), 0x0000ffffu);  // the blue bar below shows through the hole
 }
 
 }  // namespace

@@ -281,3 +281,55 @@ TEST_F(UiTest, BadTemplateValuesAreRefusedWithTheirNames) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> g_seen;
+
+class Recorder : public engine::UIBehaviour,
+                 public engine::IPointerEnterHandler,
+                 public engine::IPointerExitHandler,
+                 public engine::IBeginDragHandler,
+                 public engine::IDragHandler,
+                 public engine::IEndDragHandler,
+                 public engine::IDropHandler {
+public:
+    void OnPointerEnter(engine::PointerEventData&) override { g_seen.push_back(name() + ".enter"); }
+    void OnPointerExit(engine::PointerEventData&) override { g_seen.push_back(name() + ".exit"); }
+    void OnBeginDrag(engine::PointerEventData&) override { g_seen.push_back(name() + ".begin"); }
+    void OnDrag(engine::PointerEventData&) override { g_seen.push_back(name() + ".drag"); }
+    void OnEndDrag(engine::PointerEventData&) override { g_seen.push_back(name() + ".end"); }
+    void OnDrop(engine::PointerEventData&) override { g_seen.push_back(name() + ".drop"); }
+};
+
+TEST_F(UiTest, DragEventsEnterExitAndDropInOrder) {
+    g_seen.clear();
+    Build(CanvasNode("Canvas", {Node("A", {Rt(-200, 0, 200, 200), C("Image")}), Node("B", {Rt(200, 0, 200, 200), C("Image")})}));
+    GameObject::Find("A")->AddComponent<Recorder>();
+    GameObject::Find("B")->AddComponent<Recorder>();
+    EventSystem::Drag({340, 960}, {740, 960}, 2);  // the first move lands between the two
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"A.enter", "A.exit", "A.begin", "A.drag", "B.enter", "A.drag",
+                                                "B.drop", "A.end", "B.exit"}));
+}
+
+TEST_F(UiTest, NestedOverrideCanvasSortsOnItsOwn) {
+    Build(CanvasNode("Back", {Node("Popup", {Rt(0, 0, 300, 300), C("Canvas", {{"m_overrideSorting", true}, {"m_sortingOrder", 10}})},
+                                   {ButtonNode("Deep", 0, 0)})}));
+    Build(CanvasNode("Front", {ButtonNode("Flat", 0, 0)}, 5));
+    EXPECT_EQ(EventSystem::Click({540, 960}), GameObject::Find("Deep"));
+    GameObject::Find("Popup")->GetComponent<engine::Canvas>()->SetSortingOrder(1);
+    EXPECT_EQ(EventSystem::Click({540, 960}), GameObject::Find("Flat"));
+}
+
+TEST_F(Scroll, NormalizedPositionMovesTheContent) {
+    Make({{"m_movementType", "Clamped"}});
+    std::vector<float> reported;
+    sr->onValueChanged.AddListener([&](Vector2 p) { reported.push_back(p.y); });
+    EXPECT_FLOAT_EQ(sr->verticalNormalizedPosition(), 1);  // at the top
+    sr->SetVerticalNormalizedPosition(0.5f);
+    EXPECT_EQ(content->anchoredPosition(), (Vector2{0, 300}));
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_FLOAT_EQ(reported[0], 0.5f);
+}
+
+}  // namespace
