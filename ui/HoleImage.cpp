@@ -14,5 +14,12 @@ bool HoleImage::IsRaycastLocationValid(engine::Vector2 screenPoint) {
     return !inside;
 }
 
+bool HoleImage::DrawsOutsideParentMask() const {
+    if (auto* own = GetComponent<engine::Mask>(); own && own->MaskEnabled()) return false;
+    for (engine::Transform* t = transform()->parent(); t; t = t->parent())
+        if (auto* m = t->gameObject()->GetComponent<engine::Mask>(); m && m->MaskEnabled()) return true;
+    return false;
+}
+
 MUSEUM_REGISTER_TYPE(HoleImage, engine::Image);
 MUSEUM_REGISTER_FIELDS(HoleImage, m_hole);

@@ -14,4 +14,7 @@ public:
     std::string m_hole;
 
     bool IsRaycastLocationValid(engine::Vector2 screenPoint) override;
+    // Inside an enabled mask above it, and without an active mask of its
+    // own, it is drawn everywhere except inside that mask.
+    bool DrawsOutsideParentMask() const override;
 };
