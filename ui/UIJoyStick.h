@@ -61,3 +61,66 @@ public:
 protected:
     std::string m_contentPath;
 };
+
+// The base joystick with a direction indicator: the pointer moves the knob
+// scaled to a 1920-wide screen, the indicator turns with it, the centre
+// image shows while dragging; the end of a drag reports nothing.
+class UIJoyStick_Ro : public UIJoyStickBase {
+public:
+    static constexpr float c_baseScreenWidth = 1920;
+    float screenScale = 1;
+    engine::Ref<engine::RectTransform> rotate;
+    engine::Ref<engine::GameObject> center;
+
+    void MyStart() override;
+    void OnBeginDrag(engine::PointerEventData& e) override;
+    void OnDrag(engine::PointerEventData& e) override;
+    void OnEndDrag(engine::PointerEventData& e) override;
+    void LoadEditorValues(const nlohmann::json& values) override;
+
+private:
+    std::string m_rotatePath, m_centerPath;
+};
+
+// A joystick that follows the finger: dragged past its rim, the whole stick
+// moves so the knob stays under the finger; it reports every frame while
+// the direction is not zero, and one zero report when released.
+class UIJoyStick_BgMove : public UIBase, public engine::IDragHandler, public engine::IEndDragHandler {
+public:
+    static constexpr float c_baseScreenWidth = 1920;
+    engine::Vector3 originalPos{-725.5f, -285.5f, 0};
+    engine::Vector2 screenSize;
+    float mRadius = 0;
+    float screenScale = 1;
+    engine::Ref<engine::RectTransform> content;
+    UIJoyStickHandle onJoyStick;
+
+    UIJoyStick_BgMove();
+    engine::Vector3 GetDir();
+    void Start() override;
+    void Update() override;
+    void OnDrag(engine::PointerEventData& e) override;
+    void OnEndDrag(engine::PointerEventData& e) override;
+    void LoadEditorValues(const nlohmann::json& values) override;
+
+private:
+    std::string m_contentPath;
+};
+
+// A joystick shown where the finger goes down and hidden when it lifts.
+class UIJoyStick_hide : public UIJoyStick, public engine::IPointerDownHandler {
+public:
+    engine::Ref<engine::RectTransform> bg;
+    engine::Ref<engine::GameObject> rocker;
+    engine::Ref<engine::RectTransform> rockerRectTran;
+    engine::Vector2 referenceResolution{1080, 1920};
+
+    void Start() override;
+    void OnPointerDown(engine::PointerEventData& e) override;
+    void OnEndDrag(engine::PointerEventData& e) override;
+    engine::Vector3 ScreenPosToUIPos(engine::Vector2 screenPos) const;
+    void LoadEditorValues(const nlohmann::json& values) override;
+
+private:
+    std::string m_bgPath, m_rockerPath;
+};

@@ -23,8 +23,12 @@ protected:
                                 {Node("Knob", {Rt(0, 0, 100, 100), C("Image", {{"m_raycastTarget", false}})})}),
                            Node("StickBase", {Rt(0, -500, 300, 300), C("Image"), C("UIJoyStickBase", {{"content", "Knob"}})},
                                 {Node("Knob", {Rt(0, 0, 100, 100), C("Image", {{"m_raycastTarget", false}})})}),
-                           Node("Touch", {Rt(0, 600, 200, 200), C("Image"), C("MouseDownUp")})},
-                          {"Stick", "StickBase", "Touch"}));
+                           Node("Touch", {Rt(0, 600, 200, 200), C("Image"), C("MouseDownUp")}),
+                           Node("StickRo", {Rt(0, 400, 300, 300), C("Image"),
+                                            C("UIJoyStick_Ro", {{"content", "Knob"}, {"rotate", "Arrow"}})},
+                                {Node("Knob", {Rt(0, 0, 100, 100), C("Image", {{"m_raycastTarget", false}})}),
+                                 Node("Arrow", {Rt(0, 0, 10, 10)})})},
+                          {"Stick", "StickBase", "Touch", "StickRo"}));
         Reload();
         UIManager::Init();
         UIModelShowTool::modelShowList.clear();
@@ -122,4 +126,18 @@ TEST_F(Widgets, MouseDownUpForwardsPressesThroughTheBus) {
     counter->DisposeEvent();
     engine::EventSystem::ClickAt("UIManager/Canvas/Normal/Pad/Touch");
     EXPECT_EQ(counter->downs, 1);
+}
+
+TEST_F(Widgets, TheIndicatorOfTheRotatingStickPointsAtMinusFortyForARightPush) {
+    UIWindowBase* pad = UIManager::OpenUIWindow("Pad");
+    Frames(1);
+    auto* ro = dynamic_cast<UIJoyStick_Ro*>(pad->GetJoyStick_ro("StickRo"));
+    ASSERT_NE(ro, nullptr);
+    auto from = *engine::EventSystem::ScreenPointOf("UIManager/Canvas/Normal/Pad/StickRo");
+    engine::EventSystem::PointerDown(from);
+    for (int i = 1; i <= 4; ++i) engine::EventSystem::PointerMove({from.x + 50.0f * i, from.y});
+    float z = ro->rotate->localRotation().eulerAngles().z;
+    EXPECT_NEAR(z, 320, 0.01);  // -40 degrees
+    engine::EventSystem::PointerUp({from.x + 200, from.y});
+    EXPECT_EQ(ro->content->anchoredPosition(), (engine::Vector2{0, 0}));
 }
