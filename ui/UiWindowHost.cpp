@@ -22,6 +22,12 @@ UIWindowBase* UiWindowHost::OpenUIWindow(const std::string& name) {
 }
 
 void UiWindowHost::OpenUIAsync(const std::string& name, const std::function<void(UIWindowBase*)>& opened) {
+    // A name the resources do not know fails at once: logged, and nothing opens.
+    const bool started = GuardedCall([&] { StartAsync(name, opened); }, "OpenUIAsync " + name + " failed: ");
+    if (!started && opened) opened(nullptr);
+}
+
+void UiWindowHost::StartAsync(const std::string& name, const std::function<void(UIWindowBase*)>& opened) {
     ResourceManager::LoadAsync(name, CallBack<std::shared_ptr<engine::Asset>>::Bind(
                                          this, [name, opened](std::shared_ptr<engine::Asset> asset) {
                                              UIWindowBase* ui = nullptr;

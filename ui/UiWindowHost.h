@@ -21,4 +21,7 @@ public:
 
     // The window when the manager still holds it, else null.
     static UIWindowBase* Live(UIWindowBase* ui);
+
+private:
+    void StartAsync(const std::string& name, const std::function<void(UIWindowBase*)>& opened);
 };

@@ -219,3 +219,24 @@ TEST_F(InputFixture, OperationCreatorsArePolledEveryFrameWhileActive) {
     InputOperationEventProxy::UnLoadEventCreater<CountingCreater>();
     EXPECT_TRUE(InputOperationEventProxy::s_creates.empty());
 }
+
+#include "app/JsonUtils.h"
+#include "engine/TypeRegistry.h"
+
+TEST_F(InputFixture, ARecordedEventIsRebuiltByClassNameAndReachesTheSameHandler) {
+    std::vector<std::string> keys;
+    InputManager::AddListener<InputUIOnClickEvent>(
+        "W@0.Ok.7.Click", InputEventHandle<InputUIOnClickEvent>::Bind(&keys, [&](InputUIOnClickEvent& e) {
+            keys.push_back(e.EventKey() + "@" + std::to_string(e.m_t));
+        }));
+    IInputEventBase::s_runClock = [] { return 1.5f; };
+    InputUIOnClickEvent live("W@0", "Ok", "7");
+    InputManager::Dispatch("InputUIOnClickEvent", live);
+    const std::string line = live.Serialize();
+
+    engine::ObjectPtr rebuilt = JsonUtils::FromJson(engine::TypeRegistry::Find("InputUIOnClickEvent"), line);
+    auto e = rebuilt.As<IInputEventBase>();
+    ASSERT_TRUE(e);
+    InputManager::Dispatch(e->ClassName(), *e);
+    EXPECT_EQ(keys, (std::vector<std::string>{"W@0.Ok.7.Click@1.500000", "W@0.Ok.7.Click@1.500000"}));
+}

@@ -283,3 +283,17 @@ TEST_F(WindowManager, WindowHostIgnoresWindowsTheManagerNoLongerHolds) {
     CallUpward(&IWindowHost::CloseUIWindow, w, true);  // logged, nothing else
     EXPECT_EQ(CallUpward(&IWindowHost::WindowObject, w), nullptr);
 }
+
+TEST_F(WindowManager, AsyncOpeningLoadsThenOpensAndGivesItsLoadBack) {
+    UIWindowBase* opened = nullptr;
+    CallUpward(&IWindowHost::OpenUIAsync, std::string("MailWindow"),
+               std::function<void(UIWindowBase*)>([&](UIWindowBase* w) { opened = w; }));
+    for (int i = 0; i < 5 && !opened; ++i) Frames(1);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened, UIManager::GetUI("MailWindow"));
+    UIWindowBase* missing = opened;
+    CallUpward(&IWindowHost::OpenUIAsync, std::string("Nope"),
+               std::function<void(UIWindowBase*)>([&](UIWindowBase* w) { missing = w; }));
+    for (int i = 0; i < 5 && missing; ++i) Frames(1);
+    EXPECT_EQ(missing, nullptr);
+}
