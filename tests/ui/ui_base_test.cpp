@@ -6,6 +6,9 @@
 #include "engine/ui/UIValues.h"
 #include "ui/InputUIEventProxy.h"
 #include "ui/LongPressAcceptor.h"
+#include "assets/AssetsLoadController.h"
+#include "assets/AssetsData.h"
+#include "engine/ui/Graphic.h"
 
 using namespace uifw;
 
@@ -27,6 +30,7 @@ protected:
                          Node("Press", {Rt(300, -700, 200, 100), C("Image"), C("LongPressAcceptor")}),
                          Node("Items", {Rt(0, 0, 1000, 100)})},
                         {"Label", "Ok", "Panel", "Panel/Sub", "Press", "Items"}));
+        Write("UI/icon.asset", R"({"assets": [{"type": "Sprite", "values": {"rect": [0, 0, 64, 32], "pivot": [0.5, 0.5]}}]})");
         Add("Cell", Node("Cell", {Rt(0, 0, 100, 100), C("UIBase", {{"m_objectList", {"Button"}}})},
                          {ButtonNode("Button", 0, 0)}));
         Reload();
@@ -174,4 +178,23 @@ TEST_F(Element, LongPressReportsDownLongAndUpButNoClick) {
                                                    InputUIEventType::Click}));
     m_w->RemoveLongPressListener("Press", handler);
     EXPECT_TRUE(m_w->m_LongPressEvents.empty());
+}
+
+TEST_F(Element, SpritesSetOnAnElementAreGivenBackWhenItIsDisposed) {
+    UIWindowBase* w = m_w;
+    w->SetImageSprite("Ok", "icon", true);  // the Ok button's own image
+    w->SetImageSprite("Ok", "icon", false);
+    EXPECT_EQ(w->loadSpriteNames["icon"], 2);
+    EXPECT_EQ(w->GetImage("Ok")->sprite(), "icon");
+    w->SetImageSprite("Ok", "NoSuchSprite", false);
+    EXPECT_TRUE(m_log.Contains("SetImageSprite 资源不存在! ->NoSuchSprite<-"));
+    auto* controller = ResourceManager::GetLoadAssetsController();
+    auto count = [&] {
+        for (const auto& [path, entry] : controller->assetsCaches)
+            if (path.find("icon") != std::string::npos) return entry->refCount;
+        return -1;
+    };
+    EXPECT_EQ(count(), 2);
+    UIManager::DestroyUI(w);
+    EXPECT_EQ(count(), 0);
 }
