@@ -5,6 +5,7 @@
 #include "app/LanguageManager.h"
 #include "app/StartupHooks.h"
 #include "app/Upward.h"
+#include "assets/MemoryReleaseHooks.h"
 #include "ui/InputManager.h"
 #include "ui/UIManager.h"
 #include "ui/UiWindowHost.h"
@@ -15,4 +16,7 @@ void UiSetup::Install() {
     StartupHooks::InputManagerInit = [] { InputManager::Init(); };
     StartupHooks::UIManagerInit = [] { UIManager::Init(); };
     StartupHooks::LanguageManagerInit = [] { LanguageManager::Init(); };
+    // The low-memory release: cached hidden windows and the language texts go.
+    MemoryReleaseHooks::DestroyAllHideUI = [] { UIManager::DestroyAllHideUI(); };
+    MemoryReleaseHooks::LanguageRelease = [] { LanguageManager::Release(); };
 }

@@ -16,6 +16,7 @@
 #include "app/ResourceHooks.h"
 #include "app/StartupHooks.h"
 #include "assets/AssetsSetup.h"
+#include "assets/MemoryReleaseHooks.h"
 #include "assets/RecordManager.h"
 #include "assets/ResourceManager.h"
 #include "assets/ResourcesConfigManager.h"
@@ -104,6 +105,7 @@ protected:
         ResourceManager::ResetForTests();
         ResourceHooks::Clear();
         StartupHooks::Clear();
+        MemoryReleaseHooks::Clear();
         DataManager::ResetForTests();
         RecordManager::CleanCache();
     }

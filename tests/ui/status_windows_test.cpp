@@ -92,3 +92,22 @@ TEST_F(StatusWindows, AHoleInAnOverlayLetsTapsThroughOnlyThere) {
     EXPECT_EQ(Tap("Normal/MailWindow/Ok"), nullptr);
     EXPECT_EQ(mail->m_clicks, 1);
 }
+
+#include "assets/MemoryManager.h"
+#include "assets/MemoryReleaseHooks.h"
+
+TEST_F(StatusWindows, ALowMemoryReleaseDropsHiddenWindowsAndLanguageTextsButKeepsTheLanguage) {
+    UiSetup::Install();
+    LanguageManager::SetLanguage(engine::SystemLanguage::English);
+    EXPECT_EQ(LanguageManager::GetContentByKey("default/Confirm"), "OK");
+    UIWindowBase* mail = UIManager::OpenUIWindow("MailWindow");
+    UIManager::CloseUIWindow(mail, false);
+    UIWindowBase* open = UIManager::OpenUIWindow("RuinsWindow");
+    MemoryManager::FreeMemory();
+    EXPECT_EQ(UIManager::GetHideUI("MailWindow"), nullptr);
+    EXPECT_EQ(UIManager::GetUI("RuinsWindow"), open);  // open windows stay
+    EXPECT_TRUE(LanguageManager::s_languageDataDict.empty());
+    EXPECT_EQ(LanguageManager::CurrentLanguage(), engine::SystemLanguage::English);
+    EXPECT_EQ(LanguageManager::GetContentByKey("default/Cancel"), "Cancel");
+    EXPECT_EQ(UIManager::OpenUIWindow("MailWindow")->windowStatus, UIWindowBase::WindowStatus::Open);
+}
