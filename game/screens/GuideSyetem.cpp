@@ -1,11 +1,17 @@
 #include "game/screens/GuideSyetem.h"
 
-GuideSyetem* GuideSyetem::Instance() {
-    if (!s_instance) {
-        s_instance = std::make_unique<GuideSyetem>();
-        s_instance->Init();
-    }
-    return s_instance.get();
+std::unique_ptr<GuideSyetem>& GuideSyetem::Slot() {
+    static auto* slot = new std::unique_ptr<GuideSyetem>();  // never destroyed
+    return *slot;
 }
 
-void GuideSyetem::SetInstance(std::unique_ptr<GuideSyetem> instance) { s_instance = std::move(instance); }
+GuideSyetem* GuideSyetem::Instance() {
+    auto& s = Slot();
+    if (!s) {
+        s = std::make_unique<GuideSyetem>();
+        s->Init();
+    }
+    return s.get();
+}
+
+void GuideSyetem::SetInstance(std::unique_ptr<GuideSyetem> instance) { Slot() = std::move(instance); }

@@ -1,6 +1,7 @@
 #pragma once
 // The game's beginner guide on the framework's guide engine. Created and
-// initialised on first access and kept for the process. Main thread only.
+// initialised on first access and kept for the process (it is not destroyed
+// at exit: its listeners live in other libraries' statics). Main thread only.
 
 #include <memory>
 
@@ -14,5 +15,5 @@ public:
     static void SetInstance(std::unique_ptr<GuideSyetem> instance);
 
 private:
-    static inline std::unique_ptr<GuideSyetem> s_instance;
+    static std::unique_ptr<GuideSyetem>& Slot();
 };
