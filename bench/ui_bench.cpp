@@ -121,14 +121,25 @@ void StartUi() {
     UIManager::Init();
 }
 
+// Runs a frame every 64 iterations, outside the timing, so finished
+// routines leave the scheduler as they do in the game.
+void FrameNow(benchmark::State& state, long i) {
+    if (i % 64 != 0) return;
+    state.PauseTiming();
+    engine::Engine::RunFrame(0.016f);
+    state.ResumeTiming();
+}
+
 // ---- a cached window of 50 elements ----
 
 void BM_UI_OpenCloseCachedWindow50(benchmark::State& state) {
     StartUi();
     UIManager::CloseUIWindow(UIManager::OpenUIWindow("BigWindow"), false);  // created and cached
+    long i = 0;
     for (auto _ : state) {
         UIWindowBase* w = UIManager::OpenUIWindow("BigWindow");
         UIManager::CloseUIWindow(w, false);
+        FrameNow(state, ++i);
     }
 }
 BENCHMARK(BM_UI_OpenCloseCachedWindow50);
@@ -138,9 +149,12 @@ void BM_Floor_ToggleActive50(benchmark::State& state) {
     UIWindowBase* w = UIManager::GetHideUI("BigWindow");
     if (!w) w = UIManager::CreateUIWindow("BigWindow");
     engine::GameObject* go = w->gameObject();
+    long i = 0;
+    engine::Engine::RunFrame(0.016f);
     for (auto _ : state) {
         go->SetActive(true);
         go->SetActive(false);
+        FrameNow(state, ++i);
     }
 }
 BENCHMARK(BM_Floor_ToggleActive50);
@@ -159,9 +173,12 @@ void BM_UI_ListScrollOneRow(benchmark::State& state) {
     const float middle = 100.0f * static_cast<float>(rows / 2);
     bool down = false;
     list->SetPos({0, middle});
+    long i = 0;
+    engine::Engine::RunFrame(0.016f);
     for (auto _ : state) {
         down = !down;
         list->SetPos({0, middle + (down ? 100.0f : 0.0f)});
+        FrameNow(state, ++i);
     }
     state.counters["cells"] = static_cast<double>(list->m_items.size());
     UIManager::CloseUIWindow(w, false);
