@@ -31,6 +31,9 @@
 #include "ui/ReusingScrollRect.h"
 #include "ui/UIHelperTool.h"
 #include "ui/UIJoyStick.h"
+#include "ui/UILayerManager.h"
+#include "ui/UIManager.h"
+#include "engine/ui/Camera.h"
 #include "ui/UIModelShowTool.h"
 
 using engine::GameObject;
@@ -533,6 +536,40 @@ void UIBase::CleanAnim() {
 void UIBase::ClearLoadSprite() {
     for (const auto& [name, times] : loadSpriteNames) ResourceManager::DestoryAssetsCounter(name, times);
     loadSpriteNames.clear();
+}
+
+std::shared_ptr<UIModelShowData> UIBase::CreateModelShow(const std::string& modelName,
+                                                         const std::optional<std::string>& layerName,
+                                                         const UIModelShowOptions& options) {
+    auto data = UIModelShowTool::CreateModelData(modelName, layerName, options);
+    modelList.push_back(data);
+    return data;
+}
+
+std::shared_ptr<UIModelShowData> UIBase::SetRawImageByModelShowCamera(const std::string& rawImageName,
+                                                                      const std::string& modelName,
+                                                                      const std::optional<std::string>& layerName,
+                                                                      const UIModelShowOptions& options) {
+    engine::RawImage* raw = GetRawImage(rawImageName);
+    auto data = CreateModelShow(modelName, layerName, options);
+    raw->SetTexture(std::static_pointer_cast<engine::Asset>(data->renderTexture));
+    return data;
+}
+
+namespace {
+engine::Vector3 RootScale(const std::string& cameraKey) {
+    engine::GameObject* root = UIManager::LayerManager()->GetUICameraDataByKey(cameraKey).m_root.get();
+    return root ? root->transform()->localScale() : engine::Vector3::one();
+}
+}  // namespace
+
+engine::Vector3 UIBase::WorldPosToUIPos(engine::Vector3 worldPos, const std::string& cameraKey) {
+    const engine::Vector3 s = RootScale(cameraKey);
+    return {worldPos.x / s.x, worldPos.y / s.y, worldPos.z / s.z};
+}
+
+engine::Vector3 UIBase::UIPosToWorldPos(engine::Vector3 uiPos, const std::string& cameraKey) {
+    return uiPos.Scaled(RootScale(cameraKey));
 }
 
 void UIBase::RemoveModelShowCamera(const std::shared_ptr<UIModelShowData>& data) {

@@ -54,7 +54,7 @@ class LongPressAcceptor;
 class ReusingScrollRect;
 class UIJoyStick;
 class UIJoyStickBase;
-struct UIModelShowData;
+#include "ui/UIModelShowTool.h"
 
 class UIBase : public engine::Behaviour, public UILifeCycleInterface {
 public:
@@ -195,6 +195,14 @@ public:
     void AddAnimData(const std::shared_ptr<AnimData>& data);
     void CleanAnim();
     void ClearLoadSprite();
+    // A model preview recorded with this element, shown in the named raw image.
+    std::shared_ptr<UIModelShowData> SetRawImageByModelShowCamera(const std::string& rawImageName,
+                                                                  const std::string& modelName,
+                                                                  const std::optional<std::string>& layerName = std::nullopt,
+                                                                  const UIModelShowOptions& options = {});
+    std::shared_ptr<UIModelShowData> CreateModelShow(const std::string& modelName,
+                                                     const std::optional<std::string>& layerName = std::nullopt,
+                                                     const UIModelShowOptions& options = {});
     void RemoveModelShowCamera(const std::shared_ptr<UIModelShowData>& data);
     void CleanModelShowCameraList();
 
@@ -209,6 +217,11 @@ public:
     std::vector<engine::GameObject*> GetHeightLightObjects();
     engine::GameObject* GetGuideFixObject(const std::string& path);
     engine::GameObject* GetGuideDynamicCreateItem(const std::string& itemName);
+
+    // ---- coordinates: divided, resp. multiplied, by the local scale of the
+    // root of that UI camera entry
+    static engine::Vector3 WorldPosToUIPos(engine::Vector3 worldPos, const std::string& cameraKey = {});
+    static engine::Vector3 UIPosToWorldPos(engine::Vector3 uiPos, const std::string& cameraKey = {});
 
     // ---- engine
     void Awake() override { ResolveObjectList(); }

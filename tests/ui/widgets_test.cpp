@@ -27,8 +27,9 @@ protected:
                            Node("StickRo", {Rt(0, 400, 300, 300), C("Image"),
                                             C("UIJoyStick_Ro", {{"content", "Knob"}, {"rotate", "Arrow"}})},
                                 {Node("Knob", {Rt(0, 0, 100, 100), C("Image", {{"m_raycastTarget", false}})}),
-                                 Node("Arrow", {Rt(0, 0, 10, 10)})})},
-                          {"Stick", "StickBase", "Touch", "StickRo"}));
+                                 Node("Arrow", {Rt(0, 0, 10, 10)})}),
+                           Node("Preview", {Rt(-300, 600, 200, 200), C("RawImage")})},
+                          {"Stick", "StickBase", "Touch", "StickRo", "Preview"}));
         Reload();
         UIManager::Init();
         UIModelShowTool::modelShowList.clear();
@@ -140,4 +141,14 @@ TEST_F(Widgets, TheIndicatorOfTheRotatingStickPointsAtMinusFortyForARightPush) {
     EXPECT_NEAR(z, 320, 0.01);  // -40 degrees
     engine::EventSystem::PointerUp({from.x + 200, from.y});
     EXPECT_EQ(ro->content->anchoredPosition(), (engine::Vector2{0, 0}));
+}
+
+TEST_F(Widgets, AWindowsPreviewShowsInItsRawImageAndGoesWithTheWindow) {
+    UIWindowBase* pad = UIManager::OpenUIWindow("Pad");
+    auto data = pad->SetRawImageByModelShowCamera("Preview", "Model");
+    EXPECT_EQ(pad->GetRawImage("Preview")->textureAsset(), data->renderTexture);
+    EXPECT_EQ(UIModelShowTool::modelShowList.size(), 1u);
+    UIManager::DestroyUI(pad);
+    EXPECT_TRUE(UIModelShowTool::modelShowList.empty());
+    EXPECT_EQ(UIBase::UIPosToWorldPos({2, 4, 0}), UIBase::UIPosToWorldPos(UIBase::WorldPosToUIPos(UIBase::UIPosToWorldPos({2, 4, 0}))));
 }
