@@ -2,13 +2,33 @@
 
 #include "app/ResourceHooks.h"
 #include "app/StartupHooks.h"
+#include "app/IMemoryMonitor.h"
+#include "app/SceneObjectManager.h"
+#include "app/Upward.h"
 #include "assets/AssetsUnloadHandler.h"
+#include "assets/AudioPlayManager.h"
 #include "assets/CameraFade.h"
+#include "assets/HotUpdateManager.h"
+#include "assets/MemoryManager.h"
 #include "assets/ResourceManager.h"
 #include "assets/ResourcesConfigManager.h"
+#include "assets/ScenePoolHooks.h"
+#include "engine/Log.h"
 #include "engine/Template.h"
 
 void AssetsSetup::Install() {
+    StartupHooks::HotUpdateCheckLocalVersion = [] { HotUpdateManager::CheckLocalVersion(); };
+    StartupHooks::HotUpdateVersion = []() -> std::string {
+        try {
+            return HotUpdateManager::GetHotUpdateVersion();
+        } catch (const std::exception& e) {
+            engine::Debug::LogError(std::string("HotUpdate version: ") + e.what());
+            return std::string();
+        }
+    };
+    StartupHooks::AudioPlayManagerInit = [] { AudioPlayManager::Init(); };
+    StartupHooks::MemoryManagerInit = [] { MemoryManager::Init(); };
+    RegisterUpward<IMemoryMonitor>(&MemoryManager::Monitor());
     StartupHooks::CameraFadeInToOut = [](float fadeIn, float blackPause, float fadeOut, const CallBack<>& afterIn,
                                          const CallBack<>& afterOut, float delay, bool isForceAlpha) {
         CameraFade::FadeInToOut(fadeIn, blackPause, fadeOut, afterIn, afterOut, delay, isForceAlpha);
@@ -36,4 +56,13 @@ void AssetsSetup::Install() {
         return t;
     };
     ResourceHooks::MarkUseAssets = [](const std::string& name) { AssetsUnloadHandler::MarkUseAssets(name); };
+
+    // The pool lives in the framework core below this library.
+    ScenePoolHooks::CreateObjectByPool = [](const std::string& name, engine::GameObject* parent, bool active) {
+        return SceneObjectManager::CreateObjectByPool(name, parent, active);
+    };
+    ScenePoolHooks::DestroyObjectByPool = [](engine::GameObject* obj, bool isActive) {
+        SceneObjectManager::DestroyObjectByPool(obj, !isActive);
+    };
+    ScenePoolHooks::CleanPool = [] { SceneObjectManager::CleanPool(); };
 }

@@ -20,6 +20,8 @@ struct ClientOptions {
     std::optional<std::string> gameServer;     // overrides GameSettings::GameServerAddress (host:port)
     std::optional<std::string> dumpUi;         // the UI tree as JSON, written when the client stops
     std::optional<std::string> screenshot;     // the screen as PNG, written when the client stops
+    std::optional<std::string> bundles;        // bundle mode: the shipped bundle set to install in the streaming folder
+    std::optional<std::string> hotUpdate;      // bundle mode: the hot-update server to update from at start
 };
 
 // Parses arguments; on a bad argument returns nothing and fills `error`.
