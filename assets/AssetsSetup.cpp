@@ -2,17 +2,19 @@
 
 #include "app/ResourceHooks.h"
 #include "app/StartupHooks.h"
-#include "assets/AssetsUnloadHandler.h"
 #include "app/IMemoryMonitor.h"
+#include "app/SceneObjectManager.h"
 #include "app/Upward.h"
+#include "assets/AssetsUnloadHandler.h"
 #include "assets/AudioPlayManager.h"
 #include "assets/CameraFade.h"
 #include "assets/HotUpdateManager.h"
 #include "assets/MemoryManager.h"
 #include "assets/ResourceManager.h"
 #include "assets/ResourcesConfigManager.h"
-#include "engine/Template.h"
+#include "assets/ScenePoolHooks.h"
 #include "engine/Log.h"
+#include "engine/Template.h"
 
 void AssetsSetup::Install() {
     StartupHooks::HotUpdateCheckLocalVersion = [] { HotUpdateManager::CheckLocalVersion(); };
@@ -54,4 +56,13 @@ void AssetsSetup::Install() {
         return t;
     };
     ResourceHooks::MarkUseAssets = [](const std::string& name) { AssetsUnloadHandler::MarkUseAssets(name); };
+
+    // The pool lives in the framework core below this library.
+    ScenePoolHooks::CreateObjectByPool = [](const std::string& name, engine::GameObject* parent, bool active) {
+        return SceneObjectManager::CreateObjectByPool(name, parent, active);
+    };
+    ScenePoolHooks::DestroyObjectByPool = [](engine::GameObject* obj, bool isActive) {
+        SceneObjectManager::DestroyObjectByPool(obj, !isActive);
+    };
+    ScenePoolHooks::CleanPool = [] { SceneObjectManager::CleanPool(); };
 }
