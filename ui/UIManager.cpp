@@ -190,14 +190,17 @@ void UIManager::CloseUIWindow(UIWindowBase* UI, bool isPlayAnim, const UICallBac
     RemoveUI(UI);
     AnimManager()->StopAnim(UI);
     UI->RemoveAllListener();
-    UICallBack combined = callback;
+    // The caller's callback runs first; when it throws, that is logged and
+    // the window is still closed and cached.
+    auto finish = [callback](UIWindowBase* w, const ObjectArray& args) {
+        if (!callback.IsEmpty()) GuardedCall([&] { callback.Invoke(w, args); });
+        CloseUIWindowCallBack(w, args);
+    };
     if (isPlayAnim) {
         UI->windowStatus = Status::CloseAnim;
-        combined.Add(UICallBack(&UIManager::CloseUIWindowCallBack));
-        AnimManager()->StartExitAnim(UI, combined, objs);
+        AnimManager()->StartExitAnim(UI, UICallBack::Bind(&s_hideUIs, finish), objs);
     } else {
-        if (!callback.IsEmpty()) callback.Invoke(UI, objs);
-        CloseUIWindowCallBack(UI, objs);
+        finish(UI, objs);
     }
 }
 

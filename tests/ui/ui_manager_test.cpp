@@ -297,3 +297,15 @@ TEST_F(WindowManager, AsyncOpeningLoadsThenOpensAndGivesItsLoadBack) {
     for (int i = 0; i < 5 && missing; ++i) Frames(1);
     EXPECT_EQ(missing, nullptr);
 }
+
+TEST_F(WindowManager, AThrowingCloseCallbackIsLoggedAndTheWindowIsStillCached) {
+    for (bool anim : {false, true}) {
+        UIWindowBase* w = UIManager::OpenUIWindow("MailWindow");
+        UIManager::CloseUIWindow(w, anim, UICallBack::Bind(&g_journal, [](UIWindowBase*, const ObjectArray&) {
+            throw std::runtime_error("callback broke");
+        }));
+        EXPECT_TRUE(UIManager::GetIsExitsHide(w)) << anim;
+        EXPECT_EQ(w->windowStatus, Status::Close);
+    }
+    EXPECT_TRUE(m_log.Contains("callback broke"));
+}
