@@ -4,6 +4,8 @@
 
 #include "engine/Log.h"
 #include "netfw/MessageClassInterface.h"
+#include "ui/InputManager.h"
+#include "ui/InputNetworkEvents.h"
 
 MUSEUM_REGISTER_TYPE(MessageClassInterface, void);
 MUSEUM_REGISTER_TYPE(CodeMessageBase, MessageClassInterface);
@@ -16,7 +18,18 @@ void JsonMessageProcessingController::SendMessage(const std::string& mt, const s
     NetworkManager::SendMessage(mt, mesDic);
 }
 
-void JsonMessageProcessingController::Init() { s_isInit = true; }
+namespace {
+void OnNetworkMessageEvent(InputNetworkMessageEvent& e) {
+    JsonMessageProcessingController::MessageReceiveCallBack(e.m_MessgaeType, e.Data());
+}
+}  // namespace
+
+void JsonMessageProcessingController::Init() {
+    s_isInit = true;
+    // Added once, also when called again.
+    InputManager::RemoveAllEventListener<InputNetworkMessageEvent>(&OnNetworkMessageEvent);
+    InputManager::AddAllEventListener<InputNetworkMessageEvent>(&OnNetworkMessageEvent);
+}
 
 void JsonMessageProcessingController::MessageReceiveCallBack(const std::string& messageType,
                                                              const nlohmann::json& data) {

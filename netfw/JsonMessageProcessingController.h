@@ -23,8 +23,9 @@ public:
     }
     static void SendMessage(const std::string& mt, const std::string& content);
 
-    // Turns received envelopes into typed events from now on. The input bus
-    // hands each network message event to MessageReceiveCallBack.
+    // Turns received envelopes into typed events from now on: every
+    // InputNetworkMessageEvent on the input bus reaches MessageReceiveCallBack
+    // (one listener, however often it is called).
     static void Init();
     static bool IsInit() { return s_isInit; }
 

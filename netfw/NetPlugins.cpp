@@ -7,7 +7,9 @@
 #include "engine/Time.h"
 #include "engine/TypeRegistry.h"
 #include "netfw/NetClientManager.h"
+#include "ui/InputManager.h"
 #include "ui/InputNetworkEventProxy.h"
+#include "ui/InputNetworkEvents.h"
 
 MUSEUM_REGISTER_TYPE(MessageDispatcherNetPlugin, NetPluginBase);
 MUSEUM_REGISTER_TYPE(HeartBeatNetPlugin, NetPluginBase);
@@ -25,6 +27,8 @@ MessageDispatcherNetPlugin::~MessageDispatcherNetPlugin() { Unsubscribe(); }
 void MessageDispatcherNetPlugin::Init(const std::vector<std::any>&) {
     ApplicationManager::s_OnApplicationUpdate.Add(this, &MessageDispatcherNetPlugin::FrameUpdate);
     ApplicationManager::s_OnApplicationQuit.Add(this, &MessageDispatcherNetPlugin::OnApplicationQuit);
+    InputManager::LoadDispatcher<InputNetworkConnectStatusEvent>();
+    InputManager::LoadDispatcher<InputNetworkMessageEvent>();
     m_subscribed = true;
 }
 
@@ -35,7 +39,13 @@ void MessageDispatcherNetPlugin::Unsubscribe() {
     m_subscribed = false;
 }
 
-void MessageDispatcherNetPlugin::OnDispose() { Unsubscribe(); }
+void MessageDispatcherNetPlugin::OnDispose() {
+    if (m_subscribed) {
+        InputManager::UnLoadDispatcher<InputNetworkConnectStatusEvent>();
+        InputManager::UnLoadDispatcher<InputNetworkMessageEvent>();
+    }
+    Unsubscribe();
+}
 
 void MessageDispatcherNetPlugin::OnApplicationQuit() {
     if (!s_network) return;

@@ -8,7 +8,9 @@
 #include "netfw/KCPService.h"
 #include "netfw/NetAddress.h"
 #include "netfw/SocketService.h"
+#include "ui/InputManager.h"
 #include "ui/InputNetworkEventProxy.h"
+#include "ui/InputNetworkEvents.h"
 
 // Transports are created by class name.
 MUSEUM_REGISTER_TYPE(SocketBase, void);
@@ -70,7 +72,8 @@ void NetworkManager::NetInit() {
 
 void NetworkManager::NetInitLayer() {
     auto layer = GetNetwork();
-    // The input bus loads its network dispatchers itself when it stands.
+    InputManager::LoadDispatcher<InputNetworkConnectStatusEvent>();
+    InputManager::LoadDispatcher<InputNetworkMessageEvent>();
     std::weak_ptr<INetworkInterface> weak = layer;
     layer->m_socketService->m_byteCallBack = [weak](const std::vector<uint8_t>& data, int& offset, int length) {
         if (auto l = weak.lock()) l->SpiltMessage(data, offset, length);
@@ -176,6 +179,8 @@ void NetworkManager::Dispose() {
     }
     if (hb) hb->Dispose();
     if (layer) layer->Dispose();
+    InputManager::UnLoadDispatcher<InputNetworkConnectStatusEvent>();
+    InputManager::UnLoadDispatcher<InputNetworkMessageEvent>();
     ApplicationManager::s_OnApplicationUpdate.Remove(&NetworkManager::Update);
     {
         std::lock_guard<std::mutex> lock(s_messageLock);

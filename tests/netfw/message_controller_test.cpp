@@ -103,3 +103,41 @@ TEST(GameDataMonitor, PushReplacesAndRemoveOfUnknownKeyChangesNothing) {
     GameDataMonitor::RemoveData("user");
     EXPECT_TRUE(GameDataMonitor::GameData.empty());
 }
+
+#include "ui/InputManager.h"
+#include "ui/InputNetworkEventProxy.h"
+#include "ui/InputNetworkEvents.h"
+
+TEST(JsonMessageProcessingController, ServerRepliesBecomeTypedEventsThroughTheInputBus) {
+    peers::FwJsonPeer peer;
+    NetworkManager::Dispose();
+    NetworkManager::Init<JsonNetworkService>();
+    JsonMessageProcessingController::Init();
+    JsonMessageProcessingController::Init();  // still one listener
+    std::vector<std::string> order;
+    auto onState = InputEventHandle<InputNetworkConnectStatusEvent>::Bind(&order, [&](InputNetworkConnectStatusEvent& e) {
+        order.push_back("state:" + std::to_string(int(e.m_status)));
+    });
+    auto onMessage = InputEventHandle<InputNetworkMessageEvent>::Bind(&peer, [&](InputNetworkMessageEvent& e) {
+        order.push_back("msg:" + e.m_MessgaeType);
+    });
+    InputManager::AddAllEventListener<InputNetworkConnectStatusEvent>(onState);
+    InputManager::AddAllEventListener<InputNetworkMessageEvent>(onMessage);
+    auto typed = EventHandleT<Notice2Client>::Bind(&order, [&](const Notice2Client& n, const ObjectArray&) {
+        order.push_back("typed:" + n.text);
+    });
+    GlobalEvent::AddTypeEvent<Notice2Client>(typed);
+
+    NetworkManager::SetServer("127.0.0.1", peer.port());
+    NetworkManager::Connect();
+    ASSERT_TRUE(nettest::WaitUntil([&] { return peer.Connected(); }));
+    peer.SendMessage({{"MT", "Notice2Client"}, {"Content", "{\"text\":\"闭馆\"}"}}, 0);
+    ASSERT_TRUE(nettest::WaitUntil([] { return NetworkManager::PendingMessages().size() == 1; }));
+    EXPECT_TRUE(order.empty());  // nothing before the frame tick
+    NetworkManager::Update();
+    // The message first (the controller's listener, then the test's), then the states.
+    EXPECT_EQ(order, (std::vector<std::string>{"typed:闭馆", "msg:Notice2Client", "state:1", "state:0"}));
+    GlobalEvent::RemoveTypeEvent<Notice2Client>(typed);
+    NetworkManager::Dispose();
+    EXPECT_EQ(InputManager::s_dispatcher.count("InputNetworkMessageEvent"), 0u);  // unloaded
+}
