@@ -335,3 +335,21 @@ TEST_F(RegionServer, TheControllerRunsTheRegionStepAndKeepsItsLocation) {
     GamePrepareFlowController::RetryCurrenStatus();
     ASSERT_TRUE(Pump([this] { return finished.errors.size() == 2; }));
 }
+
+TEST_F(RegionServer, AContinentTableWithACodeGivenTwiceKeepsTheEntriesBeforeIt) {
+    testsupport::LogCapture log;
+    const std::string res = engine::Application::root() + "/res-continents";
+    Write(res + "/Data/ContinentCountryTable.json",
+          R"([{"continent_cname":"亚洲","continent_name":"Asia","country_cname":"日本","country_code":"JP","country_name":"Japan"},
+              {"continent_cname":"欧洲","continent_name":"Europe","country_cname":"日本","country_code":"JP","country_name":"Japan"},
+              {"continent_cname":"欧洲","continent_name":"Europe","country_cname":"法国","country_code":"FR","country_name":"France"}])");
+    Write(res + "/ResourcesManifest.txt", "key\tPath\ncontinentcountrytable\tData/ContinentCountryTable\n");
+    UseResources(res);
+    ResourceManager::Initialize(AssetsLoadType::Resources, true);
+    EXPECT_EQ(Region::GetContinentByCountryCode("JP"), std::optional<std::string>("Asia"));
+    EXPECT_FALSE(Region::GetContinentByCountryCode("FR"));
+    const auto errors = log.Errors();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "ContinentCountryTable: country_code given twice: JP");
+    EXPECT_EQ(errors[1], "数据缺失，没有找到对应的大洲 countryCode：FR");
+}
