@@ -353,3 +353,48 @@ TEST_F(RegionServer, AContinentTableWithACodeGivenTwiceKeepsTheEntriesBeforeIt) 
     EXPECT_EQ(errors[0], "ContinentCountryTable: country_code given twice: JP");
     EXPECT_EQ(errors[1], "数据缺失，没有找到对应的大洲 countryCode：FR");
 }
+
+TEST_F(RegionServer, TheWholeFlowRunsAgainstTheHttpPeerAndPicksAServer) {
+    const std::string res = engine::Application::root() + "/res-flow";
+    Write(res + "/Data/PreloadResourcesData.txt",
+          "id\tinstantiateNum\tdescription\tcreateInstanceActive\tResType\tUseLoad\r\n"
+          "type\tInt\tString\tBool\tString\tBool\r\n"
+          "default\t0\tnone\tfalse\tSceneObject\ttrue\r\n"
+          "icon\t0\tnone\tfalse\tTexture2D\tfalse\r\n");
+    Write(res + "/ResourcesManifest.txt", "key\tPath\npreloadresourcesdata\tData/PreloadResourcesData\n");
+    UseResources(res);
+    ResourceManager::Initialize(AssetsLoadType::Resources, true);
+    ApplicationManager* app = App(false);
+    app->m_AppMode = AppMode::Release;
+    Locate("JP");
+    const std::string version = ApplicationManager::Version();
+    ServeFile("eu/servers.txt", "id\tserverIP\tdescription\tport\tandroidVersion\tiosVersion\tchannel\tstandaloneVersion\r\n"
+                                "type\tString\tString\tInt\tStringArray\tStringArray\tStringArray\tStringArray\r\n"
+                                "default\tnull\tnull\t0\tnull\tnull\tnull\tnull\r\n"
+                                "jp1\t10.0.0.9\tTokyo\t9009\t" + version + "\tnull\tGameCenter\tnull\r\n");
+    ServeFile("regions/GameServerAreaData.txt",
+              std::string(c_regionHead) + "as\tAsia\tnull\t" + server->Url() + "/eu/servers.txt\tJP\tas.host\tAsia\r\n");
+    ServeFile("regions/HotUpdatePathData.txt", "id\tHotupdatePath\tDescription\r\ntype\tString\tString\r\n"
+                                               "GameCenter\thttp://cdn/\tours\r\n");
+
+    GamePrepareFlowController::Init(std::vector<std::string>{server->Url() + "/regions/GameServerAreaData.txt"});
+    SimpleFlowManager& flow = GamePrepareFlowController::FlowManager();
+    std::vector<std::string> ran;
+    std::string picked;
+    flow.GetFlowItem<SelectServerFlowItem>()->OnSelectServerCompleted.Add(
+        this, [&](const SelectServerFlowItem::Row& r) { picked = r->m_serverIP + ":" + std::to_string(r->m_port); });
+    // The host: the next step after each success.
+    const std::vector<std::string> order = {"DownloadRegionServerListFlowItem", "HotupdateFlowItem",
+                                            "PreLoadResFlowItem", "SelectServerFlowItem"};
+    flow.OnFinished.Add(this, [&](FlowItemBase* step, const std::optional<std::string>& error) {
+        ran.push_back(step->Name() + (error ? " " + *error : ""));
+        if (error || ran.size() == order.size()) return;
+        flow.RunFlowItem(order[ran.size()]);
+    });
+    GamePrepareFlowController::Start<DownloadRegionServerListFlowItem>();
+    ASSERT_TRUE(Pump([&] { return ran.size() == order.size() || (!ran.empty() && ran.back().find(' ') != std::string::npos); }));
+    EXPECT_EQ(ran, order);
+    EXPECT_EQ(picked, "10.0.0.9:9009");
+    EXPECT_EQ(server->Gets(), (std::vector<std::string>{"/regions/GameServerAreaData.txt",
+                                                              "/regions/HotUpdatePathData.txt", "/eu/servers.txt"}));
+}
