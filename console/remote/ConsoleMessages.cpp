@@ -32,22 +32,22 @@ std::string LogData::ToString() const {
     return s;
 }
 
-void FunctionSwitch2Server::Serialize(NetDataWriter& w) const {
+namespace {
+// Both switch messages: the function's name, then its state.
+void PutSwitch(NetDataWriter& w, const std::string& functionName, bool isOpenFunction) {
     w.Put(functionName);
     w.Put(isOpenFunction);
 }
-void FunctionSwitch2Server::Deserialize(NetDataReader& r) {
+void GetSwitch(NetDataReader& r, std::string& functionName, bool& isOpenFunction) {
     functionName = r.GetString();
     isOpenFunction = r.GetBool();
 }
-void FunctionSwitch2Client::Serialize(NetDataWriter& w) const {
-    w.Put(functionName);
-    w.Put(isOpenFunction);
-}
-void FunctionSwitch2Client::Deserialize(NetDataReader& r) {
-    functionName = r.GetString();
-    isOpenFunction = r.GetBool();
-}
+}  // namespace
+
+void FunctionSwitch2Server::Serialize(NetDataWriter& w) const { PutSwitch(w, functionName, isOpenFunction); }
+void FunctionSwitch2Server::Deserialize(NetDataReader& r) { GetSwitch(r, functionName, isOpenFunction); }
+void FunctionSwitch2Client::Serialize(NetDataWriter& w) const { PutSwitch(w, functionName, isOpenFunction); }
+void FunctionSwitch2Client::Deserialize(NetDataReader& r) { GetSwitch(r, functionName, isOpenFunction); }
 
 void AppInfoData2Client::Serialize(NetDataWriter& w) const {
     w.Put(data.typeName);

@@ -28,35 +28,30 @@ const ParamsDescriptionAttribute* ParamsDescriptionAttribute::GetParamsDescripti
     return nullptr;
 }
 
-RemoteParam RemoteParam::String(const std::string& name) {
-    return RemoteParam{name, "System.String",
+namespace {
+// A parameter of one plain type, read from its JSON value.
+template <class T>
+RemoteParam PlainParam(const std::string& name, const char* typeFullName, const T& defaultValue,
+                       std::vector<std::string> selectItems) {
+    return RemoteParam{name, typeFullName,
                        [](const std::string& json) -> std::optional<std::any> {
-                           auto v = ReflectJsonUtils::FromJsonValue<std::string>(json);
+                           auto v = ReflectJsonUtils::FromJsonValue<T>(json);
                            if (!v) return std::nullopt;
                            return std::any(*v);
                        },
-                       ReflectJsonUtils::ToJson(std::string()), {}};
+                       ReflectJsonUtils::ToJson(defaultValue), std::move(selectItems)};
+}
+}  // namespace
+
+RemoteParam RemoteParam::String(const std::string& name) {
+    return PlainParam(name, "System.String", std::string(), {});
 }
 
 RemoteParam RemoteParam::Bool(const std::string& name) {
-    return RemoteParam{name, "System.Boolean",
-                       [](const std::string& json) -> std::optional<std::any> {
-                           auto v = ReflectJsonUtils::FromJsonValue<bool>(json);
-                           if (!v) return std::nullopt;
-                           return std::any(*v);
-                       },
-                       ReflectJsonUtils::ToJson(false), {"true", "false"}};
+    return PlainParam(name, "System.Boolean", false, {"true", "false"});
 }
 
-RemoteParam RemoteParam::Int(const std::string& name) {
-    return RemoteParam{name, "System.Int32",
-                       [](const std::string& json) -> std::optional<std::any> {
-                           auto v = ReflectJsonUtils::FromJsonValue<int32_t>(json);
-                           if (!v) return std::nullopt;
-                           return std::any(*v);
-                       },
-                       ReflectJsonUtils::ToJson(int32_t(0)), {}};
-}
+RemoteParam RemoteParam::Int(const std::string& name) { return PlainParam(name, "System.Int32", int32_t(0), {}); }
 
 RemoteParam RemoteParam::Enum(const std::string& name, const std::string& typeFullName,
                               std::vector<std::string> names) {

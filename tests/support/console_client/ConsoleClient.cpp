@@ -21,8 +21,6 @@ using netlibpeer::NetlibPeer;
 
 namespace {
 
-constexpr char kAlphabet[] = "ABCDEFGHJKLMNOPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz0123456789";
-constexpr char kLoginIV[] = "MuseumNetLib-IV1";
 constexpr int32_t kRc4Index = 7;
 
 struct Reader {
@@ -63,16 +61,6 @@ struct Reader {
     }
 };
 
-bool readAll(int fd, uint8_t* p, size_t n) {
-    while (n) {
-        ssize_t r = ::recv(fd, p, n, 0);
-        if (r <= 0) return false;
-        p += r;
-        n -= size_t(r);
-    }
-    return true;
-}
-
 std::string base64(const std::vector<uint8_t>& raw) {
     std::string out(4 * ((raw.size() + 2) / 3) + 1, '\0');
     int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), raw.data(), int(raw.size()));
@@ -94,14 +82,14 @@ std::string ConsoleClient::WrapPassword(const std::string& password) {
     unsigned char rnd[32];
     RAND_bytes(rnd, sizeof rnd);
     std::string k;
-    for (unsigned char c : rnd) k += kAlphabet[c % 60];
+    for (unsigned char c : rnd) k += NetlibPeer::kKeyAlphabet[c % 60];
     std::string key = k;
     key.resize(32, ' ');
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     std::vector<uint8_t> out(digest.size() + 32);
     int l1 = 0, l2 = 0;
     EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
-                       reinterpret_cast<const unsigned char*>(kLoginIV));
+                       reinterpret_cast<const unsigned char*>(NetlibPeer::kLoginIV));
     EVP_EncryptUpdate(ctx, out.data(), &l1, reinterpret_cast<const unsigned char*>(digest.data()), int(digest.size()));
     EVP_EncryptFinal_ex(ctx, out.data() + l1, &l2);
     EVP_CIPHER_CTX_free(ctx);
@@ -153,17 +141,7 @@ bool ConsoleClient::Connect(int port) {
     return true;
 }
 
-void ConsoleClient::SendPacket(const std::vector<uint8_t>& packet) {
-    std::vector<uint8_t> frame;
-    NetlibPeer::PutU32(frame, uint32_t(packet.size()));
-    frame.insert(frame.end(), packet.begin(), packet.end());
-    size_t off = 0;
-    while (off < frame.size()) {
-        ssize_t w = ::send(m_fd, frame.data() + off, frame.size() - off, MSG_NOSIGNAL);
-        if (w <= 0) return;
-        off += size_t(w);
-    }
-}
+void ConsoleClient::SendPacket(const std::vector<uint8_t>& packet) { NetlibPeer::SendFrame(m_fd, packet); }
 
 void ConsoleClient::SendRaw(const std::string& type, const std::vector<uint8_t>& fields) {
     std::lock_guard lock(m_writeLock);
@@ -223,12 +201,8 @@ void ConsoleClient::Run() {
         }
         pollfd p{m_fd, POLLIN, 0};
         if (::poll(&p, 1, 50) <= 0) continue;
-        uint8_t h[4];
-        if (!readAll(m_fd, h, 4)) break;
-        const uint32_t n = uint32_t(h[0]) << 24 | uint32_t(h[1]) << 16 | uint32_t(h[2]) << 8 | h[3];
-        if (n > 16384) break;
-        std::vector<uint8_t> packet(n);
-        if (n && !readAll(m_fd, packet.data(), n)) break;
+        std::vector<uint8_t> packet;
+        if (!NetlibPeer::ReadFrame(m_fd, packet)) break;
         try {
             Handle(packet);
         } catch (const std::exception&) {
