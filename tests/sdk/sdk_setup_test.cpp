@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Upward.h"
+#include "netfw/flow/IChannelProperties.h"
 #include "sdk/SDKManagerNew.h"
 #include "sdk/SdkSetup.h"
 #include "ui/IGuideChannel.h"
@@ -14,4 +15,11 @@ TEST(SdkSetup, InstallRegistersTheGuideChannel) {
     SDKManagerNew::isRePackage = true;
     EXPECT_TRUE(CallUpward(&IGuideChannel::IsRePackage));
     SDKManagerNew::isRePackage = false;
+}
+
+// The boot flow reads channel properties through the SDK facade.
+TEST(SdkSetup, InstallRegistersTheChannelProperties) {
+    SdkSetup::Install();
+    EXPECT_EQ(ChannelProperty("ChannelName", "none"), "none");
+    EXPECT_EQ(CallUpward(&IChannelProperties::GetProperties, std::string("NetworkID"), std::string("1")), "1");
 }
