@@ -10,8 +10,4 @@ void ClientReportClass::Log(const std::string& eventID, const StringMap& data) {
     sdkmessage::Send(msg);
 }
 
-MUSEUM_REGISTER_TYPE(KeyValueData, void);
-MUSEUM_REGISTER_FIELDS(KeyValueData, key, value);
-MUSEUM_REGISTER_TYPE(ClientReport2Server, void);
-MUSEUM_REGISTER_FIELDS(ClientReport2Server, eventName, datas);
 MUSEUM_REGISTER_TYPE(ClientReportClass, LogInterface);

@@ -5,18 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "netfw/SharedRecords.h"
 #include "sdk/SDKInterfaces.h"
-
-// The framework's text pair.
-struct KeyValueData {
-    std::string key;
-    std::string value;
-};
-
-struct ClientReport2Server {
-    std::string eventName;
-    std::vector<KeyValueData> datas;
-};
 
 class ClientReportClass : public LogInterface {
 public:
