@@ -243,6 +243,7 @@ TEST_F(PreloginTest, GameServerAddressSettingWinsAndEmptyUsesTheServersAddress) 
     StartPrelogin("platform-user-7");
     ASSERT_TRUE(RunUntilConnectedOrStopped());
     EXPECT_EQ(account->ServerUrl, gameAddress);
+    EXPECT_TRUE(gamePeer.WaitForConnections(1, std::chrono::seconds(30)));
     EXPECT_EQ(gamePeer.connections(), 1);
 
     Network::Instance()->Disconnect();
@@ -253,6 +254,7 @@ TEST_F(PreloginTest, GameServerAddressSettingWinsAndEmptyUsesTheServersAddress) 
     StartPrelogin("platform-user-7");
     ASSERT_TRUE(RunUntilConnectedOrStopped());
     EXPECT_EQ(account->ServerUrl, gameAddress);
+    EXPECT_TRUE(gamePeer.WaitForConnections(2, std::chrono::seconds(30)));
     EXPECT_EQ(gamePeer.connections(), 2);
 }
 

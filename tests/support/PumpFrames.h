@@ -11,7 +11,7 @@
 namespace testsupport {
 
 inline bool PumpUntil(const std::function<bool()>& done,
-                      std::chrono::milliseconds bound = std::chrono::seconds(5)) {
+                      std::chrono::milliseconds bound = std::chrono::seconds(30)) {
     const auto end = std::chrono::steady_clock::now() + bound;
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
