@@ -125,7 +125,7 @@ public:
     // column of the fault.
     static JsonValue Parse(std::string_view text, bool bareWordsAsAbsent = false);
 
-    // Compact text: no whitespace; text escapes \" \\ \b \f \n \r \t, other
+    // Compact text: no whitespace; negative zero as "-0.0"; text escapes \" \\ \b \f \n \r \t, other
     // control characters as \u00xx, everything else (non-ASCII included) as is.
     static std::string Write(const JsonValue& value);
     static void Write(const JsonValue& value, std::string& out);

@@ -247,7 +247,9 @@ private:
     friend class SceneManager;
     GameObject();
     void Attach(std::shared_ptr<Component> c, const nlohmann::json* values);
-    static GameObject* BuildLoading(const nlohmann::json& d, Transform* parent, std::vector<GameObject*>& built);
+    // Objects nest at most Json::kMaxDepth deep; a deeper one is refused.
+    static GameObject* BuildLoading(const nlohmann::json& d, Transform* parent, std::vector<GameObject*>& built,
+                                    int depth = 0);
     void RefreshTree();
     static void DestroyTree(GameObject* obj);
 
