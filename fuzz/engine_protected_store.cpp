@@ -1,5 +1,6 @@
 // The protected store's file, read back with a key made on the first run.
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -7,11 +8,18 @@
 #include "engine/ProtectedStore.h"
 #include "FuzzInput.h"
 
+namespace {
+char s_root[] = "/tmp/museum-fuzz-store-XXXXXX";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzQuietLog();
-    char root[] = "/tmp/museum-fuzz-store-XXXXXX";
-    if (!mkdtemp(root)) std::abort();
-    engine::Application::SetRoot(root);
+    if (!mkdtemp(s_root)) std::abort();
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(s_root, ignored);
+    });
+    engine::Application::SetRoot(s_root);
     engine::ProtectedStore::Set("seed", "value");
     if (!engine::ProtectedStore::Save()) std::abort();
     return 0;
