@@ -35,6 +35,9 @@ protected:
         GameSettings::GameServerAddress = gameAddress;
         HttpNetwork::Instance()->Timeout = HttpNetwork::c_timeout;
         account = PlayerAccountStorage::Instance();
+        // Waits on real I/O fast-forward the virtual clock; the step
+        // deadlines have tests of their own.
+        account->StepDeadline = 3600.0f;
         EventHelper::On("login_progress", Callback<float>::Bind(this, [this](float p) { progress.push_back(p); }));
         EventHelper::On("login_error", Callback<std::string>::Bind(this, [this](std::string e) { loginErrors.push_back(e); }));
         EventHelper::On("conneted", Callback<>::Bind(this, [this] { ++connected; }));
