@@ -6,7 +6,7 @@
 #include "app/ApplicationStatusManager.h"
 #include "app/GlobalLogicManager.h"
 #include "app/GuardedCall.h"
-#include "app/HookCall.h"
+#include "app/Upward.h"
 #include "app/StartupHooks.h"
 #include "app/Timer.h"
 #include "engine/Application.h"
@@ -33,7 +33,7 @@ AppMode ApplicationManager::GetAppMode() {
 }
 
 std::string ApplicationManager::Version() {
-    return engine::Application::version + "." + CallHook(StartupHooks::HotUpdateVersion);
+    return engine::Application::version + "." + CallUpward(StartupHooks::HotUpdateVersion);
 }
 
 AppMode ApplicationManager::ParseAppMode(const std::string& text) {
@@ -116,44 +116,44 @@ void ApplicationManager::AppLaunch() {
     engine::Screen::sleepTimeout = engine::Screen::NeverSleep;
 
     SetResourceLoadType(useCacheWhenLoadResource);
-    CallHook(StartupHooks::AudioPlayManagerInit);
-    CallHook(StartupHooks::MemoryManagerInit);
+    CallUpward(StartupHooks::AudioPlayManagerInit);
+    CallUpward(StartupHooks::MemoryManagerInit);
     Timer::Init();
-    CallHook(StartupHooks::InputManagerInit);
-    CallHook(StartupHooks::UIManagerInit);
+    CallUpward(StartupHooks::InputManagerInit);
+    CallUpward(StartupHooks::UIManagerInit);
     ApplicationStatusManager::Init();
     GlobalLogicManager::Init();
 
     if (m_AppMode == AppMode::Release) {
-        CallHook(StartupHooks::LogInit, false);
-        CallHook(StartupHooks::SDKManagerInit);
+        CallUpward(StartupHooks::LogInit, false);
+        CallUpward(StartupHooks::SDKManagerInit);
         InitGlobalLogic();
         // No status is current yet, so this enters at once without a fade.
         ApplicationStatusManager::EnterStatus(m_Status, true);
     } else {
-        CallHook(StartupHooks::GUIConsoleInit);
+        CallUpward(StartupHooks::GUIConsoleInit);
         // The developer tools run this when the developer launches the game.
         engine::Ref<ApplicationManager> self(this);
-        CallHook(StartupHooks::DevelopReplayAddLaunchStep, CallBack<>::Bind(this, [self] {
+        CallUpward(StartupHooks::DevelopReplayAddLaunchStep, CallBack<>::Bind(this, [self] {
                      ApplicationManager* app = self.get();
                      if (!app) return;
-                     CallHook(StartupHooks::SDKManagerInit);
+                     CallUpward(StartupHooks::SDKManagerInit);
                      app->InitGlobalLogic();
                      ApplicationStatusManager::EnterTestModel(app->m_Status);
                  }));
-        CallHook(StartupHooks::DevelopReplayInit, m_quickLunch);
+        CallUpward(StartupHooks::DevelopReplayInit, m_quickLunch);
     }
 
-    CallHook(StartupHooks::LanguageManagerInit);
+    CallUpward(StartupHooks::LanguageManagerInit);
     if (s_OnApplicationModuleInitEnd) s_OnApplicationModuleInitEnd.Invoke();
 }
 
 void ApplicationManager::SetResourceLoadType(bool useCache) {
     if (m_useAssetsBundle) {
-        CallHook(StartupHooks::HotUpdateCheckLocalVersion);
-        CallHook(StartupHooks::ResourceManagerInitialize, true, useCache);
+        CallUpward(StartupHooks::HotUpdateCheckLocalVersion);
+        CallUpward(StartupHooks::ResourceManagerInitialize, true, useCache);
     } else {
-        CallHook(StartupHooks::ResourceManagerInitialize, false, useCache);
+        CallUpward(StartupHooks::ResourceManagerInitialize, false, useCache);
     }
 }
 

@@ -2,8 +2,10 @@
 
 #include "app/ApplicationManager.h"
 #include "app/GuardedCall.h"
-#include "app/HookCall.h"
+#include "app/IMemoryMonitor.h"
+#include "app/IWindowHost.h"
 #include "app/StartupHooks.h"
+#include "app/Upward.h"
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
 
@@ -16,10 +18,10 @@ std::string stepPrefix(const char* prefix, const std::string& statusName) {
     return prefix + statusName + " ";
 }
 
-void setInput(bool enable) { CallHook(StartupHooks::SetEventSystemEnable, enable); }
+void setInput(bool enable) { CallUpward(&IWindowHost::SetEventSystemEnable, enable); }
 
 void freeMemoryWhenAsked() {
-    if (CallHook(StartupHooks::MemoryNeedReleaseMemory)) CallHook(StartupHooks::MemoryFreeMemory);
+    if (CallUpward(&IMemoryMonitor::NeedReleaseMemory)) CallUpward(&IMemoryMonitor::FreeMemory);
 }
 
 void logNoStatusClass(const std::string& statusName) {
@@ -78,8 +80,8 @@ void ApplicationStatusManager::EnterStatusLogic(const std::string& statusName, b
         setInput(false);
         CallBack<> step = CallBack<>::Bind(&s_switchStepToken, [statusName] { SwitchAfterFadeIn(statusName); });
         if (StartupHooks::CameraFadeInToOut)
-            StartupHooks::CameraFadeInToOut(s_fadeInTime, s_afterInDelayTime, s_fadeOutTime, step, CallBack<>(), 0.0f,
-                                            false);
+            CallUpward(StartupHooks::CameraFadeInToOut, s_fadeInTime, s_afterInDelayTime, s_fadeOutTime, step,
+                       CallBack<>(), 0.0f, false);
         else
             SwitchAfterFadeIn(statusName);  // no fade service: switch at once
         return;

@@ -18,7 +18,7 @@ namespace {
 
 // Sibling position of w's object under `parent`; -1 when it is not a child there.
 int positionUnder(engine::Transform* parent, UIWindowBase* w) {
-    engine::GameObject* go = CallHook(StartupHooks::WindowObject, w);
+    engine::GameObject* go = CallUpward(&IWindowHost::WindowObject, w);
     if (!parent || !go) return -1;
     const auto& children = parent->children();
     auto it = std::find(children.begin(), children.end(), go->transform());
@@ -28,10 +28,10 @@ int positionUnder(engine::Transform* parent, UIWindowBase* w) {
 }  // namespace
 
 int IApplicationStatus::SortUIWindow(UIWindowBase* a, UIWindowBase* b) {
-    const int ta = CallHook(StartupHooks::WindowType, a);
-    const int tb = CallHook(StartupHooks::WindowType, b);
+    const int ta = CallUpward(&IWindowHost::WindowType, a);
+    const int tb = CallUpward(&IWindowHost::WindowType, b);
     if (ta != tb) return ta < tb ? -1 : 1;
-    engine::GameObject* goA = CallHook(StartupHooks::WindowObject, a);
+    engine::GameObject* goA = CallUpward(&IWindowHost::WindowObject, a);
     engine::Transform* parent = goA ? goA->transform()->parent() : nullptr;
     const int pa = positionUnder(parent, a);
     const int pb = positionUnder(parent, b);
@@ -59,21 +59,21 @@ UIWindowBase* IApplicationStatus::GetStatusTopUIWindow() const { return m_uiList
 
 UIWindowBase* IApplicationStatus::GetUI(const std::string& name) const {
     for (UIWindowBase* w : m_uiList) {
-        engine::GameObject* go = CallHook(StartupHooks::WindowObject, w);
+        engine::GameObject* go = CallUpward(&IWindowHost::WindowObject, w);
         if (go && go->name() == name) return w;
     }
     return nullptr;
 }
 
 UIWindowBase* IApplicationStatus::OpenUI(const std::string& name) {
-    UIWindowBase* ui = CallHook(StartupHooks::OpenUIWindow, name);
+    UIWindowBase* ui = CallUpward(&IWindowHost::OpenUIWindow, name);
     if (ui) m_uiList.push_back(ui);
     return ui;
 }
 
 void IApplicationStatus::OpenUIAsyncByName(const std::string& name) {
     // Statuses live for the whole run, so the window list outlives the load.
-    CallHook(StartupHooks::OpenUIAsync, name, std::function<void(UIWindowBase*)>([this](UIWindowBase* ui) {
+    CallUpward(&IWindowHost::OpenUIAsync, name, std::function<void(UIWindowBase*)>([this](UIWindowBase* ui) {
                  if (ui) m_uiList.push_back(ui);
              }));
 }
@@ -85,15 +85,15 @@ void IApplicationStatus::LogNotOpened(const std::string& what) {
 void IApplicationStatus::CloseUI(UIWindowBase* ui, bool isPlayAnim) {
     auto it = ui ? std::find(m_uiList.begin(), m_uiList.end(), ui) : m_uiList.end();
     if (it == m_uiList.end()) {
-        LogNotOpened(ui ? CallHook(StartupHooks::WindowText, ui) : std::string());
+        LogNotOpened(ui ? CallUpward(&IWindowHost::WindowText, ui) : std::string());
         return;
     }
     m_uiList.erase(it);
-    CallHook(StartupHooks::CloseUIWindow, ui, isPlayAnim);
+    CallUpward(&IWindowHost::CloseUIWindow, ui, isPlayAnim);
 }
 
 void IApplicationStatus::CloseAllUI(bool isPlayAnim) {
     const std::vector<UIWindowBase*> list = m_uiList;
-    for (UIWindowBase* ui : list) CallHook(StartupHooks::CloseUIWindow, ui, isPlayAnim);
+    for (UIWindowBase* ui : list) CallUpward(&IWindowHost::CloseUIWindow, ui, isPlayAnim);
     m_uiList.clear();
 }

@@ -5,7 +5,7 @@
 //
 // The window operations keep m_uiList, the windows opened through this status
 // and not yet closed through it, and reach the window manager through the
-// StartupHooks window slots (windows are opaque here).
+// window host (IWindowHost; windows are opaque here).
 
 #include <string>
 #include <type_traits>
@@ -13,8 +13,8 @@
 
 #include "app/CallBack.h"
 #include "app/ClassName.h"
-#include "app/HookCall.h"
-#include "app/StartupHooks.h"
+#include "app/IWindowHost.h"
+#include "app/Upward.h"
 #include "engine/Routine.h"
 
 class UIWindowBase;
@@ -60,7 +60,7 @@ public:
     bool IsUIOpen() const {
         const std::string name = ClassNameOf<T>();
         for (UIWindowBase* w : m_uiList)
-            if (CallHook(StartupHooks::WindowClassName, w) == name && CallHook(StartupHooks::WindowIsOpen, w))
+            if (CallUpward(&IWindowHost::WindowClassName, w) == name && CallUpward(&IWindowHost::WindowIsOpen, w))
                 return true;
         return false;
     }
@@ -83,7 +83,7 @@ public:
     void CloseUI(UIWindowBase* ui, bool isPlayAnim = true);
     template <class T>
     void CloseUI(bool isPlayAnim = true) {
-        UIWindowBase* ui = CallHook(StartupHooks::GetUI, ClassNameOf<T>());
+        UIWindowBase* ui = CallUpward(&IWindowHost::GetUI, ClassNameOf<T>());
         if (!ui) LogNotOpened(ClassNameOf<T>());
         CloseUI(ui, isPlayAnim);
     }

@@ -132,21 +132,16 @@ void FillObject(const TypeInfo* type, void* object, const JsonValue& d, int dept
 bool FromModel(const ValueType& t, const JsonValue& d, void* out, int depth) {
     CheckDepth(depth);
     if (d.IsNull()) return false;
+    if (JsonValueConvert::IsPlain(t)) {
+        try {
+            JsonValueConvert::ToPlain(d, t, out, false);
+        } catch (const std::exception& e) {
+            throw std::runtime_error("无法转换类型， type：" + t.Name() + "  valueType: " +
+                                     JsonValue::KindName(d.kind()) + "\n " + e.what());
+        }
+        return true;
+    }
     switch (t.kind) {
-        case ValueKind::Bool:
-        case ValueKind::Int:
-        case ValueKind::UInt:
-        case ValueKind::Float:
-        case ValueKind::Double:
-        case ValueKind::String:
-        case ValueKind::Enum:
-            try {
-                JsonValueConvert::ToPlain(d, t, out, false);
-            } catch (const std::exception& e) {
-                throw std::runtime_error("无法转换类型， type：" + t.Name() + "  valueType: " +
-                                         JsonValue::KindName(d.kind()) + "\n " + e.what());
-            }
-            return true;
         case ValueKind::Any: t.setAny(out, JsonValue(d)); return true;
         case ValueKind::List:
             t.clear(out);
@@ -185,6 +180,7 @@ bool FromModel(const ValueType& t, const JsonValue& d, void* out, int depth) {
             t.assign(out, obj);
             return true;
         }
+        default: break;  // the plain kinds, above
     }
     return false;
 }

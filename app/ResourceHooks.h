@@ -1,7 +1,8 @@
 #pragma once
 // Calls from the framework core into the resource manager, which lives in a
-// higher library (assets). That library fills the slots in its Install();
-// an empty slot answers its default. Main thread only.
+// higher library (assets). That library fills the slots in
+// AssetsSetup::Install(); callers go through CallUpward (app/Upward.h), so an
+// empty slot answers its default. Main thread only.
 
 #include <functional>
 #include <optional>
@@ -22,13 +23,4 @@ struct ResourceHooks {
 
     // Empties every slot (tests).
     static void Clear();
-
-    // The slots with their defaults.
-    static std::optional<std::string> CallLoadText(const std::string& name) {
-        return LoadText ? LoadText(name) : std::nullopt;
-    }
-    static bool CallGetIsExitRes(const std::string& name) { return GetIsExitRes ? GetIsExitRes(name) : false; }
-    static void CallDestoryAssetsCounter(const std::string& name, int times) {
-        if (DestoryAssetsCounter) DestoryAssetsCounter(name, times);
-    }
 };

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 #include "app/ParseTool.h"
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"

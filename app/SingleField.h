@@ -14,7 +14,7 @@
 #include <typeindex>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/FieldType.h"
 #include "engine/Math.h"

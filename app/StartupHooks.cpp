@@ -14,17 +14,5 @@ void StartupHooks::Clear() {
     DevelopReplayInit = nullptr;
     LanguageManagerInit = nullptr;
     HotUpdateVersion = nullptr;
-    SetEventSystemEnable = nullptr;
-    MemoryNeedReleaseMemory = nullptr;
-    MemoryFreeMemory = nullptr;
     CameraFadeInToOut = nullptr;
-    OpenUIWindow = nullptr;
-    OpenUIAsync = nullptr;
-    CloseUIWindow = nullptr;
-    GetUI = nullptr;
-    WindowType = nullptr;
-    WindowObject = nullptr;
-    WindowIsOpen = nullptr;
-    WindowClassName = nullptr;
-    WindowText = nullptr;
 }

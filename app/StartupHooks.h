@@ -1,19 +1,15 @@
 #pragma once
-// Calls from the framework core into the subsystems above it: the start-up
-// sequence and the status switch reach managers that live in higher
-// libraries. Each slot is filled at start-up by the library that provides the
-// service (its Install function); an empty slot does nothing and answers its
-// default. Main thread only.
+// The start-up steps that the framework core calls in higher libraries, each
+// a single call with no state of its own. Each slot is filled at start-up by
+// the library that provides it (its <Folder>Setup::Install) and called
+// through CallUpward (app/Upward.h); an empty slot does nothing and answers
+// its default. Services with state are interfaces instead (IWindowHost,
+// IMemoryMonitor). Main thread only.
 
 #include <functional>
 #include <string>
 
 #include "app/CallBack.h"
-
-namespace engine {
-class GameObject;
-}
-class UIWindowBase;  // defined by the UI framework
 
 struct StartupHooks {
     // ---- start-up, in the order the application calls them
@@ -35,25 +31,10 @@ struct StartupHooks {
     static inline std::function<std::string()> HotUpdateVersion;
 
     // ---- status switch
-    static inline std::function<void(bool enable)> SetEventSystemEnable;
-    static inline std::function<bool()> MemoryNeedReleaseMemory;
-    static inline std::function<void()> MemoryFreeMemory;
+    // The camera fade around a switch; while empty the switch happens at once.
     // (fade-in, black pause, fade-out, after fade-in, after fade-out, delay, force alpha)
     static inline std::function<void(float, float, float, const CallBack<>&, const CallBack<>&, float, bool)>
         CameraFadeInToOut;
-
-    // ---- windows, for the status's window list
-    static inline std::function<UIWindowBase*(const std::string& name)> OpenUIWindow;
-    static inline std::function<void(const std::string& name, const std::function<void(UIWindowBase*)>& opened)>
-        OpenUIAsync;
-    static inline std::function<void(UIWindowBase* ui, bool isPlayAnim)> CloseUIWindow;
-    // The open window of that name (class name), or null.
-    static inline std::function<UIWindowBase*(const std::string& name)> GetUI;
-    static inline std::function<int(UIWindowBase*)> WindowType;                // m_UIType
-    static inline std::function<engine::GameObject*(UIWindowBase*)> WindowObject;
-    static inline std::function<bool(UIWindowBase*)> WindowIsOpen;            // Open or OpenAnim
-    static inline std::function<std::string(UIWindowBase*)> WindowClassName;  // exact class
-    static inline std::function<std::string(UIWindowBase*)> WindowText;       // text form
 
     // Empties every slot (tests).
     static void Clear();

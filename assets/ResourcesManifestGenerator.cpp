@@ -16,6 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The folder's own description, not a resource.
+const char* const c_folderReadme = "README.md";
+
 // The files of a resource kind below `root`, as "/"-separated relative paths in name order.
 std::vector<std::string> ResourceFiles(const fs::path& root) {
     std::vector<std::string> files;
@@ -51,7 +54,7 @@ std::string ResourcesManifestGenerator::Generate(const std::string& resourcesFol
 
     for (const std::string& file : ResourceFiles(resourcesFolder)) {
         const std::string stem = PathUtils::RemoveExtension(file);
-        if (stem == manifestStem) continue;
+        if (stem == manifestStem || file == c_folderReadme) continue;
         if (!engine::IsSafeRelativePath(file) || file.find_first_of("\t\r\n\"") != std::string::npos)
             throw std::runtime_error("cannot list ->" + file + "<-: its path is not a plain table cell");
         const std::string key = ResourcesConfigManager::ToManifestKey(PathUtils::GetFileName(stem));

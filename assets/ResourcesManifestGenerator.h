@@ -3,7 +3,7 @@
 // resources folder: one row per logical name (the file name without folder
 // and extension, lower-cased) with "Path" = the file's path below the folder,
 // extension kept. Only files of a resource kind are listed (engine/README.md),
-// the manifest itself excepted; files that differ only in extension are one
+// the manifest itself and the folder's own README.md excepted; files that differ only in extension are one
 // resource (the first in name order is listed). Rows come in path order.
 // Used by tools/resources_manifest and by tests. Main thread only.
 

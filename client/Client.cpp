@@ -168,7 +168,7 @@ int RunClient(const ClientOptions& options) {
     if (std::filesystem::exists(gameSettings)) GameSettings::Load(gameSettings);
     if (options.accountServer) GameSettings::AccountServerURL = *options.accountServer;
     if (options.gameServer) GameSettings::GameServerAddress = *options.gameServer;
-    InstallClientHooks();
+    InstallLibraries();
 
     std::string scenePath = options.scene;
     if (!std::filesystem::path(scenePath).is_absolute()) scenePath = options.resourcesPath + "/" + scenePath;

@@ -26,5 +26,5 @@ std::optional<ClientOptions> ParseClientOptions(const std::vector<std::string>& 
 // Runs the client; returns the process exit status.
 int RunClient(const ClientOptions& options);
 
-// Fills the start-up hooks of every library (called by RunClient).
-void InstallClientHooks();
+// Runs the installer of every library (called by RunClient).
+void InstallLibraries();

@@ -27,8 +27,10 @@ function(museum_library name)
   set_property(GLOBAL PROPERTY MUSEUM_SOURCES_${name} "${srcs}")
 endfunction()
 
-# Fails configuration when a file of a library includes "<folder>/..." of a
-# library that it does not list among its dependencies.
+# Fails configuration when a file of a library includes a header of a library
+# that it does not list among its dependencies. Every include form counts:
+# "folder/x.h", <folder/x.h> and "../folder/x.h" (a quoted name is looked up
+# beside the including file first, as the compiler does).
 function(museum_check_layers)
   get_property(folders GLOBAL PROPERTY MUSEUM_FOLDERS)
   foreach(entry IN LISTS folders)
@@ -37,9 +39,22 @@ function(museum_check_layers)
     get_property(deps GLOBAL PROPERTY MUSEUM_DEPS_${name})
     get_property(srcs GLOBAL PROPERTY MUSEUM_SOURCES_${name})
     foreach(f IN LISTS srcs)
-      file(STRINGS ${f} incs REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+      get_filename_component(fdir "${f}" DIRECTORY)
+      file(STRINGS ${f} incs REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
       foreach(line IN LISTS incs)
-        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" inc "${line}")
+        if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\"")
+          set(inc "${CMAKE_MATCH_1}")
+          set(beside "${fdir}/${inc}")
+          cmake_path(NORMAL_PATH beside)
+          if(EXISTS "${beside}" OR inc MATCHES "^\\.\\.?/")
+            file(RELATIVE_PATH inc "${CMAKE_SOURCE_DIR}" "${beside}")
+          endif()
+        elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]*)>")
+          set(inc "${CMAKE_MATCH_1}")
+        else()
+          continue()
+        endif()
+        cmake_path(NORMAL_PATH inc)
         # The longest matching folder decides (game/screens before game).
         set(best "")
         set(bestlen 0)

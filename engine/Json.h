@@ -8,6 +8,14 @@
 // 32-bit floats and doubles in their shortest round-trip text.
 //
 // Any thread; values are plain data.
+//
+// Which JSON model serves what: nlohmann-json reads and writes every JSON text
+// that has no exact form to keep (settings, server replies, tests, the
+// engine's own files). This model exists only for the reflection mappers
+// (app/JsonUtils, Serializer, Deserializer, YamlUtils and the registry's Any
+// fields), whose text forms nlohmann cannot give: a float written apart from
+// a double, the number and escape forms those mappers fix, and member order
+// kept as read.
 
 #include <cstdint>
 #include <stdexcept>

@@ -4,6 +4,7 @@
 
 #include "app/ParseTool.h"
 #include "app/ResourceHooks.h"
+#include "app/Upward.h"
 #include "app/TextSplit.h"
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
@@ -52,7 +53,7 @@ std::vector<std::string> ConfigHelper::TableNames() const {
 void ConfigHelper::Init() {
     CommonDefinde::Reset();
     for (const auto& [name, loader] : _mConfigTypeTable) {
-        const std::optional<std::string> text = ResourceHooks::CallLoadText(name);
+        const std::optional<std::string> text = CallUpward(ResourceHooks::LoadText, name);
         if (!text) throw ConfigTableError("game table " + name + " cannot be loaded");
         try {
             _mConfigMap[loader.type] = loader.fill(*text);

@@ -90,7 +90,7 @@ const std::string& language::ContentFormat() const {
     squeezed.reserve(text.size());
     for (char c : text)
         if (c != ' ') squeezed += c;
-    // Each "%s" becomes one space, the cut between two pieces.
+    // Each "%s" cuts the text; the cuts become "{0}", "{1}", ... in order.
     std::vector<std::string> pieces(1);
     for (size_t i = 0; i < squeezed.size(); ++i) {
         if (squeezed[i] == '%' && i + 1 < squeezed.size() && squeezed[i + 1] == 's') {

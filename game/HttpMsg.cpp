@@ -1,36 +1,28 @@
 #include "game/HttpMsg.h"
 
-#include <nlohmann/json.hpp>
-#include <limits>
 #include <stdexcept>
+#include <string>
+#include <type_traits>
+
+#include <nlohmann/json.hpp>
+
+#include "game/JsonFields.h"
 
 namespace {
 
+// One field through the strict server-JSON reader; a null keeps the default.
+// A misfit keeps this reply's own texts, which name the field only.
 template <class T>
 void read(const nlohmann::json& j, const char* name, T& field) {
     auto it = j.find(name);
     if (it == j.end() || it->is_null()) return;
     try {
-        if constexpr (std::is_same_v<T, std::string>) {
-            field = it->template get<std::string>();
-        } else {
-            // Numbers only, in the field's range (no strings, booleans, fractions).
-            if (!it->is_number_integer()) throw std::runtime_error("not a whole number");
-            if (it->is_number_unsigned()) {
-                const auto v = it->template get<std::uint64_t>();
-                if (v > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) throw std::runtime_error("out of range");
-                field = static_cast<T>(v);
-            } else {
-                const auto v = it->template get<std::int64_t>();
-                if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max())
-                    throw std::runtime_error("out of range");
-                field = static_cast<T>(v);
-            }
-        }
-    } catch (const nlohmann::json::exception&) {
-        throw std::runtime_error(std::string("account server reply: field ") + name + " has the wrong type");
-    } catch (const std::runtime_error& e) {
-        throw std::runtime_error(std::string("account server reply: field ") + name + " is " + e.what());
+        JsonFields::ReadValue(*it, field, name);
+    } catch (const JsonFieldError&) {
+        const char* what = std::is_same_v<T, std::string> ? " has the wrong type"
+                           : !it->is_number_integer()     ? " is not a whole number"
+                                                          : " is out of range";
+        throw std::runtime_error(std::string("account server reply: field ") + name + what);
     }
 }
 

@@ -1,9 +1,10 @@
 #include "game/HttpNetwork.h"
 
+#include "app/Upward.h"
 #include "engine/HttpClient.h"
 #include "engine/Log.h"
 #include "game/GameSettings.h"
-#include "game/ScreenHooks.h"
+#include "game/IScreenServices.h"
 
 HttpNetwork* HttpNetwork::Instance() {
     static HttpNetwork s_instance;
@@ -15,7 +16,7 @@ engine::Routine HttpNetwork::Post(HttpMsg msgRequest, ReplyCallback callback, Er
     co_await request;
     engine::Debug::Log("account server response code: " + std::to_string(request->responseCode()));
     if (request->result() != engine::HttpResult::Success) {
-        if (ScreenHooks::Notice) ScreenHooks::Notice(c_cannotConnect, "", 0.75f);
+        CallUpward(&IScreenServices::Notice, c_cannotConnect, "", 0.75f);
         engine::Debug::LogError("account server request failed: " + request->error());
         co_return;
     }

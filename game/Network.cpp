@@ -3,13 +3,14 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "app/Upward.h"
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
 #include "game/EventHelper.h"
 #include "game/NetworkHelper.h"
 #include "game/PlayerAccountStorage.h"
 #include "game/ProtocolRegister.h"
-#include "game/ScreenHooks.h"
+#include "game/IScreenServices.h"
 
 MUSEUM_REGISTER_TYPE(Network, engine::Behaviour);
 
@@ -153,7 +154,7 @@ void Network::AddProtocol(const std::string& msgId, ProtocolFactory factory) {
 
 std::shared_ptr<engine::WebSocketOperation> Network::Send(BaseProtocol& message) {
     if (!IsConnected()) {
-        if (ScreenHooks::Notice) ScreenHooks::Notice(c_closedText, "", 0.75f);
+        CallUpward(&IScreenServices::Notice, c_closedText, "", 0.75f);
         throw std::runtime_error(c_closedText);
     }
     m_Writer.Clear();

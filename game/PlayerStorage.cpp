@@ -5,6 +5,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "app/TextFormat.h"
+#include "app/Upward.h"
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
 #include "game/CommonDefinde.h"
@@ -13,7 +15,7 @@
 #include "game/Protocols.h"
 #include "game/PlayerAccountStorage.h"
 #include "game/RelicStorage.h"
-#include "game/ScreenHooks.h"
+#include "game/IScreenServices.h"
 #include "game/StorageRequest.h"
 #include "game/StorageText.h"
 #include "game/TaskStorage.h"
@@ -233,9 +235,9 @@ const std::vector<RelicData>& PlayerStorage::GetRelicDisplay() {
 }
 
 void PlayerStorage::AdvanceGuideFrom(const std::string& step, int32_t guide) {
-    if (!ScreenHooks::GuideCurrentKey || ScreenHooks::GuideCurrentKey() != step) return;
-    if (ScreenHooks::GuideNext) ScreenHooks::GuideNext();
-    RequestUpdateGuide(ScreenHooks::GuideCurrentKey());
+    if (!FindUpward<IScreenServices>() || CallUpward(&IScreenServices::GuideCurrentKey) != step) return;
+    CallUpward(&IScreenServices::GuideNext);
+    RequestUpdateGuide(CallUpward(&IScreenServices::GuideCurrentKey));
     SetGuide(guide);
 }
 
@@ -319,12 +321,7 @@ void PlayerStorage::OnExtendImmediately(ExtendImmediatelyProtocol* msg) {
 
 void PlayerStorage::OnExtendLoot(ExtendLootProtocol* msg) {
     EventHelper::Emit("loading_finish");
-    switch (msg->result) {
-        case 1: return;
-        case 3: Notice("looted"); return;
-        case 2: Notice("not finish"); return;
-        default: break;
-    }
+    if (!LootSucceeded(msg->result)) return;
     RoleData* role = RoleFor("\"sExtendLoot\"");
     if (!role) return;
     role->ExtendLootStatus = msg->extendLootStatus;
@@ -344,7 +341,7 @@ void PlayerStorage::OnExtendLootStatusUpdate(ExtendLootStatusUpdateProtocol* msg
         const int32_t after = msg->extendFinishTimestamp >= m_ServerTimestamp
                                   ? static_cast<int32_t>(msg->extendFinishTimestamp - m_ServerTimestamp)
                                   : 0;
-        Notice(FormatText(CommonDefinde::LanguageText(907), {CountDown(before), CountDown(after)}), "", 2.15f);
+        Notice(TextFormat::Format(CommonDefinde::LanguageText(907), {CountDown(before), CountDown(after)}), "", 2.15f);
     }
     role->ExtendFinishTimestamp = msg->extendFinishTimestamp;
     EventHelper::Emit("extend_state");
@@ -364,7 +361,7 @@ void PlayerStorage::OnGoldUpdate(GoldUpdateProtocol* msg) {
     const int64_t before = role->Gold;
     role->Gold = msg->currentGold;
     EventHelper::Emit("update_gold", static_cast<int64_t>(msg->variance));
-    if (role->Gold > before) Notice(FormatText("+{0}", {std::to_string(msg->variance)}), "icon_coin");
+    if (role->Gold > before) Notice(TextFormat::Format("+{0}", {std::to_string(msg->variance)}), "icon_coin");
 }
 
 void PlayerStorage::OnExpUpdate(ExpUpdateProtocol* msg) {

@@ -9,7 +9,7 @@ bool isMarker(std::uint8_t b) { return b <= c_textMarker; }
 
 const std::optional<std::string>& Reader::SetBuffer(std::span<const std::uint8_t> buffer) {
     mMsgId.reset();
-    mMsgIdRead = false;
+    m_msgIdRead = false;
     mOffset = 0;
     mReader.assign(buffer.begin(), buffer.end());
     NetworkHelper::Scramble(mReader, NetworkHelper::SECRET);
@@ -17,8 +17,8 @@ const std::optional<std::string>& Reader::SetBuffer(std::span<const std::uint8_t
 }
 
 const std::optional<std::string>& Reader::MsgId() {
-    if (!mMsgIdRead) {
-        mMsgIdRead = true;
+    if (!m_msgIdRead) {
+        m_msgIdRead = true;
         std::int32_t at = FindElement(0);
         if (at >= 0) mMsgId = GetAt(at);
     }

@@ -44,5 +44,5 @@ private:
     std::vector<std::uint8_t> mReader;  // unscrambled copy of the current frame
     std::int32_t mOffset = 0;
     std::optional<std::string> mMsgId;
-    bool mMsgIdRead = false;
+    bool m_msgIdRead = false;
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/ApplicationStatusManager.h"
+#include "app/Upward.h"
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
 #include "game/CommonDefinde.h"
@@ -12,7 +13,7 @@
 #include "game/EventHelper.h"
 #include "game/JsonFields.h"
 #include "game/Protocols.h"
-#include "game/ScreenHooks.h"
+#include "game/IScreenServices.h"
 #include "game/StorageRequest.h"
 #include "game/StorageText.h"
 
@@ -114,10 +115,8 @@ void RelicStorage::OnExcavate(ExcavateProtocol* msg) {
         for (int32_t id : *msg->relicResult) AddRelic(id, 1);
     EventHelper::Emit("reset_hall_items");
     ApplicationStatusManager::EnterStatus("RelicLootStatus", true);
-    if (ScreenHooks::GuideCurrentKey) {
-        const std::string step = ScreenHooks::GuideCurrentKey();
-        if ((step == "3" || step == "12") && ScreenHooks::GuideNext) ScreenHooks::GuideNext();
-    }
+    const std::string step = CallUpward(&IScreenServices::GuideCurrentKey);
+    if (step == "3" || step == "12") CallUpward(&IScreenServices::GuideNext);
 }
 
 void RelicStorage::OnPromoteRelic(PromoteRelicProtocol* msg) {

@@ -1,24 +1,24 @@
 #pragma once
-// Feedback helpers of the storages: the transient notice, the count-down
-// text and positional placeholders in table texts. Main thread only.
+// Feedback helpers of the storages: the transient notice, the count-down text
+// and the loot replies' results (placeholders in texts: app/TextFormat.h).
+// Main thread only.
 
 #include <cstdint>
 #include <string>
-#include <string_view>
-#include <vector>
 
 namespace storagetext {
 
 // The screens' notice (content, icon sprite name or empty, seconds); nothing
-// while the screens have not filled their hook.
+// while the screens have not registered their services.
 void Notice(const std::string& content, const std::string& icon = "", float time = 0.75f);
 
 // "hh:mm:ss" of a span in seconds through the screens' formatter; the empty
-// text for a negative span or while the hook is empty.
+// text for a negative span or while the screens are not registered.
 std::string CountDown(int32_t span);
 
-// Replaces each "{n}" whose n indexes `args` by that argument. Anything else,
-// stray braces and unknown indices included, stays as it is; never throws.
-std::string FormatText(std::string_view format, const std::vector<std::string>& args);
+// The result of a loot reply (extend loot, task loot): 1 says nothing, 2 shows
+// "not finish", 3 shows "looted"; false for these, true for a success (any
+// other result), which the handler then applies.
+bool LootSucceeded(int32_t result);
 
 }  // namespace storagetext

@@ -93,12 +93,7 @@ void TaskStorage::OnTaskData(TaskDataProtocol* msg) {
 
 void TaskStorage::OnTaskLoot(TaskLootProtocol* msg) {
     EventHelper::Emit("loading_finish");
-    switch (msg->result) {
-        case 1: return;
-        case 3: Notice("looted"); return;
-        case 2: Notice("not finish"); return;
-        default: break;
-    }
+    if (!LootSucceeded(msg->result)) return;
     if (TaskData* task = GetTaskById(msg->taskCfgId)) task->state = msg->taskStatus;
     RaiseTaskNotice();
     EventHelper::Emit("task_refresh");

@@ -14,11 +14,11 @@ void Writer::WriteString(const std::string& msg) {
     std::copy(msg.begin(), msg.end(), mMemStream.begin() + 2);
     NetworkHelper::Scramble(std::span(mMemStream).subspan(2, n), NetworkHelper::SECRET);
     mOffset = static_cast<std::int32_t>(n + 2);
-    mRequestId = msg.substr(0, msg.find(' '));
+    m_requestId = msg.substr(0, msg.find(' '));
 }
 
 void Writer::Reset(std::vector<std::uint8_t> buffer) {
     mMemStream = std::move(buffer);
     mOffset = 0;
-    mRequestId.clear();
+    m_requestId.clear();
 }

@@ -30,14 +30,14 @@ public:
     // Empties the current frame, keeping the buffer.
     void Clear() {
         mOffset = 0;
-        mRequestId.clear();
+        m_requestId.clear();
     }
 
     // The request id (text before the first space) of the current frame.
-    const std::string& RequestId() const { return mRequestId; }
+    const std::string& RequestId() const { return m_requestId; }
 
 private:
     std::vector<std::uint8_t> mMemStream;
     std::int32_t mOffset = 0;  // bytes of the current frame
-    std::string mRequestId;
+    std::string m_requestId;
 };

@@ -3,6 +3,8 @@
 #include <exception>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Log.h"
 
 bool NetworkManager::IsConnect() { return false; }

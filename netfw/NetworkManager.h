@@ -4,7 +4,7 @@
 // Nothing initialises the framework network yet, so there is no message
 // layer: the facade is never connected and every send only logs.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 class NetworkManager {
 public:

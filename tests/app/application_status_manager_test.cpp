@@ -12,6 +12,7 @@
 #include "engine/Engine.h"
 #include "engine/TypeRegistry.h"
 #include "support/LogCapture.h"
+#include "support/UpwardFakes.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ public:
 };
 MUSEUM_REGISTER_TYPE(BrokenCreateStatus, IApplicationStatus);
 
-// A window stand-in: the hooks map the fake pointer back to it.
+// A window stand-in: the fake window host maps the fake pointer back to it.
 struct FakeWindow {
     std::string cls;
     int type = 0;
@@ -81,18 +82,18 @@ protected:
         g_journal.clear();
         m_fades.clear();
         using H = StartupHooks;
-        H::SetEventSystemEnable = [](bool on) { g_journal.push_back(on ? "input on" : "input off"); };
-        H::MemoryNeedReleaseMemory = [this] {
+        m_windows.SetEventSystemEnableFn = [](bool on) { g_journal.push_back(on ? "input on" : "input off"); };
+        m_memory.NeedReleaseMemoryFn = [this] {
             g_journal.push_back("memory?");
             return m_needRelease;
         };
-        H::MemoryFreeMemory = [] { g_journal.push_back("free memory"); };
+        m_memory.FreeMemoryFn = [] { g_journal.push_back("free memory"); };
         H::CameraFadeInToOut = [this](float in, float delay, float out, const CallBack<>& afterIn,
                                       const CallBack<>& afterOut, float initialDelay, bool force) {
             g_journal.push_back("fade");
             m_fades.push_back({in, delay, out, initialDelay, force, afterIn, afterOut});
         };
-        H::CloseUIWindow = [](UIWindowBase* w, bool anim) {
+        m_windows.CloseUIWindowFn = [](UIWindowBase* w, bool anim) {
             g_journal.push_back("close " + nameOf(w) + (anim ? " anim" : " now"));
         };
         ApplicationStatusManager::OnStatusChangeCallBack.Add(this, [](IApplicationStatus* s) {
@@ -109,12 +110,14 @@ protected:
 
     bool m_needRelease = true;
     std::vector<FadeRequest> m_fades;
+    testsupport::FakeWindowHost m_windows;
+    testsupport::FakeMemoryMonitor m_memory;
 };
 
 TEST_F(StatusMachine, FadedSwitchRunsInsideTheFadeWhenTheScreenIsBlack) {
     HallStatus* hall = StartInHall();
     FakeWindow w{"HallWindow"};
-    StartupHooks::OpenUIWindow = [&](const std::string&) { return W(w); };
+    m_windows.OpenUIWindowFn = [&](const std::string&) { return W(w); };
     hall->OpenUI("HallWindow");
     ApplicationStatusManager::SetFadeTime(0.3f, 0.2f, 0.6f);
 
@@ -165,7 +168,7 @@ TEST_F(StatusMachine, SwitchWithoutFadeClosesWithAnimationAndTurnsInputBackOn) {
     HallStatus* hall = StartInHall();
     FakeWindow a{"A"}, b{"B"};
     std::vector<UIWindowBase*> next = {W(a), W(b)};
-    StartupHooks::OpenUIWindow = [&](const std::string&) {
+    m_windows.OpenUIWindowFn = [&](const std::string&) {
         UIWindowBase* w = next.front();
         next.erase(next.begin());
         return w;
@@ -325,13 +328,12 @@ class StatusWindows : public StatusMachine {
 protected:
     void SetUp() override {
         StatusMachine::SetUp();
-        using H = StartupHooks;
-        H::WindowType = [](UIWindowBase* w) { return F(w)->type; };
-        H::WindowObject = [](UIWindowBase* w) { return F(w)->go; };
-        H::WindowIsOpen = [](UIWindowBase* w) { return F(w)->open; };
-        H::WindowClassName = [](UIWindowBase* w) { return F(w)->cls; };
-        H::WindowText = [](UIWindowBase* w) { return F(w)->cls + " (window)"; };
-        H::OpenUIWindow = [this](const std::string& name) -> UIWindowBase* {
+        m_windows.WindowTypeFn = [](UIWindowBase* w) { return F(w)->type; };
+        m_windows.WindowObjectFn = [](UIWindowBase* w) { return F(w)->go; };
+        m_windows.WindowIsOpenFn = [](UIWindowBase* w) { return F(w)->open; };
+        m_windows.WindowClassNameFn = [](UIWindowBase* w) { return F(w)->cls; };
+        m_windows.WindowTextFn = [](UIWindowBase* w) { return F(w)->cls + " (window)"; };
+        m_windows.OpenUIWindowFn = [this](const std::string& name) -> UIWindowBase* {
             for (FakeWindow* w : windows)
                 if (w->cls == name) return W(*w);
             return nullptr;
@@ -392,7 +394,7 @@ TEST_F(StatusWindows, ClosingAWindowThisStatusDidNotOpenLogsAndClosesNothing) {
     testsupport::LogCapture log;
     hall->CloseUI(W(stranger));
     hall->CloseUI(nullptr);
-    StartupHooks::GetUI = [](const std::string&) -> UIWindowBase* { return nullptr; };
+    m_windows.GetUIFn = [](const std::string&) -> UIWindowBase* { return nullptr; };
     hall->CloseUI<ShopWindow>();
     EXPECT_TRUE(g_journal.empty());
     EXPECT_EQ(log.Errors(), (std::vector<std::string>{"UI window no open from status :Stranger (window)",
@@ -401,7 +403,7 @@ TEST_F(StatusWindows, ClosingAWindowThisStatusDidNotOpenLogsAndClosesNothing) {
                                                       "UI window no open from status :"}));
 
     hall->OpenUI<ShopWindow>();
-    StartupHooks::GetUI = [&](const std::string& name) { return name == "ShopWindow" ? W(*shop) : nullptr; };
+    m_windows.GetUIFn = [&](const std::string& name) { return name == "ShopWindow" ? W(*shop) : nullptr; };
     hall->CloseUI<ShopWindow>(false);
     EXPECT_EQ(g_journal, std::vector<std::string>{"close ShopWindow now"});
     EXPECT_EQ(hall->GetUIListCount(), 0);
@@ -411,7 +413,7 @@ TEST_F(StatusWindows, OpenUIAsyncListsTheWindowWhenItOpensAndAFailedOpenListsNot
     engine::Transform* layer = engine::GameObject::Create("Layer")->transform();
     FakeWindow* shop = Make("ShopWindow", 0, layer);
     std::function<void(UIWindowBase*)> opened;
-    StartupHooks::OpenUIAsync = [&](const std::string& name, const std::function<void(UIWindowBase*)>& cb) {
+    m_windows.OpenUIAsyncFn = [&](const std::string& name, const std::function<void(UIWindowBase*)>& cb) {
         EXPECT_EQ(name, "ShopWindow");
         opened = cb;
     };

@@ -17,10 +17,11 @@
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/FileIO.h"
+#include "support/SourceTree.h"
 
 // The shipped fixture folder of these tests.
 inline std::string AssetsFixturePath(const std::string& rel) {
-    return (std::filesystem::path(__FILE__).parent_path() / "fixtures" / rel).string();
+    return testsupport::SourcePath("tests/assets/fixtures/" + rel);
 }
 
 class AssetsFixture : public ::testing::Test {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/StartupHooks.h"
-#include "assets/AssetsHooks.h"
+#include "assets/AssetsSetup.h"
 #include "assets/CameraFade.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
@@ -77,7 +77,7 @@ TEST_F(CameraFadeTest, DefaultSwitchGoesBlackSwitchesPausesThenClears) {
 }
 
 TEST_F(CameraFadeTest, StatusMachineSlotRunsTheFade) {
-    AssetsHooks::Install();
+    AssetsSetup::Install();
     ASSERT_TRUE(StartupHooks::CameraFadeInToOut);
     StartupHooks::CameraFadeInToOut(0.5f, 0.1f, 0.4f, Log("switch"), {}, 0, false);
     EXPECT_TRUE(CameraFade::IsFading());

@@ -7,25 +7,26 @@
 #include "app/DataManager.h"
 #include "app/ResourceHooks.h"
 #include "app/StartupHooks.h"
-#include "assets/AssetsHooks.h"
+#include "assets/AssetsSetup.h"
 #include "assets/ResourceManager.h"
 #include "assets/ResourcesConfigManager.h"
 #include "assets/ResourcesManifestGenerator.h"
 #include "engine/Application.h"
 #include "support/LogCapture.h"
+#include "support/SourceTree.h"
 
 namespace {
 
 using testsupport::LogCapture;
 
-// ---- tables through the hook slots
+// ---- tables through the resource slots
 
 class TableTexts : public AssetsFixture {
 protected:
     void SetUp() override {
         AssetsFixture::SetUp();
         UseResources(AssetsFixturePath("builtin"));
-        AssetsHooks::Install();
+        AssetsSetup::Install();
         StartupHooks::ResourceManagerInitialize(false, true);
     }
 };
@@ -162,6 +163,15 @@ TEST_F(ManifestGenerator, ListsEveryResourceByItsLowerCasedFileName) {
     EXPECT_EQ(ResourceManager::Load("icon")->TypeName(), "Texture");
 }
 
+TEST_F(ManifestGenerator, TheFolderReadmeIsNoResourceButOneBelowIs) {
+    Write(m_res + "/README.md", "what lives here");
+    Write(m_res + "/docs/README.md", "a text resource");
+    Write(m_res + "/a.txt", "a");
+    auto table = DataTable::Analysis(ResourcesManifestGenerator::Generate(m_res));
+    EXPECT_EQ(table->TableIDs, (std::vector<std::string>{"a", "readme"}));
+    EXPECT_EQ(*table->GetLineFromKey("readme")->GetString("Path"), "docs/README.md");
+}
+
 TEST_F(ManifestGenerator, RefusesNamesThatCannotBeRows) {
     struct Case {
         std::vector<const char*> files;
@@ -182,7 +192,7 @@ TEST_F(ManifestGenerator, RefusesNamesThatCannotBeRows) {
 }
 
 TEST_F(ManifestGenerator, ShippedManifestListsTheShippedResources) {
-    const std::string res = (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "res").string();
+    const std::string res = testsupport::SourcePath("res");
     EXPECT_EQ(ResourcesManifestGenerator::Generate(res), *engine::ReadWholeFile(res + "/ResourcesManifest.txt"))
         << "run: resources_manifest res";
 }

@@ -7,14 +7,12 @@
 #include "client/Client.h"
 #include "engine/Application.h"
 #include "game/EventHelper.h"
+#include "support/SourceTree.h"
 #include "support/peers/LocalServers.h"
 
 namespace {
 
-std::string sourceDir() {
-    const char* d = std::getenv("MUSEUM_SOURCE_DIR");
-    return d ? d : ".";
-}
+std::string sourceDir() { return testsupport::SourceDir(); }
 
 ClientOptions optionsFor(const std::string& scene) {
     std::string error;

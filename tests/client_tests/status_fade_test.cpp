@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "ClientFixture.h"
-#include "assets/AssetsHooks.h"
+#include "assets/AssetsSetup.h"
 #include "engine/Engine.h"
 #include "engine/Object.h"
 #include "engine/TypeRegistry.h"
+#include "support/UpwardFakes.h"
 
 namespace {
 
@@ -28,14 +29,16 @@ protected:
     void SetUp() override {
         ClientFixture::SetUp();
         g_trace.clear();
-        AssetsHooks::Install();
-        StartupHooks::SetEventSystemEnable = [](bool on) { g_trace.push_back(on ? "input.on" : "input.off"); };
+        AssetsSetup::Install();
+        m_windows.SetEventSystemEnableFn = [](bool on) { g_trace.push_back(on ? "input.on" : "input.off"); };
         // The application object fans the frame out to the status machine.
         auto* app = engine::GameObject::Create("app");
         app->AddComponent<ApplicationManager>();  // Developing with no launch hooks: enters nothing
         ApplicationStatusManager::EnterStatus("HallStatus");  // no status yet: at once, no fade
         g_trace.clear();
     }
+
+    testsupport::FakeWindowHost m_windows;
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "ConsoleFixture.h"
 #include "support/LogCapture.h"
-#include "console/ConsoleHooks.h"
+#include "console/ConsoleSetup.h"
 #include "console/Log.h"
 #include "engine/Engine.h"
 
@@ -16,7 +16,7 @@ TEST_F(ConsoleTest, LogInitSwitchesTheEngineLogger) {
 }
 
 TEST_F(ConsoleTest, InstallFillsTheStartupSlots) {
-    ConsoleHooks::Install();
+    ConsoleSetup::Install();
     ASSERT_TRUE(StartupHooks::LogInit);
     ASSERT_TRUE(StartupHooks::GUIConsoleInit);
     ASSERT_TRUE(StartupHooks::DevelopReplayAddLaunchStep);

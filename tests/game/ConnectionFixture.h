@@ -19,7 +19,7 @@
 #include "game/NetworkHelper.h"
 #include "game/PlayerAccountStorage.h"
 #include "game/ProtocolRegister.h"
-#include "game/ScreenHooks.h"
+#include "support/UpwardFakes.h"
 
 namespace gametest {
 
@@ -57,8 +57,7 @@ protected:
         EventHelper::m_EventMap.clear();
         ProtocolRegister::s_Target = nullptr;
         GameSettings::Reset();
-        ScreenHooks::Clear();
-        ScreenHooks::Notice = [this](const std::string& content, const std::string&, float time) {
+        m_screens.NoticeFn = [this](const std::string& content, const std::string&, float time) {
             notices.push_back({content, time});
         };
     }
@@ -68,10 +67,10 @@ protected:
         EventHelper::m_EventMap.clear();
         ProtocolRegister::s_Target = nullptr;
         GameSettings::Reset();
-        ScreenHooks::Clear();
     }
 
     std::vector<Notice> notices;
+    testsupport::FakeScreenServices m_screens;
 };
 
 }  // namespace gametest

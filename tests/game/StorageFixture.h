@@ -29,11 +29,11 @@
 #include "game/NetworkHelper.h"
 #include "game/PlayerStorage.h"
 #include "game/RelicStorage.h"
-#include "game/ScreenHooks.h"
 #include "game/TaskStorage.h"
 #include "game/Network.h"
 #include "game/Protocols.h"
 #include "support/LogCapture.h"
+#include "support/UpwardFakes.h"
 #include "support/WsTestPeer.h"
 
 namespace storagetest {
@@ -210,16 +210,16 @@ protected:
             if (it == tables.end()) return std::nullopt;
             return it->second;
         };
-        ScreenHooks::Notice = [this](const std::string& c, const std::string& i, float t) {
+        m_screens.NoticeFn = [this](const std::string& c, const std::string& i, float t) {
             notices.push_back({c, i, t});
         };
-        ScreenHooks::GetCountDown = [](int span) {
+        m_screens.GetCountDownFn = [](int span) {
             char b[32];
             std::snprintf(b, sizeof b, "%02d:%02d:%02d", span / 3600, span % 3600 / 60, span % 60);
             return std::string(b);
         };
-        ScreenHooks::GuideCurrentKey = [this] { return guideKey; };
-        ScreenHooks::GuideNext = [this] {
+        m_screens.GuideCurrentKeyFn = [this] { return guideKey; };
+        m_screens.GuideNextFn = [this] {
             guideNexts.push_back(guideKey);
             guideKey = nextGuideKey;
         };
@@ -239,7 +239,6 @@ protected:
 
     void TearDown() override {
         engine::Engine::Reset();
-        ScreenHooks::Clear();
         ResourceHooks::LoadText = nullptr;
         ApplicationStatusManager::ResetForTests();
         NetworkHelper::SECRET = {};
@@ -269,6 +268,7 @@ protected:
     TaskStorage* taskStorage = nullptr;
     MailStorage* mail = nullptr;
 
+    testsupport::FakeScreenServices m_screens;
     std::vector<NoticeLine> notices;
     std::string guideKey;
     std::string nextGuideKey;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/LogCapture.h"
+#include "support/SourceTree.h"
 #include "app/ResourceHooks.h"
 #include "engine/Engine.h"
 #include "engine/Object.h"
@@ -387,11 +388,7 @@ TEST(MailData, TextsAndAttachments) {
 }
 
 TEST(GameTables, ShippedTablesLoadAndCoverTheTextsTheGameUses) {
-    // Run by ctest the source folder is given; run by hand it is found from this file.
-    const char* given = std::getenv("MUSEUM_SOURCE_DIR");
-    const std::filesystem::path source =
-        given ? std::filesystem::path(given) : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
-    const std::filesystem::path folder = source / "res" / "Tables";
+    const std::filesystem::path folder = testsupport::SourcePath("res/Tables");
     ResourceHooks::LoadText = [folder](const std::string& name) -> std::optional<std::string> {
         std::ifstream in(folder / (name + ".csv"), std::ios::binary);
         if (!in) return std::nullopt;

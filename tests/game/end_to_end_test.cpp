@@ -18,6 +18,7 @@
 #include "game/GameSettings.h"
 #include "game/PlayerAccountStorage.h"
 #include "game/ProtocolRegister.h"
+#include "support/SourceTree.h"
 #include "support/peers/LocalServers.h"
 #include "support/peers/GameServerRules.h"
 
@@ -29,10 +30,7 @@ namespace {
 constexpr std::uint32_t kNow = 1'700'000'000;
 constexpr std::int64_t kReturningRole = 20002;
 
-std::string TablesFolder() {
-    const char* src = std::getenv("MUSEUM_SOURCE_DIR");
-    return std::string(src ? src : ".") + "/res/Tables";
-}
+std::string TablesFolder() { return testsupport::SourcePath("res/Tables"); }
 
 std::optional<std::string> ReadTable(const std::string& name) {
     std::ifstream in(TablesFolder() + "/" + name + ".csv", std::ios::binary);
@@ -56,7 +54,7 @@ bool InOrder(const Strings& events, const Strings& wanted) {
 class EndToEndTest : public StorageTest {
 protected:
     void SetUp() override {
-        if (!ReadTable("constant")) GTEST_SKIP() << "shipped tables not found; set MUSEUM_SOURCE_DIR";
+        ASSERT_TRUE(ReadTable("constant")) << "shipped tables not found under " << TablesFolder();
         StorageTest::SetUp();
         // The client reads the shipped tables instead of the small ones.
         ResourceHooks::LoadText = [](const std::string& name) { return ReadTable(name); };

@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Application.h"
+#include "support/SourceTree.h"
 #include "support/peers/GameServer.h"
 #include "support/peers/GameServerRules.h"
 #include "support/peers/GameServerSecrets.h"
@@ -666,11 +667,7 @@ TEST_F(GameRulesTables, TablesGiveTheServersNumbers) {
 }
 
 TEST(GameRulesShipped, ShippedTablesLoadIntoRules) {
-    // Run by ctest the source folder is given; run by hand it is found from this file.
-    const char* given = std::getenv("MUSEUM_SOURCE_DIR");
-    const std::filesystem::path source =
-        given ? std::filesystem::path(given) : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
-    auto rules = peers::LoadGameRules((source / "res" / "Tables").string());
+    auto rules = peers::LoadGameRules(testsupport::SourcePath("res/Tables"));
     EXPECT_EQ(rules.relicPool.size(), 4u);
     EXPECT_FALSE(rules.levels.empty());
     EXPECT_FALSE(rules.dailyTasks.empty());

@@ -7,6 +7,7 @@
 #include "engine/Application.h"
 #include "game/GameSettings.h"
 #include "support/LogCapture.h"
+#include "support/SourceTree.h"
 
 namespace {
 
@@ -24,8 +25,7 @@ protected:
 }  // namespace
 
 TEST_F(GameSettingsTest, ShippedFileNamesTheLocalServers) {
-    const char* src = std::getenv("MUSEUM_SOURCE_DIR");
-    ASSERT_TRUE(GameSettings::Load(std::string(src ? src : ".") + "/res/GameSettings.json"));
+    ASSERT_TRUE(GameSettings::Load(testsupport::SourcePath("res/GameSettings.json")));
     EXPECT_EQ(GameSettings::AccountServerURL, GameSettings::c_defaultAccountServerURL);
     EXPECT_EQ(GameSettings::GameServerAddress, GameSettings::c_defaultGameServerAddress);
     EXPECT_EQ(GameSettings::RewardVideoSlotId.size(), 9u);

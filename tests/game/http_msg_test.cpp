@@ -42,3 +42,27 @@ TEST(HttpMsg, BadRepliesRaiseWithoutQuotingTheBody) {
         }
     }
 }
+
+TEST(HttpMsg, MisfitsNameTheFieldAndTheKindOfMisfit) {
+    const struct {
+        const char* body;
+        const char* message;
+    } cases[] = {
+        {R"({"state":"1"})", "account server reply: field state is not a whole number"},
+        {R"({"state":true})", "account server reply: field state is not a whole number"},
+        {R"({"state":1.0})", "account server reply: field state is not a whole number"},
+        {R"({"state":2147483648})", "account server reply: field state is out of range"},
+        {R"({"state":-2147483649})", "account server reply: field state is out of range"},
+        {R"({"challenge":9223372036854775808})", "account server reply: field challenge is out of range"},
+        {R"({"key":[]})", "account server reply: field key has the wrong type"},
+    };
+    for (const auto& c : cases) {
+        try {
+            HttpMsg::FromJson(c.body);
+            ADD_FAILURE() << c.body;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), c.message) << c.body;
+        }
+    }
+    EXPECT_EQ(HttpMsg::FromJson(R"({"state":-2147483648,"challenge":-9223372036854775808})").state, -2147483648);
+}

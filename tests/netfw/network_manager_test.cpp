@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "support/LogCapture.h"
 #include "engine/TypeRegistry.h"
 #include "netfw/NetworkManager.h"

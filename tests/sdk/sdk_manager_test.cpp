@@ -4,7 +4,7 @@
 #include "app/StartupHooks.h"
 #include "sdk/SDKManager.h"
 #include "sdk/SDKManagerNew.h"
-#include "sdk/SdkHooks.h"
+#include "sdk/SdkSetup.h"
 
 class SDKManagerTest : public ::testing::Test {
 protected:
@@ -33,7 +33,7 @@ TEST_F(SDKManagerTest, GetPropertiesAnswersTheDefault) {
 }
 
 TEST_F(SDKManagerTest, InstallFillsTheStartupSlot) {
-    SdkHooks::Install();
+    SdkSetup::Install();
     ASSERT_TRUE(StartupHooks::SDKManagerInit);
     StartupHooks::SDKManagerInit();
     EXPECT_TRUE(SDKManager::isInit);

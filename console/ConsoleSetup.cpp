@@ -1,11 +1,11 @@
-#include "console/ConsoleHooks.h"
+#include "console/ConsoleSetup.h"
 
 #include "app/StartupHooks.h"
 #include "console/DevelopReplayManager.h"
 #include "console/GUIConsole.h"
 #include "console/Log.h"
 
-void ConsoleHooks::Install() {
+void ConsoleSetup::Install() {
     StartupHooks::LogInit = [](bool isOpenLog) { Log::Init(isOpenLog); };
     StartupHooks::GUIConsoleInit = [] { GUIConsole::Init(); };
     StartupHooks::DevelopReplayAddLaunchStep = [](const CallBack<>& step) {

@@ -1,4 +1,4 @@
-#include "assets/AssetsHooks.h"
+#include "assets/AssetsSetup.h"
 
 #include "app/ResourceHooks.h"
 #include "app/StartupHooks.h"
@@ -6,7 +6,7 @@
 #include "assets/ResourceManager.h"
 #include "assets/ResourcesConfigManager.h"
 
-void AssetsHooks::Install() {
+void AssetsSetup::Install() {
     StartupHooks::CameraFadeInToOut = [](float fadeIn, float blackPause, float fadeOut, const CallBack<>& afterIn,
                                          const CallBack<>& afterOut, float delay, bool isForceAlpha) {
         CameraFade::FadeInToOut(fadeIn, blackPause, fadeOut, afterIn, afterOut, delay, isForceAlpha);

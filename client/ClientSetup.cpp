@@ -1,0 +1,12 @@
+#include "assets/AssetsSetup.h"
+#include "client/Client.h"
+#include "console/ConsoleSetup.h"
+#include "game/screens/ScreensSetup.h"
+#include "sdk/SdkSetup.h"
+
+void InstallLibraries() {
+    AssetsSetup::Install();
+    ConsoleSetup::Install();
+    SdkSetup::Install();
+    ScreensSetup::Install();
+}

@@ -1,8 +1,0 @@
-#pragma once
-// Fills the start-up hook slots that the developer tools provide: the log
-// switch, the on-screen console and the developer launch. The client calls
-// it once at start-up, before the application object starts. Main thread only.
-
-struct ConsoleHooks {
-    static void Install();
-};
