@@ -107,6 +107,27 @@ TEST_F(LoginTest, BannedPlayerStopsWithTheNoticeBeforePointNine) {
     EXPECT_TRUE(Network::Instance()->IsConnected());  // left open
 }
 
+TEST_F(LoginTest, SecondLoginAfterTheConnectionClosedStartsUnderTheZeroKeyAndReachesOne) {
+    Login("returning");
+    ASSERT_TRUE(PumpUntil([&] { return !progress.empty() && progress.back() == 1.0f; }));
+    ASSERT_NE(NetworkHelper::SECRET, NetworkHelper::Key{});
+    Network::Instance()->Disconnect();
+    ASSERT_TRUE(PumpUntil([&] { return !Network::Instance()->Connection(); }));
+
+    progress.clear();
+    Login("returning");
+    ASSERT_TRUE(PumpUntil([&] { return !progress.empty() && progress.back() == 1.0f; }))
+        << "stopped at " << (progress.empty() ? 0.0f : progress.back());
+    EXPECT_EQ(progress, (std::vector<float>{0.3f, 0.45f, 0.6f, 0.9f, 1.0f}));
+    EXPECT_TRUE(loginErrors.empty());
+    const auto requests = game->Requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[2].connection, 2);
+    EXPECT_EQ(requests[2].text, "_login  20001");
+    EXPECT_FALSE(requests[2].secretKey);
+    EXPECT_TRUE(requests[3].secretKey);
+}
+
 // ---- step deadlines (on the virtual clock, once the real I/O has happened)
 
 namespace {

@@ -242,3 +242,15 @@ TEST_F(NetworkTest, ASecondNetworkDestroysItselfAndAddProtocolReplaces) {
     ASSERT_TRUE(PumpUntil([&] { return !seen.empty(); }));
     EXPECT_EQ(seen[0].id, "sNoUser");
 }
+
+TEST_F(NetworkTest, FramesWaitingToBeDecodedAreCappedWithALoggedDrop) {
+    testsupport::LogCapture log;
+    for (std::size_t i = 0; i < Network::c_maxPending; ++i) network->OnMessage(PushFrame("sGoldUpdate", gold(5)));
+    network->MessageFilter();
+    EXPECT_EQ(network->PendingCount(), Network::c_maxPending);
+    EXPECT_FALSE(log.Contains("received frames dropped"));
+    for (int i = 0; i < 5; ++i) network->OnMessage(PushFrame("sGoldUpdate", gold(6)));
+    network->MessageFilter();
+    EXPECT_EQ(network->PendingCount(), Network::c_maxPending);
+    EXPECT_TRUE(log.Contains("game frames waiting to be decoded reached 4096: 5 received frames dropped"));
+}
