@@ -24,16 +24,21 @@ public:
 
     // False when the frame was dropped because the queue is full.
     bool Push(Frame frame) {
-        std::lock_guard lock(m_mutex);
-        if (m_frames.size() >= c_maxFrames || frame.size() > c_maxBytes - m_bytes) {
-            if (m_dropped++ == 0)
-                engine::Debug::LogWarning("game frame queue full (" + std::to_string(m_frames.size()) + " frames, " +
-                                          std::to_string(m_bytes) + " bytes): received frames are dropped");
-            return false;
+        std::size_t frames = 0, bytes = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_frames.size() < c_maxFrames && frame.size() <= c_maxBytes - m_bytes) {
+                m_bytes += frame.size();
+                m_frames.push_back(std::move(frame));
+                return true;
+            }
+            if (m_dropped++ > 0) return false;
+            frames = m_frames.size();
+            bytes = m_bytes;
         }
-        m_bytes += frame.size();
-        m_frames.push_back(std::move(frame));
-        return true;
+        engine::Debug::LogWarning("game frame queue full (" + std::to_string(frames) + " frames, " +
+                                  std::to_string(bytes) + " bytes): received frames are dropped");
+        return false;
     }
 
     // Everything queued at this moment, in arrival order; the queue is left

@@ -83,17 +83,21 @@ case "$cmd" in
         ;;
     test)
         install_missing
-        # The suite with g++.
+        step() { echo "== $1 (at ${SECONDS} s)"; }
+        step "g++ build and suite"
         build build-test Debug
         ctest --test-dir build-test -j "$(nproc)" --output-on-failure --timeout 300
         # With clang under AddressSanitizer and UndefinedBehaviorSanitizer: the
         # whole suite, then each fuzz harness for its short fixed run.
+        step "clang ASan+UBSan build, suite and short fuzz runs"
         build build-asan Debug -DCMAKE_CXX_COMPILER=clang++ -DMUSEUM_SANITIZE=address -DMUSEUM_FUZZ=ON
         ctest --test-dir build-asan -j "$(nproc)" --output-on-failure --timeout 600
         # The tests that use threads under ThreadSanitizer.
+        step "clang TSan build and thread tests"
         build build-tsan Debug -DCMAKE_CXX_COMPILER=clang++ -DMUSEUM_SANITIZE=thread -DMUSEUM_BUILD_BENCH=OFF \
             -- "${tsan_targets[@]}"
         ctest --test-dir build-tsan -j "$(nproc)" --output-on-failure --timeout 600 -E '_NOT_BUILT$'
+        step "done"
         ;;
     *)
         echo "usage: $0 run [museum arguments...] | test" >&2
