@@ -31,7 +31,7 @@ void CheckDepth(int depth) {
 // Object to model
 // ---------------------------------------------------------------------------
 
-std::optional<JsonValue> ToModel(const ValueType& t, const void* v, int depth);
+std::optional<JsonValue> ToModel(const ValueType& t, const void* v, int depth, const JsonDialect& dl);
 
 // A copy of an any-value with absent list elements and members left out.
 std::optional<JsonValue> AnyToModel(const JsonValue& v, int depth) {
@@ -54,7 +54,7 @@ std::optional<JsonValue> AnyToModel(const JsonValue& v, int depth) {
     }
 }
 
-JsonValue ObjectToModel(ObjectRef ref, const ValueType& declared, int depth) {
+JsonValue ObjectToModel(ObjectRef ref, const ValueType& declared, int depth, const JsonDialect& dl) {
     if (!ref.type) throw std::runtime_error(declared.Name() + " is not registered");
     JsonValue obj{JsonObject{}};
     JsonObject& members = obj.AsObject();
@@ -63,7 +63,7 @@ JsonValue ObjectToModel(ObjectRef ref, const ValueType& declared, int depth) {
     members.reserve(count);
     TypeRegistry::ForEachField(ref.type, ref.ptr, [&](const FieldInfo& f, const void* address) {
         if (f.Has(engine::Marker::NotJsonSerialized)) return;
-        if (auto m = ToModel(*f.type, address, depth + 1)) members.push_back({f.name, std::move(*m)});
+        if (auto m = ToModel(*f.type, address, depth + 1, dl)) members.push_back({f.name, std::move(*m)});
     });
     return obj;
 }
@@ -73,29 +73,33 @@ std::string EnumName(const ValueType& t, int64_t value) {
     return JsonValueConvert::EnumText(t, value);
 }
 
-std::optional<JsonValue> ToModel(const ValueType& t, const void* v, int depth) {
+std::optional<JsonValue> ToModel(const ValueType& t, const void* v, int depth, const JsonDialect& dl) {
     CheckDepth(depth);
     switch (t.kind) {
         case ValueKind::Bool: return JsonValue(t.getBool(v));
         case ValueKind::Int: return JsonValue(t.getInt(v));
         case ValueKind::UInt: return JsonValue(t.getUInt(v));
-        case ValueKind::Float: return JsonValue(static_cast<float>(t.getDouble(v)));
+        case ValueKind::Float:
+            if (dl.floatAsDouble) return JsonValue(static_cast<double>(static_cast<float>(t.getDouble(v))));
+            return JsonValue(static_cast<float>(t.getDouble(v)));
         case ValueKind::Double: return JsonValue(t.getDouble(v));
         case ValueKind::String: return JsonValue(t.getString(v));
-        case ValueKind::Enum: return JsonValue(EnumName(t, t.getInt(v)));
+        case ValueKind::Enum:
+            if (dl.enumAsNumber) return JsonValue(t.getInt(v));
+            return JsonValue(EnumName(t, t.getInt(v)));
         case ValueKind::Any: return AnyToModel(t.getAny(v), depth);
         case ValueKind::List: {
             engine::JsonArray arr;
             arr.reserve(t.size(v));
             t.forEach(v, [&](const void* e) {
-                if (auto m = ToModel(*t.element, e, depth + 1)) arr.push_back(std::move(*m));
+                if (auto m = ToModel(*t.element, e, depth + 1, dl)) arr.push_back(std::move(*m));
             });
             return JsonValue(std::move(arr));
         }
         case ValueKind::Map: {
             JsonObject obj;
             t.forEachEntry(v, [&](const void* key, const void* value) {
-                auto m = ToModel(*t.element, value, depth + 1);
+                auto m = ToModel(*t.element, value, depth + 1, dl);
                 if (!m) return;
                 std::string k = t.key->kind == ValueKind::String ? t.key->getString(key)
                                                                   : EnumName(*t.key, t.key->getInt(key));
@@ -103,11 +107,11 @@ std::optional<JsonValue> ToModel(const ValueType& t, const void* v, int depth) {
             });
             return JsonValue(std::move(obj));
         }
-        case ValueKind::Object: return ObjectToModel({v, t.Class()}, t, depth);
+        case ValueKind::Object: return ObjectToModel({v, t.Class()}, t, depth, dl);
         case ValueKind::Pointer: {
             ObjectRef ref = t.deref(v);
             if (!ref.ptr) return std::nullopt;
-            return ObjectToModel(ref, t, depth);
+            return ObjectToModel(ref, t, depth, dl);
         }
     }
     return std::nullopt;
@@ -185,15 +189,19 @@ bool FromModel(const ValueType& t, const JsonValue& d, void* out, int depth) {
     return false;
 }
 
-void LogReadFailure(std::string_view json, const std::exception& e) {
-    engine::Debug::LogError("json:" + std::string(json) + "\n" + engine::ExceptionFullText(e));
+void LogReadFailure(std::string_view json, const std::exception& e, const JsonDialect& dl) {
+    engine::Debug::LogError(dl.readErrorPrefix + std::string(json) + "\n" + engine::ExceptionFullText(e));
 }
+
+const JsonDialect kOwnDialect{};
 
 }  // namespace
 
-std::string JsonUtils::ToJson(const ValueType& type, const void* value) {
+std::string JsonUtils::ToJson(const ValueType& type, const void* value) { return ToJson(type, value, kOwnDialect); }
+
+std::string JsonUtils::ToJson(const ValueType& type, const void* value, const JsonDialect& dialect) {
     try {
-        auto model = ToModel(type, value, 0);
+        auto model = ToModel(type, value, 0, dialect);
         if (!model) return {};
         return Json::Write(*model);
     } catch (const std::exception& e) {
@@ -203,16 +211,24 @@ std::string JsonUtils::ToJson(const ValueType& type, const void* value) {
 }
 
 bool JsonUtils::TryFromJson(const ValueType& type, void* out, std::string_view json) {
+    return TryFromJson(type, out, json, kOwnDialect);
+}
+
+bool JsonUtils::TryFromJson(const ValueType& type, void* out, std::string_view json, const JsonDialect& dialect) {
     try {
         FromModel(type, Parse(json), out, 0);
         return true;
     } catch (const std::exception& e) {
-        LogReadFailure(json, e);
+        LogReadFailure(json, e, dialect);
         return false;
     }
 }
 
 engine::ObjectPtr JsonUtils::FromJson(const TypeInfo* type, std::string_view json) {
+    return FromJson(type, json, kOwnDialect);
+}
+
+engine::ObjectPtr JsonUtils::FromJson(const TypeInfo* type, std::string_view json, const JsonDialect& dialect) {
     try {
         JsonValue d = Parse(json);
         if (d.IsNull()) return {};
@@ -225,13 +241,18 @@ engine::ObjectPtr JsonUtils::FromJson(const TypeInfo* type, std::string_view jso
         FillObject(obj.type, obj.ptr.get(), d, 0);
         return obj;
     } catch (const std::exception& e) {
-        LogReadFailure(json, e);
+        LogReadFailure(json, e, dialect);
         return {};
     }
 }
 
 std::optional<JsonValue> JsonUtils::ChangeObjectToJsonObject(const ValueType& type, const void* value) {
-    return ToModel(type, value, 0);
+    return ToModel(type, value, 0, kOwnDialect);
+}
+
+std::optional<JsonValue> JsonUtils::ChangeObjectToJsonObject(const ValueType& type, const void* value,
+                                                             const JsonDialect& dialect) {
+    return ToModel(type, value, 0, dialect);
 }
 
 bool JsonUtils::ChangeJsonDataToObjectByType(const ValueType& type, const JsonValue& data, void* out) {

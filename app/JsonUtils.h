@@ -23,6 +23,14 @@
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
 
+// What differs between the JSON texts of the mappers that share this one: the
+// default is this utility's own form.
+struct JsonDialect {
+    bool enumAsNumber = false;       // an enumeration as its number, not its name
+    bool floatAsDouble = false;      // a float in the shortest text of its double value
+    const char* readErrorPrefix = "json:";  // read failures: prefix + json + "\n" + error
+};
+
 class JsonUtils {
 public:
     // The JSON text of the value; the empty text when it maps to nothing (a
@@ -32,6 +40,7 @@ public:
         return ToJson(engine::ValueTypeOf<T>(), &value);
     }
     static std::string ToJson(const engine::ValueType& type, const void* value);
+    static std::string ToJson(const engine::ValueType& type, const void* value, const JsonDialect& dialect);
 
     // A T read from the JSON text; T{} on failure, logged as "json:" + json +
     // "\n" + the error.
@@ -51,8 +60,12 @@ public:
         return true;
     }
     static bool TryFromJson(const engine::ValueType& type, void* out, std::string_view json);
+    static bool TryFromJson(const engine::ValueType& type, void* out, std::string_view json,
+                            const JsonDialect& dialect);
     // A new object of the class; empty on failure (logged as above) or for "null".
     static engine::ObjectPtr FromJson(const engine::TypeInfo* type, std::string_view json);
+    static engine::ObjectPtr FromJson(const engine::TypeInfo* type, std::string_view json,
+                                      const JsonDialect& dialect);
 
     // Empty or blank text gives an empty list; other failures throw.
     template <class T>
@@ -75,6 +88,8 @@ public:
         return ChangeObjectToJsonObject(engine::ValueTypeOf<T>(), &value);
     }
     static std::optional<engine::JsonValue> ChangeObjectToJsonObject(const engine::ValueType& type, const void* value);
+    static std::optional<engine::JsonValue> ChangeObjectToJsonObject(const engine::ValueType& type, const void* value,
+                                                                     const JsonDialect& dialect);
 
     // Fills `out` (of `type`) from the model. Returns false when the result is
     // absent (null data, or an object that could not be created), leaving `out`

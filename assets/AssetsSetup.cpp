@@ -2,11 +2,29 @@
 
 #include "app/ResourceHooks.h"
 #include "app/StartupHooks.h"
+#include "app/IMemoryMonitor.h"
+#include "app/Upward.h"
+#include "assets/AudioPlayManager.h"
 #include "assets/CameraFade.h"
+#include "assets/HotUpdateManager.h"
+#include "assets/MemoryManager.h"
 #include "assets/ResourceManager.h"
 #include "assets/ResourcesConfigManager.h"
+#include "engine/Log.h"
 
 void AssetsSetup::Install() {
+    StartupHooks::HotUpdateCheckLocalVersion = [] { HotUpdateManager::CheckLocalVersion(); };
+    StartupHooks::HotUpdateVersion = []() -> std::string {
+        try {
+            return HotUpdateManager::GetHotUpdateVersion();
+        } catch (const std::exception& e) {
+            engine::Debug::LogError(std::string("HotUpdate version: ") + e.what());
+            return std::string();
+        }
+    };
+    StartupHooks::AudioPlayManagerInit = [] { AudioPlayManager::Init(); };
+    StartupHooks::MemoryManagerInit = [] { MemoryManager::Init(); };
+    RegisterUpward<IMemoryMonitor>(&MemoryManager::Monitor());
     StartupHooks::CameraFadeInToOut = [](float fadeIn, float blackPause, float fadeOut, const CallBack<>& afterIn,
                                          const CallBack<>& afterOut, float delay, bool isForceAlpha) {
         CameraFade::FadeInToOut(fadeIn, blackPause, fadeOut, afterIn, afterOut, delay, isForceAlpha);

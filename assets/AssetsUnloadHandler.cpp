@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "assets/ResourceManager.h"
+#include "engine/Log.h"
 #include "engine/Time.h"
 
 void AssetsUnloadHandler::MarkUseAssets(const std::shared_ptr<AssetsData>& assets, bool isHaveDependencies) {
@@ -80,6 +81,11 @@ void AssetsUnloadHandler::UnloadAll() {
 
 void AssetsUnloadHandler::LateUpdate() {
     for (auto it = unloadBundleQue.begin(); it != unloadBundleQue.end(); ++it) {
+        if (!it->second) {
+            engine::Debug::LogError("Unload res is null .name:" + it->first);
+            unloadBundleQue.erase(it);
+            return;
+        }
         UnloadAssetInfo& record = *it->second;
         record.unloadBundleTime -= engine::Time::deltaTime;
         if (record.unloadBundleTime > 0) continue;

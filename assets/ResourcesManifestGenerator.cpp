@@ -10,6 +10,7 @@
 #include "app/PathUtils.h"
 #include "assets/ResourcesConfigManager.h"
 #include "engine/AssetSource.h"
+#include "engine/BundleBuilder.h"
 #include "engine/FileIO.h"
 
 namespace fs = std::filesystem;
@@ -26,6 +27,11 @@ std::vector<std::string> ResourceFiles(const fs::path& root) {
     if (!fs::is_directory(root, ec)) throw std::runtime_error("not a folder: " + root.string());
     for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code fec;
+        // A folder with a bundle build description holds bundle sources, not built-in resources.
+        if (it->is_directory(fec)) {
+            if (fs::exists(it->path() / engine::BundleBuilder::c_DescriptionFile, fec)) it.disable_recursion_pending();
+            continue;
+        }
         if (!it->is_regular_file(fec)) continue;
         if (engine::ResourceFileKindOf(it->path().filename().string()) == engine::ResourceFileKind::None) continue;
         files.push_back(it->path().lexically_relative(root).generic_string());

@@ -5,6 +5,8 @@
 // extension kept. Only files of a resource kind are listed (engine/README.md),
 // the manifest itself and the folder's own README.md excepted; files that differ only in extension are one
 // resource (the first in name order is listed). Rows come in path order.
+// A sub-folder holding a bundle build description ("bundles.json") holds
+// bundle sources and is left out.
 // Used by tools/resources_manifest and by tests. Main thread only.
 
 #include <string>

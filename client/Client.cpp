@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/ApplicationManager.h"
+#include "assets/HotUpdateManager.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/FileIO.h"
@@ -57,8 +58,8 @@ bool isHostPort(const std::string& text) {
     return port >= 1 && port <= 65535;
 }
 
-// Reads the scene file and applies the mode override to its application object.
-nlohmann::json readScene(const std::string& path, const std::optional<std::string>& mode) {
+// Reads the scene file and applies the mode and bundle-mode overrides to its application object.
+nlohmann::json readScene(const std::string& path, const std::optional<std::string>& mode, bool bundles) {
     auto text = engine::ReadWholeFile(path);
     if (!text) throw std::runtime_error("scene file " + path + ": cannot be opened");
     nlohmann::json scene;
@@ -67,7 +68,7 @@ nlohmann::json readScene(const std::string& path, const std::optional<std::strin
     } catch (const nlohmann::json::parse_error& e) {
         throw std::runtime_error("scene file " + path + ": not valid JSON: " + e.what());
     }
-    if (!mode) return scene;
+    if (!mode && !bundles) return scene;
     bool found = false;
     std::function<void(nlohmann::json&)> visit = [&](nlohmann::json& obj) {
         if (!obj.is_object()) return;
@@ -75,7 +76,8 @@ nlohmann::json readScene(const std::string& path, const std::optional<std::strin
             for (auto& c : obj["components"])
                 if (c.is_object() && c.value("type", "") == "ApplicationManager") {
                     if (!c.contains("values") || !c["values"].is_object()) c["values"] = nlohmann::json::object();
-                    c["values"]["m_AppMode"] = *mode;
+                    if (mode) c["values"]["m_AppMode"] = *mode;
+                    if (bundles) c["values"]["m_useAssetsBundle"] = true;
                     found = true;
                 }
         if (obj.contains("children") && obj["children"].is_array())
@@ -148,6 +150,16 @@ std::optional<ClientOptions> ParseClientOptions(const std::vector<std::string>& 
                 return std::nullopt;
             }
             o.gameServer = v;
+        } else if (a == "--bundles") {
+            if (!value(v)) return std::nullopt;
+            o.bundles = v;
+        } else if (a == "--hot-update") {
+            if (!value(v)) return std::nullopt;
+            if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
+                error = "--hot-update needs an http:// or https:// URL";
+                return std::nullopt;
+            }
+            o.hotUpdate = v;
         } else if (a == "--virtual-clock") {
             o.virtualClock = true;
         } else {
@@ -155,8 +167,51 @@ std::optional<ClientOptions> ParseClientOptions(const std::vector<std::string>& 
             return std::nullopt;
         }
     }
+    if (o.hotUpdate && !o.bundles) {
+        error = "--hot-update needs --bundles";
+        return std::nullopt;
+    }
     return o;
 }
+
+namespace {
+
+// Copies the shipped bundle set into the streaming folder, as a package install would.
+bool installBundles(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        std::cerr << "museum: --bundles " << folder << ": no such folder\n";
+        return false;
+    }
+    const fs::path target = engine::Application::streamingAssetsPath();
+    fs::create_directories(target, ec);
+    for (const auto& entry : fs::recursive_directory_iterator(folder, ec)) {
+        if (!entry.is_regular_file()) continue;
+        const fs::path to = target / fs::relative(entry.path(), folder);
+        fs::create_directories(to.parent_path(), ec);
+        fs::copy_file(entry.path(), to, fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            std::cerr << "museum: cannot install " << entry.path() << ": " << ec.message() << '\n';
+            return false;
+        }
+    }
+    return true;
+}
+
+void startHotUpdate(const std::string& url) {
+    HotUpdateManager::StartHotUpdate(url, HotUpdateCallBack::Bind(&s_interrupted, [](const HotUpdateStatusInfo& info) {
+        static HotUpdateStatusEnum last = HotUpdateStatusEnum::NoUpdate;
+        static float lastProgress = -1;
+        if (info.m_status == last && info.m_loadState->progress == lastProgress) return;
+        last = info.m_status;
+        lastProgress = info.m_loadState->progress;
+        engine::Debug::Log(std::string("hot update: ") + HotUpdateStatusName(info.m_status) + " " +
+                           std::to_string(info.m_loadState->progress) + (info.isFailed ? " (failed)" : ""));
+    }));
+}
+
+}  // namespace
 
 int RunClient(const ClientOptions& options) {
     engine::Debug::SetMainThread();
@@ -169,11 +224,12 @@ int RunClient(const ClientOptions& options) {
     if (options.accountServer) GameSettings::AccountServerURL = *options.accountServer;
     if (options.gameServer) GameSettings::GameServerAddress = *options.gameServer;
     InstallLibraries();
+    if (options.bundles && !installBundles(*options.bundles)) return 1;
 
     std::string scenePath = options.scene;
     if (!std::filesystem::path(scenePath).is_absolute()) scenePath = options.resourcesPath + "/" + scenePath;
     try {
-        engine::SceneManager::LoadScene(readScene(scenePath, options.mode));
+        engine::SceneManager::LoadScene(readScene(scenePath, options.mode, options.bundles.has_value()));
     } catch (const std::exception& e) {
         std::string what = e.what();
         if (what.rfind("scene file ", 0) != 0) what = "scene file " + scenePath + ": " + what;
@@ -184,6 +240,7 @@ int RunClient(const ClientOptions& options) {
         std::cerr << "museum: scene file " << scenePath << ": holds no ApplicationManager\n";
         return 1;
     }
+    if (options.hotUpdate) startHotUpdate(*options.hotUpdate);
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);

@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
         std::cerr << "museum: " << error << "\n"
                   << "usage: museum [--res DIR] [--scene FILE] [--data DIR] [--mode Developing|QA|Release]\n"
                   << "              [--frames N] [--seconds S] [--virtual-clock]\n"
-                  << "              [--account-server URL] [--game-server HOST:PORT]\n";
+                  << "              [--account-server URL] [--game-server HOST:PORT]\n"
+                  << "              [--bundles DIR [--hot-update URL]]\n";
         return 2;
     }
     return RunClient(*options);

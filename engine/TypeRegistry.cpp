@@ -266,5 +266,13 @@ std::vector<const TypeInfo*> TypeRegistry::All() {
     return out;
 }
 
+std::vector<std::string> TypeRegistry::AllEnumNames() {
+    Registry& r = reg();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    std::vector<std::string> out;
+    for (const auto& e : r.enums) out.push_back(e.name);
+    return out;
+}
+
 }  // namespace engine
 

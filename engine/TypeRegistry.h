@@ -331,6 +331,8 @@ public:
     }
 
     static std::vector<const TypeInfo*> All();
+    // The names of the registered enumerations, in registration order.
+    static std::vector<std::string> AllEnumNames();
 
 private:
     static const TypeInfo& Add(TypeInfo info);

@@ -14,7 +14,8 @@ cd "$here"
 packages=(g++ clang libclang-rt-14-dev llvm cmake ninja-build pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev
           nlohmann-json3-dev libboost-dev libboost-system-dev
-          libcurl4-openssl-dev libssl-dev zlib1g-dev libyaml-cpp-dev libpugixml-dev)
+          libcurl4-openssl-dev libssl-dev zlib1g-dev libyaml-cpp-dev libpugixml-dev
+          iproute2 libenet-dev)
 
 install_missing() {
     local missing=()
@@ -69,7 +70,19 @@ case "$cmd" in
         case " $* " in
             *" --account-server "*|*" --game-server "*) ;;
             *)
-                build-release/tests/museum_local_servers --tables res/Tables >/dev/null 2>build-release/local_servers.log &
+                # The hot-update server's set (and the shipped set for --bundles), from res/HotUpdate.
+                hot=build-release/hotupdate
+                version=$(sed -n 's/.*"version": *"\([^"]*\)".*/\1/p' res/engine.json)
+                rm -rf "$hot"
+                for set in shipped server; do
+                    out="$hot/shipped"
+                    [ "$set" = server ] && out="$hot/server/Android/$version"
+                    desc=HotUpdate/bundles.json
+                    [ "$set" = server ] && desc=HotUpdate/server.json
+                    build-release/tools/bundle_builder res "$out" --description "HotUpdate/$set-version.json" >/dev/null
+                    build-release/tools/bundle_builder res "$out" --description "$desc" >/dev/null
+                done
+                build-release/tests/museum_local_servers --tables res/Tables --files "$hot/server" >/dev/null 2>build-release/local_servers.log &
                 servers=$!
                 trap 'kill "$servers" 2>/dev/null; wait "$servers" 2>/dev/null' EXIT
                 for _ in $(seq 50); do

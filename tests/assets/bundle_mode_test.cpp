@@ -10,6 +10,8 @@
 #include "AssetsFixture.h"
 #include "assets/AssetsManifestManager.h"
 #include "assets/AssetsUnloadHandler.h"
+#include "assets/MemoryManager.h"
+#include "app/ApplicationManager.h"
 #include "assets/ResourceManager.h"
 #include "assets/ResourcesConfigManager.h"
 #include "engine/AssetBundle.h"
@@ -146,6 +148,21 @@ TEST_F(BundleMode, TopLevelBundleFileClosesAfterFiveSecondsWithoutUse) {
     ResourceManager::Release("window");
     EXPECT_TRUE(window->IsDestroyed());
     EXPECT_FALSE(Entry(Shipped("a")));
+}
+
+TEST_F(BundleMode, TheMemoryMonitorDrivesTheCountdownFromTheLateFrame) {
+    MemoryManager::ResetForTests();
+    MemoryManager::Init();
+    ResourceManager::Load("solo");
+    auto lateFrame = [](float dt) {
+        engine::Engine::RunFrame(dt);
+        ApplicationManager::s_OnApplicationLateUpdate.Invoke();
+    };
+    for (int i = 0; i < 4; ++i) lateFrame(1.0f);
+    EXPECT_EQ(OpenBundles(), (std::vector<std::string>{"x"}));
+    lateFrame(1.0f);
+    EXPECT_TRUE(OpenBundles().empty());
+    MemoryManager::ResetForTests();
 }
 
 TEST_F(BundleMode, UseEveryThreeSecondsKeepsTheBundleOpen) {

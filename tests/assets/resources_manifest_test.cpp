@@ -191,6 +191,14 @@ TEST_F(ManifestGenerator, RefusesNamesThatCannotBeRows) {
     }
 }
 
+TEST_F(ManifestGenerator, LeavesOutFoldersOfBundleSources) {
+    Write(m_res + "/Data/Items.txt", "id\tname\n");
+    Write(m_res + "/Bundles/bundles.json", R"({"bundles": []})");
+    Write(m_res + "/Bundles/Items.txt", "would clash");
+    Write(m_res + "/Bundles/Sub/Other.txt", "below it too");
+    EXPECT_EQ(ResourcesManifestGenerator::Generate(m_res), "key\tPath\r\ntype\r\nnote\r\ndefault\r\nitems\tData/Items.txt\r\n");
+}
+
 TEST_F(ManifestGenerator, ShippedManifestListsTheShippedResources) {
     const std::string res = testsupport::SourcePath("res");
     EXPECT_EQ(ResourcesManifestGenerator::Generate(res), *engine::ReadWholeFile(res + "/ResourcesManifest.txt"))

@@ -8,6 +8,7 @@
 #include "assets/AssetsData.h"
 #include "assets/AssetsUnloadHandler.h"
 #include "engine/Engine.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -62,6 +63,22 @@ TEST_F(UnloadHandler, UnloadingAnEmptyListDoesNothing) {
     AssetsUnloadHandler::UnloadAll();
     AssetsUnloadHandler::LateUpdate();
     EXPECT_TRUE(AssetsUnloadHandler::noUsedAssetsList.empty());
+}
+
+TEST_F(UnloadHandler, EmptyQueueSlotIsRemovedWithAnErrorAndTheWalkStops) {
+    auto record = std::make_shared<UnloadAssetInfo>();
+    record->assetsName = "b";
+    record->unloadBundleTime = 1;
+    AssetsUnloadHandler::unloadBundleQue.emplace_back("a", nullptr);
+    AssetsUnloadHandler::unloadBundleQue.emplace_back("b", record);
+    testsupport::LogCapture log;
+    engine::Engine::RunFrame(0.25f);
+    AssetsUnloadHandler::LateUpdate();
+    EXPECT_EQ(log.Errors(), (std::vector<std::string>{"Unload res is null .name:a"}));
+    ASSERT_EQ(AssetsUnloadHandler::unloadBundleQue.size(), 1u);
+    EXPECT_FLOAT_EQ(record->unloadBundleTime, 1);  // not advanced in that frame
+    AssetsUnloadHandler::LateUpdate();
+    EXPECT_FLOAT_EQ(record->unloadBundleTime, 0.75f);
 }
 
 }  // namespace

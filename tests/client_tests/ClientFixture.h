@@ -10,7 +10,10 @@
 #include "app/GlobalLogicManager.h"
 #include "app/StartupHooks.h"
 #include "app/Timer.h"
+#include "assets/AudioPlayManager.h"
 #include "assets/CameraFade.h"
+#include "assets/HotUpdateManager.h"
+#include "assets/MemoryManager.h"
 #include "assets/ResourceManager.h"
 #include "client/ClientBootStatus.h"
 #include "console/DevelopReplayManager.h"
@@ -25,6 +28,9 @@ protected:
 
     static void ResetAll() {
         ApplicationManager::ResetForTests();
+        AudioPlayManager::ResetForTests();
+        HotUpdateManager::ResetForTests();
+        MemoryManager::ResetForTests();
         ApplicationStatusManager::ResetForTests();
         GlobalLogicManager::ResetForTests();
         BehaviourManager::ResetForTests();

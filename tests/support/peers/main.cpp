@@ -1,6 +1,8 @@
 // museum_local_servers: runs the local servers on 127.0.0.1 until Ctrl-C.
 //   museum_local_servers [--account-port N] [--game-port N] [--tables DIR]
-// Defaults: account server 18080, game server 18081. The account server hands
+//                        [--files DIR] [--files-port N]
+// Defaults: account server 18080, game server 18081, file server 18082 (only
+// with --files: it serves DIR, the hot-update server layout). The account server hands
 // out 127.0.0.1:<game port> as the game-server address. The game server takes
 // its rules from the game tables in DIR (default res/Tables when it exists,
 // else its built-in rules).
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "support/peers/AccountServer.h"
+#include "support/peers/FileServer.h"
 #include "support/peers/GameServer.h"
 #include "support/peers/GameServerRules.h"
 #include "support/peers/GameServerSecrets.h"
@@ -19,7 +22,7 @@
 namespace {
 
 int Usage() {
-    std::cerr << "usage: museum_local_servers [--account-port N] [--game-port N] [--tables DIR]\n";
+    std::cerr << "usage: museum_local_servers [--account-port N] [--game-port N] [--tables DIR] [--files DIR] [--files-port N]\n";
     return 2;
 }
 
@@ -36,14 +39,23 @@ bool ParsePort(const char* text, std::uint16_t& out) {
 int main(int argc, char** argv) {
     std::uint16_t accountPort = 18080;
     std::uint16_t gamePort = 18081;
+    std::uint16_t filesPort = 18082;
     std::string tables;
+    std::string files;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--tables" && i + 1 < argc) {
             tables = argv[++i];
             continue;
         }
-        std::uint16_t* target = arg == "--account-port" ? &accountPort : arg == "--game-port" ? &gamePort : nullptr;
+        if (arg == "--files" && i + 1 < argc) {
+            files = argv[++i];
+            continue;
+        }
+        std::uint16_t* target = arg == "--account-port" ? &accountPort
+                                : arg == "--game-port"  ? &gamePort
+                                : arg == "--files-port" ? &filesPort
+                                                        : nullptr;
         if (!target || i + 1 >= argc || !ParsePort(argv[++i], *target)) return Usage();
     }
 
@@ -76,7 +88,17 @@ int main(int argc, char** argv) {
         auto accountOptions = peers::LocalAccountServerOptions(accountPort, game.Address(), std::cerr);
         accountOptions.onLogin = secrets->Recorder();
         peers::AccountServer account(std::move(accountOptions));
+        std::unique_ptr<peers::FileServer> fileServer;
+        if (!files.empty()) {
+            if (!std::filesystem::is_directory(files)) {
+                std::cerr << "file server: no folder " << files << "\n";
+                return 1;
+            }
+            fileServer = std::make_unique<peers::FileServer>(peers::FileServerOptions{filesPort, files, &std::cerr});
+            std::cerr << "file server: serving " << files << ", listening on 127.0.0.1:" << fileServer->Port() << "\n";
+        }
         // The bound ports, on stdout for scripts; the logs go to stderr.
+        if (fileServer) std::cout << "file server: " << fileServer->Url() << "\n";
         std::cout << "account server: " << account.Url() << "\n";
         std::cout << "game server: " << game.Url() << std::endl;
         int signal = 0;

@@ -1,0 +1,19 @@
+#pragma once
+// Type lookups for editor tooling: registered classes by name and the
+// enumeration names. Nothing calls it while the game runs. Main thread only.
+
+#include <string>
+#include <vector>
+
+#include "engine/TypeRegistry.h"
+
+class EditorTool {
+public:
+    // The registered class of that name (plain or full), or null.
+    static const engine::TypeInfo* GetType(const std::string& typeName);
+    static std::vector<const engine::TypeInfo*> GetTypes();
+    // The names of the registered enumerations, in registration order.
+    static std::vector<std::string> GetAllEnumType();
+    // Its index in GetAllEnumType, or -1.
+    static int GetAllEnumTypeIndex(const std::string& typeName);
+};

@@ -1,0 +1,285 @@
+// The message library: a 64-byte round trip between two endpoints on loopback
+// (plain and with gzip + RC4) beside a raw Boost.Asio echo of the same framed
+// bytes; the send path of one 200-byte message beside deflate with a reused
+// stream plus OpenSSL RC4; the serializer beside memcpy of its output; frame
+// extraction beside one scan of the same bytes.
+#include <benchmark/benchmark.h>
+
+#include <utility>
+
+#include <boost/asio.hpp>
+#include <openssl/evp.h>
+#include <openssl/provider.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <thread>
+
+#include "engine/TypeRegistry.h"
+#include "netlib/MessageDispatcher.h"
+#include "netlib/NetDataReader.h"
+#include "netlib/NetDataWriter.h"
+#include "netlib/NetCustomSerializer.h"
+#include "netlib/NetworkClientManager.h"
+#include "netlib/TcpFrameTransport.h"
+#include "netlib/simpletcp/SimpleTcp.h"
+
+using namespace SimpleNetCore;
+using namespace SimpleNetManager;
+
+namespace {
+
+struct BenchBlob : INetSerializable {
+    std::vector<uint8_t> bytes;
+    void Serialize(NetDataWriter& w) const override { w.Put(std::vector<uint8_t>(bytes)); }
+    void Deserialize(NetDataReader& r) override { bytes = r.GetByteArray(); }
+};
+
+}  // namespace
+
+MUSEUM_REGISTER_TYPE(BenchBlob, SimpleNetCore::INetSerializable);
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Round trip
+// ---------------------------------------------------------------------------
+
+struct Pair {
+    explicit Pair(bool layers, bool gzipOnly = false) {
+        auto sd = std::make_shared<MessageDispatcher>(false);  // no login gate for the echo
+        auto sc = ServerConfiguration::NewDefaultConfiguration(std::make_shared<TcpFrameTransport>(true),
+                                                               std::make_shared<NetCustomSerializer>(), sd);
+        auto cd = std::make_shared<MessageDispatcher>(false);
+        auto cc = ClientConfiguration::NewDefaultConfiguration(std::make_shared<TcpFrameTransport>(false),
+                                                               std::make_shared<NetCustomSerializer>(), cd);
+        if (layers) {
+            sc->SetMsgCompress("gzip");
+            cc->SetMsgCompress("gzip");
+            if (!gzipOnly) {
+                sc->EnableEncryption();
+                cc->SetIsEncryption(true);
+            }
+        }
+        server = std::make_unique<NetworkServerManager>(sc);
+        server->Start(0);
+        client = std::make_unique<NetworkClientManager>(cc);
+        client->Start();
+        sd->RegisterMsgEvent<BenchBlob>(MessageHandlerDelegate::Bind(this, [this](const NetMessageData& d) {
+            server->Send(d.session, *d.msgData);
+        }));
+        cd->RegisterMsgEvent<BenchBlob>(MessageHandlerDelegate::Bind(this, [this](const NetMessageData&) { ++echoes; }));
+        client->Connect("127.0.0.1", server->Transport()->LocalPort());
+        while (!client->IsConnected()) Pump();
+    }
+    ~Pair() {
+        client->Stop();
+        server->Stop();
+    }
+    void Pump() {
+        server->Update(0);
+        client->Update(0);
+    }
+    std::unique_ptr<NetworkServerManager> server;
+    std::unique_ptr<NetworkClientManager> client;
+    int echoes = 0;
+};
+
+void RoundTrip(benchmark::State& state, bool layers, bool gzipOnly = false) {
+    Pair p(layers, gzipOnly);
+    BenchBlob msg;
+    msg.bytes.assign(64, 0x5A);
+    for (auto _ : state) {
+        int want = p.echoes + 1;
+        p.client->Send(msg);
+        while (p.echoes < want) p.Pump();
+    }
+}
+void BM_RoundTrip64_Plain(benchmark::State& s) { RoundTrip(s, false); }
+void BM_RoundTrip64_GzipRc4(benchmark::State& s) { RoundTrip(s, true); }
+BENCHMARK(BM_RoundTrip64_Plain)->UseRealTime();
+BENCHMARK(BM_RoundTrip64_GzipRc4)->UseRealTime();
+void BM_RoundTrip64_GzipOnly(benchmark::State& s) { RoundTrip(s, true, true); }
+BENCHMARK(BM_RoundTrip64_GzipOnly)->UseRealTime();
+
+// Floor: a raw Boost.Asio echo of the same framed bytes (the plain packet of a
+// 64-byte message: 4-byte length + 5-byte header + counter + name + field).
+void BM_RoundTrip64_RawAsioEchoFloor(benchmark::State& state) {
+    namespace asio = boost::asio;
+    using asio::ip::tcp;
+    asio::io_context ioc;
+    tcp::acceptor acceptor(ioc, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    int port = acceptor.local_endpoint().port();
+    std::thread echo([&] {
+        tcp::socket s = acceptor.accept();
+        s.set_option(tcp::no_delay(true));
+        uint8_t buf[4096];
+        boost::system::error_code ec;
+        for (;;) {
+            uint8_t h[4];
+            asio::read(s, asio::buffer(h), ec);
+            if (ec) return;
+            size_t n = size_t(h[0]) << 24 | size_t(h[1]) << 16 | size_t(h[2]) << 8 | h[3];
+            asio::read(s, asio::buffer(buf, n), ec);
+            if (ec) return;
+            asio::write(s, asio::buffer(h), ec);
+            asio::write(s, asio::buffer(buf, n), ec);
+        }
+    });
+    tcp::socket c(ioc);
+    c.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), uint16_t(port)));
+    c.set_option(tcp::no_delay(true));
+    std::vector<uint8_t> frame(4 + 5 + 4 + 4 + 9 + 4 + 64, 0x5A);
+    uint32_t n = uint32_t(frame.size() - 4);
+    frame[0] = uint8_t(n >> 24), frame[1] = uint8_t(n >> 16), frame[2] = uint8_t(n >> 8), frame[3] = uint8_t(n);
+    std::vector<uint8_t> in(frame.size());
+    for (auto _ : state) {
+        asio::write(c, asio::buffer(frame));
+        asio::read(c, asio::buffer(in));
+    }
+    c.close();
+    echo.join();
+}
+BENCHMARK(BM_RoundTrip64_RawAsioEchoFloor)->UseRealTime();
+
+// ---------------------------------------------------------------------------
+// Send path of one 200-byte message
+// ---------------------------------------------------------------------------
+
+class NullTransport : public INetworkTransport {
+public:
+    NullTransport() : INetworkTransport(false) {}
+    bool Start(int) override { return true; }
+    bool Connect(const std::string&, int) override { return true; }
+    bool Receive(TransportEventData& e) override {
+        e = {};
+        return false;
+    }
+    void Destroy() override {}
+    bool Send(int64_t, std::span<const uint8_t>) override { return true; }
+    bool Disconnect(int64_t, EDisconnectReason) override { return true; }
+};
+
+void BM_SendPath200_SerializeCounterGzipRc4Header(benchmark::State& state) {
+    auto cfg = ClientConfiguration::NewDefaultConfiguration(std::make_shared<NullTransport>(),
+                                                            std::make_shared<NetCustomSerializer>(), nullptr);
+    cfg->SetMsgCompress("gzip");
+    cfg->SetIsEncryption(true);
+    cfg->DisableMultithreading();
+    NetworkClientManager engine(cfg);
+    auto session = std::make_shared<Session>(0);
+    BenchBlob msg;
+    msg.bytes.resize(200);
+    for (size_t i = 0; i < msg.bytes.size(); ++i) msg.bytes[i] = uint8_t(i * 31);
+    NetMsgProcessPluginBase* data = cfg->GetPlugin(0);
+    INetMsgSerializer* ser = cfg->GetMsgSerializer();
+    for (auto _ : state) {
+        auto body = ser->Serialize("BenchBlob", &msg);
+        auto packet = data->SendProcess(session, 0, body);
+        benchmark::DoNotOptimize(packet);
+    }
+    engine.Stop();
+}
+BENCHMARK(BM_SendPath200_SerializeCounterGzipRc4Header);
+
+void BM_SendPath200_DeflateReusedStreamPlusRc4Floor(benchmark::State& state) {
+    std::vector<uint8_t> in(4 + 4 + 9 + 4 + 200);
+    for (size_t i = 0; i < in.size(); ++i) in[i] = uint8_t(i * 31);
+    z_stream z{};
+    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
+    std::vector<uint8_t> out(deflateBound(&z, uLong(in.size())) + 32), enc(out.size());
+    OSSL_LIB_CTX* ctx = OSSL_LIB_CTX_new();
+    OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(ctx, "legacy");
+    EVP_CIPHER* rc4 = EVP_CIPHER_fetch(ctx, "RC4", nullptr);
+    EVP_CIPHER_CTX* c = EVP_CIPHER_CTX_new();
+    uint8_t key[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    for (auto _ : state) {
+        deflateReset(&z);
+        z.next_in = in.data();
+        z.avail_in = uInt(in.size());
+        z.next_out = out.data();
+        z.avail_out = uInt(out.size());
+        deflate(&z, Z_FINISH);
+        int len = 0;
+        EVP_EncryptInit_ex2(c, rc4, key, nullptr, nullptr);
+        EVP_EncryptUpdate(c, enc.data(), &len, out.data(), int(z.total_out));
+        benchmark::DoNotOptimize(enc.data());
+    }
+    EVP_CIPHER_CTX_free(c);
+    EVP_CIPHER_free(rc4);
+    OSSL_PROVIDER_unload(legacy);
+    OSSL_LIB_CTX_free(ctx);
+    deflateEnd(&z);
+}
+BENCHMARK(BM_SendPath200_DeflateReusedStreamPlusRc4Floor);
+
+// ---------------------------------------------------------------------------
+// Serializer
+// ---------------------------------------------------------------------------
+
+void WriteBatch(NetDataWriter& w) {
+    for (int32_t i = 0; i < 10000; ++i) w.Put(i);
+    for (int i = 0; i < 100; ++i) w.Put(std::string_view("a string of some thirty bytes.."));
+}
+
+void BM_Serializer_10000IntsAnd100Strings(benchmark::State& state) {
+    for (auto _ : state) {
+        NetDataWriter w;
+        WriteBatch(w);
+        auto out = w.CopyData();
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_Serializer_10000IntsAnd100Strings);
+
+void BM_Serializer_MemcpyOfTheOutputFloor(benchmark::State& state) {
+    NetDataWriter w;
+    WriteBatch(w);
+    std::vector<uint8_t> src = w.CopyData();
+    for (auto _ : state) {
+        std::vector<uint8_t> out(src.size());
+        std::memcpy(out.data(), src.data(), src.size());
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_Serializer_MemcpyOfTheOutputFloor);
+
+// ---------------------------------------------------------------------------
+// Frame extraction
+// ---------------------------------------------------------------------------
+
+std::vector<uint8_t> Frames() {
+    std::vector<uint8_t> all;
+    for (int i = 0; i < 10000; ++i) {
+        auto h = SimpleTCP::Utils::IntToBytesBigEndian(100);
+        all.insert(all.end(), h.begin(), h.end());
+        all.insert(all.end(), 100, uint8_t(i));
+    }
+    return all;
+}
+
+void BM_FrameExtraction_10000FramesOf100Bytes(benchmark::State& state) {
+    auto all = Frames();
+    SimpleTCP::TCPSession session;
+    size_t got = 0;
+    session.OnRecevePackets = [&](std::vector<uint8_t> f) { got += f.size(); };
+    for (auto _ : state) session.Feed(all);
+    benchmark::DoNotOptimize(got);
+}
+BENCHMARK(BM_FrameExtraction_10000FramesOf100Bytes);
+
+void BM_FrameExtraction_OneScanFloor(benchmark::State& state) {
+    auto all = Frames();
+    for (auto _ : state) {
+        size_t pos = 0, total = 0;
+        while (pos + 4 <= all.size()) {
+            size_t n = size_t(all[pos]) << 24 | size_t(all[pos + 1]) << 16 | size_t(all[pos + 2]) << 8 | all[pos + 3];
+            total += n;
+            pos += 4 + n;
+        }
+        benchmark::DoNotOptimize(total);
+    }
+}
+BENCHMARK(BM_FrameExtraction_OneScanFloor);
+
+}  // namespace

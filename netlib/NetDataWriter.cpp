@@ -1,0 +1,146 @@
+#include "netlib/NetDataWriter.h"
+
+#include <bit>
+#include <cstring>
+#include <stdexcept>
+
+#include "netlib/EndianBitConverter.h"
+#include "netlib/Utf8.h"
+
+namespace SimpleNetCore {
+
+NetDataWriter::NetDataWriter(bool autoResize, int initialSize, ByteOrder order)
+    : _data(size_t(initialSize > 0 ? initialSize : 0)), _autoResize(autoResize), m_byteOrder(order) {}
+
+void NetDataWriter::ResizeIfNeed(int neededSize) {
+    if (int(_data.size()) >= neededSize) return;
+    size_t len = _data.empty() ? 1 : _data.size();
+    while (len < size_t(neededSize)) len *= 2;
+    _data.resize(len);
+}
+
+void NetDataWriter::Overflow() { throw std::out_of_range("index"); }
+
+void NetDataWriter::Put(uint8_t v) {
+    Reserve(1);
+    _data[size_t(_position++)] = v;
+}
+
+void NetDataWriter::Put(float v) { PutRaw(std::bit_cast<uint32_t>(v), 4); }
+void NetDataWriter::Put(double v) { PutRaw(std::bit_cast<uint64_t>(v), 8); }
+
+void NetDataWriter::Put(std::string_view v) {
+    Put(int32_t(v.size()));
+    Put({reinterpret_cast<const uint8_t*>(v.data()), v.size()}, 0, int(v.size()));
+}
+
+void NetDataWriter::Put(std::string_view v, int maxLength) {
+    Put(Utf8::Prefix(v, maxLength));
+}
+
+void NetDataWriter::PutBytesWithLength(std::span<const uint8_t> v, int offset, int length) {
+    Put(int32_t(length));
+    Put(v, offset, length);
+}
+
+void NetDataWriter::Put(std::span<const uint8_t> v, int offset, int length) {
+    if (offset < 0 || length < 0 || size_t(offset) + size_t(length) > v.size()) throw std::out_of_range("length");
+    Reserve(length);
+    if (length) std::memcpy(_data.data() + _position, v.data() + offset, size_t(length));
+    _position += length;
+}
+
+void NetDataWriter::Put(const std::vector<bool>& v) {
+    Put(int32_t(v.size()));
+    for (bool b : v) Put(b);
+}
+
+void NetDataWriter::Put(const std::vector<std::string>& v) {
+    Put(int32_t(v.size()));
+    for (const auto& s : v) Put(std::string_view(s));
+}
+
+void NetDataWriter::Put(const std::vector<std::string>& v, int maxLength) {
+    Put(int32_t(v.size()));
+    for (const auto& s : v) Put(std::string_view(s), maxLength);
+}
+
+void NetDataWriter::Put(const NetEndPoint& e) {
+    Put(std::string_view(e.address));
+    Put(e.port);
+}
+
+void NetDataWriter::Put(const engine::Color& c) {
+    Put(uint8_t(int(c.r * 100)));
+    Put(uint8_t(int(c.g * 100)));
+    Put(uint8_t(int(c.b * 100)));
+    Put(uint8_t(int(c.a * 100)));
+}
+
+void NetDataWriter::Put(const engine::Quaternion& q) {
+    engine::Vector3 e = EulerAngles(q);
+    Put(e.x);
+    Put(e.y);
+    Put(e.z);
+}
+
+void NetDataWriter::Put(const engine::Vector2& v) {
+    Put(v.x);
+    Put(v.y);
+}
+void NetDataWriter::Put(const engine::Vector3& v) {
+    Put(v.x);
+    Put(v.y);
+    Put(v.z);
+}
+void NetDataWriter::Put(const Vector4& v) {
+    Put(v.x);
+    Put(v.y);
+    Put(v.z);
+    Put(v.w);
+}
+void NetDataWriter::Put(const Vector2Int& v) {
+    Put(v.x);
+    Put(v.y);
+}
+void NetDataWriter::Put(const Vector3Int& v) {
+    Put(v.x);
+    Put(v.y);
+    Put(v.z);
+}
+
+void NetDataWriter::PutPackedULong(uint64_t v) {
+    auto tail = [&](int count, uint64_t value) {
+        for (int i = 0; i < count; ++i) Put(uint8_t(value >> (8 * i)));
+    };
+    if (v <= 240) {
+        Put(uint8_t(v));
+    } else if (v <= 2287) {
+        Put(uint8_t(((v - 240) >> 8) + 241));
+        Put(uint8_t((v - 240) & 255));
+    } else if (v <= 67823) {
+        Put(uint8_t(249));
+        Put(uint8_t((v - 2288) >> 8));
+        Put(uint8_t((v - 2288) & 255));
+    } else if (v < (uint64_t(1) << 24)) {
+        Put(uint8_t(250));
+        tail(3, v);
+    } else if (v < (uint64_t(1) << 32)) {
+        Put(uint8_t(251));
+        tail(4, v);
+    } else if (v < (uint64_t(1) << 40)) {
+        Put(uint8_t(252));
+        tail(5, v);
+    } else if (v < (uint64_t(1) << 48)) {
+        Put(uint8_t(253));
+        tail(6, v);
+    } else if (v < (uint64_t(1) << 56)) {
+        Put(uint8_t(254));
+        tail(7, v);
+    } else {
+        Put(uint8_t(255));
+        tail(8, v);
+    }
+}
+
+}  // namespace SimpleNetCore

@@ -1,0 +1,296 @@
+#include "netlib/NetworkCommon.h"
+
+#include <chrono>
+#include <exception>
+#include <stdexcept>
+
+#include "netlib/NetDebug.h"
+
+namespace SimpleNetCore {
+
+NetworkCommon::NetworkCommon(std::shared_ptr<NetConfiguration> configuration)
+    : m_configuration(std::move(configuration)) {
+    if (!m_configuration) throw std::invalid_argument("NetConfiguration is null ! ");
+    if (auto t = m_configuration->Transport()) {
+        t->SetEventSignal([this] {
+            {
+                std::lock_guard lock(m_threadLock);
+                m_receiveSignal = true;
+            }
+            m_receiveWake.notify_one();
+        });
+    }
+    m_configuration->Init(this);
+    if (m_configuration->UseMultithreading()) {
+        m_receiveUpdateThread = std::thread([this] { ReceiveLoop(); });
+        m_sendUpdateThread = std::thread([this] { SendLoop(); });
+    }
+}
+
+NetworkCommon::~NetworkCommon() { Shutdown(); }
+
+void NetworkCommon::NetStart(int port) {
+    if (auto t = Transport()) t->Start(port);
+}
+
+void NetworkCommon::SetNetworkTarget(const std::string& address, int port) {
+    std::lock_guard lock(m_targetLock);
+    m_networkAddress = address;
+    m_networkPort = port;
+}
+
+std::pair<std::string, int> NetworkCommon::NetworkTarget() const {
+    std::lock_guard lock(m_targetLock);
+    return {m_networkAddress, m_networkPort};
+}
+
+void NetworkCommon::ReceiveLoop() {
+    std::unique_lock lock(m_threadLock);
+    while (!m_stopThreads) {
+        m_receiveWake.wait_for(lock, std::chrono::milliseconds(15), [this] { return m_stopThreads || m_receiveSignal; });
+        m_receiveSignal = false;
+        if (m_stopThreads) break;
+        lock.unlock();
+        if (!Transport()) return;
+        ReceivePass();
+        lock.lock();
+    }
+}
+
+void NetworkCommon::SendLoop() {
+    std::unique_lock lock(m_threadLock);
+    while (!m_stopThreads) {
+        lock.unlock();
+        SendPass();
+        lock.lock();
+        m_sendWake.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_stopThreads || m_sendSignal; });
+        m_sendSignal = false;
+    }
+}
+
+void NetworkCommon::Shutdown() {
+    {
+        std::lock_guard lock(m_threadLock);
+        if (m_stopped) return;
+        m_stopped = true;
+        m_stopThreads = true;
+    }
+    m_receiveWake.notify_all();
+    m_sendWake.notify_all();
+    if (m_receiveUpdateThread.joinable()) m_receiveUpdateThread.join();
+    if (m_sendUpdateThread.joinable()) m_sendUpdateThread.join();
+    m_configuration->Release();
+}
+
+void NetworkCommon::Stop() {
+    {
+        std::lock_guard lock(m_threadLock);
+        if (m_stopped) return;
+    }
+    OnStopEvent();
+    Shutdown();
+}
+
+void NetworkCommon::ReceivePass() {
+    auto transport = Transport();
+    if (!transport) return;
+    NetConfiguration& cfg = *m_configuration;
+    TransportEventData ev;
+    while (transport->Receive(ev)) {
+        auto found = m_sessions.find(ev.connectionId);
+        std::shared_ptr<Session> session = found == m_sessions.end() ? nullptr : found->second;
+        switch (ev.type) {
+            case ENetworkEvent::ConnectEvent: {
+                session = std::make_shared<Session>(ev.connectionId);
+                session->OpenNetStatistics(cfg.UseStatistics());
+                session->SetConnectTimeInStatistic();
+                m_sessions[ev.connectionId] = session;
+                for (const auto& p : cfg.GetNetMsgProcessPlugins()) {
+                    try {
+                        p->PeerConnectedEvent(session);
+                    } catch (const std::exception& e) {
+                        NetDebug::LogError(e.what());
+                    }
+                }
+                ev.session = session;
+                AddNetEvent(std::move(ev));
+                break;
+            }
+            case ENetworkEvent::DataEvent: {
+                if (!session) {
+                    NetDebug::LogError("session is null, connectionId :" + std::to_string(ev.connectionId) +
+                                       " is not Connnected");
+                    return;
+                }
+                std::optional<MsgPackest> packet;
+                try {
+                    packet.emplace(cfg.byteOrder(), session, ev.data);
+                } catch (const std::exception& e) {
+                    NetDebug::LogError(std::string("Parse MsgPackest Error :") + e.what());
+                    break;
+                }
+                session->StatisticReceivePackets(packet->msgProperty, int64_t(ev.data.size()));
+                NetMsgProcessPluginBase* plugin = cfg.GetPlugin(packet->msgProperty);
+                if (!plugin) {
+                    NetDebug::LogError("No NetMsgProcessPluginBase By msgProperty:" +
+                                       std::to_string(packet->msgProperty));
+                    break;
+                }
+                try {
+                    plugin->ReceveProcess(*packet);
+                } catch (const std::exception& e) {
+                    NetDebug::LogError(e.what());
+                }
+                break;
+            }
+            case ENetworkEvent::DisconnectEvent: {
+                if (session) session->SetDisconnectTimeInStatistic();
+                m_sessions.erase(ev.connectionId);
+                for (const auto& p : cfg.GetNetMsgProcessPlugins()) {
+                    try {
+                        p->DisconnectedEvent(session, ev.disconnectInfo);
+                    } catch (const std::exception& e) {
+                        NetDebug::LogError(e.what());
+                    }
+                }
+                ev.session = session;
+                AddNetEvent(std::move(ev));
+                break;
+            }
+            default: AddNetEvent(std::move(ev)); break;
+        }
+        ev = TransportEventData{};
+    }
+}
+
+void NetworkCommon::SendPass() {
+    if (!Transport()) return;
+    NetConfiguration& cfg = *m_configuration;
+    SendMsgTempData item;
+    while (m_sendMsgLoop.TryDequeue(item)) {
+        if (!item.session) continue;
+        try {
+            NetMsgProcessPluginBase* plugin = cfg.GetPlugin(0);
+            if (!plugin) {
+                NetDebug::LogError("No NetMsgProcessPluginBase:0");
+                continue;
+            }
+            auto packet = plugin->SendProcess(item.session, 0, item.datas);
+            if (!packet) {
+                NetDebug::LogError("No Implement NetMsgProcessPluginBase.SendProcess:0");
+                continue;
+            }
+            item.session->StatisticSendPackets(0, int64_t(packet->size()));
+            if (!Sendbytes(item.session, *packet))
+                NetDebug::LogError("Send error:the transport refused the packet for " + item.session->ToString());
+        } catch (const std::exception& e) {
+            NetDebug::LogError(std::string("Send error:") + e.what());
+        }
+    }
+}
+
+bool NetworkCommon::SendData(const std::shared_ptr<Session>& session, const std::optional<std::string>& msgType,
+                             const INetSerializable& message) {
+    if (!Transport()) return false;
+    INetMsgSerializer* serializer = m_configuration->GetMsgSerializer();
+    if (!serializer) {
+        NetDebug::LogError("No INetMsgSerializer!");
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    try {
+        std::string type = msgType ? *msgType : serializer->GetMsgType(message);
+        bytes = serializer->Serialize(type, &message);
+    } catch (const std::exception& e) {
+        NetDebug::LogError(std::string("INetMsgSerializer error:") + e.what());
+        return false;
+    }
+    m_sendMsgLoop.Enqueue({session, std::move(bytes)});
+    {
+        std::lock_guard lock(m_threadLock);
+        m_sendSignal = true;
+    }
+    m_sendWake.notify_one();
+    return true;
+}
+
+bool NetworkCommon::Sendbytes(const std::shared_ptr<Session>& session, std::span<const uint8_t> bytes) {
+    if (!session) return false;
+    auto t = Transport();
+    if (!t) return false;
+    return t->Send(session->ConnectionId(), bytes);
+}
+
+void NetworkCommon::ReceiveMsgPackest(MsgPackest packet) { m_netMsgPackests.Enqueue(std::move(packet)); }
+
+void NetworkCommon::AddNetEvent(TransportEventData event) {
+    std::lock_guard lock(m_eventLock);
+    m_netEventDatas.push_back(std::move(event));
+}
+
+void NetworkCommon::HandleEvents() {
+    for (;;) {
+        TransportEventData ev;
+        {
+            std::lock_guard lock(m_eventLock);
+            if (m_netEventDatas.empty()) return;
+            ev = std::move(m_netEventDatas.front());
+            m_netEventDatas.pop_front();
+        }
+        try {
+            IMessageHandler* handler = MsgManager();
+            if (ev.type == ENetworkEvent::DisconnectEvent) {
+                if (handler) handler->OnDisconnectedEvent(ev.session, ev.disconnectInfo);
+                OnDisconnectedEvent(ev.session, ev.disconnectInfo);
+            } else if (ev.type == ENetworkEvent::ConnectEvent) {
+                if (handler) handler->OnConnectedEvent(ev.session);
+                PeerConnectedEvent(ev.session);
+            }
+        } catch (const std::exception& e) {
+            NetDebug::LogError(e.what());
+        }
+    }
+}
+
+void NetworkCommon::DispatchPass() {
+    INetMsgSerializer* serializer = m_configuration->GetMsgSerializer();
+    MsgPackest packet;
+    while (m_netMsgPackests.TryDequeue(packet)) {
+        if (!serializer) continue;
+        std::string type;
+        std::shared_ptr<INetSerializable> msg;
+        try {
+            msg = serializer->Deserialize(packet.contents, type);
+        } catch (const std::exception& e) {
+            NetDebug::LogError(std::string("消息序列化失败：") + e.what());
+            return;
+        }
+        IMessageHandler* handler = MsgManager();
+        if (!handler) continue;
+        try {
+            handler->DispatchMessage(packet.session, type, std::move(msg));
+        } catch (const std::exception& e) {
+            NetDebug::LogError(std::string("DispatchMessage error:") + e.what());
+        }
+    }
+}
+
+void NetworkCommon::Update(float deltaTime) {
+    if (!Transport()) return;
+    if (!m_configuration->UseMultithreading()) {
+        ReceivePass();
+        SendPass();
+    }
+    for (const auto& p : m_configuration->GetNetMsgProcessPlugins()) {
+        try {
+            p->Update(deltaTime);
+        } catch (const std::exception& e) {
+            NetDebug::LogError(e.what());
+        }
+    }
+    HandleEvents();
+    DispatchPass();
+    OnUpdate(deltaTime);
+}
+
+}  // namespace SimpleNetCore

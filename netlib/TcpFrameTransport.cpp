@@ -1,0 +1,403 @@
+#include "netlib/TcpFrameTransport.h"
+
+#include <utility>
+
+#include <boost/asio.hpp>
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "netlib/NetDebug.h"
+
+namespace SimpleNetCore {
+
+namespace asio = boost::asio;
+using asio::ip::tcp;
+
+// ---------------------------------------------------------------------------
+// The package: connections, framing and the event queue
+// ---------------------------------------------------------------------------
+
+class TcpMessagePackage : public std::enable_shared_from_this<TcpMessagePackage> {
+public:
+    struct Event {
+        ENetworkEvent type;
+        int64_t id;
+        std::vector<uint8_t> data;
+    };
+
+    struct Conn : std::enable_shared_from_this<Conn> {
+        Conn(TcpMessagePackage* p, int64_t i) : pkg(p), id(i), socket(p->m_ioc), writeTimer(p->m_ioc) {}
+        TcpMessagePackage* pkg;
+        int64_t id;
+        tcp::socket socket;
+        asio::steady_timer writeTimer;
+        uint8_t header[4]{};
+        std::vector<uint8_t> body;
+        std::deque<std::vector<uint8_t>> writeQueue;
+        bool writing = false;
+        bool open = false;
+        bool closed = false;
+        std::string remote;
+    };
+
+    explicit TcpMessagePackage(std::function<void()> signal) : m_signal(std::move(signal)) {
+        m_thread = std::thread([this] { m_ioc.run(); });
+    }
+    ~TcpMessagePackage() { Shutdown(); }
+
+    void Shutdown() {
+        {
+            std::lock_guard lock(m_lock);
+            if (m_down) return;
+            m_down = true;
+            m_signal = nullptr;
+        }
+        m_work.reset();
+        m_ioc.stop();
+        if (m_thread.joinable()) m_thread.join();
+        boost::system::error_code ec;
+        if (m_acceptor) m_acceptor->close(ec);
+        std::map<int64_t, std::shared_ptr<Conn>> conns;
+        {
+            std::lock_guard lock(m_lock);
+            conns.swap(m_conns);
+        }
+        for (auto& [id, c] : conns) {
+            c->closed = true;
+            c->socket.close(ec);
+            c->writeTimer.cancel();
+        }
+        conns.clear();
+        // Run the aborted handlers so none keeps the package alive.
+        m_ioc.restart();
+        m_ioc.poll();
+    }
+
+    bool Listen(int port) {
+        try {
+            tcp::acceptor a(m_ioc);
+            tcp::endpoint ep(tcp::v4(), uint16_t(port));
+            a.open(ep.protocol());
+            a.set_option(tcp::acceptor::reuse_address(true));
+            a.bind(ep);
+            a.listen();
+            m_localPort = a.local_endpoint().port();
+            m_acceptor.emplace(std::move(a));
+        } catch (const std::exception& e) {
+            NetDebug::LogError(std::string("TCP server start failed: ") + e.what());
+            return false;
+        }
+        asio::post(m_ioc, [self = shared_from_this()] { self->Accept(); });
+        return true;
+    }
+
+    bool ConnectTo(const std::string& address, int port) {
+        std::shared_ptr<Conn> c;
+        {
+            std::lock_guard lock(m_lock);
+            auto it = m_conns.find(0);
+            if (it != m_conns.end() && !it->second->closed) return false;
+            c = std::make_shared<Conn>(this, 0);
+            m_conns[0] = c;
+        }
+        auto resolver = std::make_shared<tcp::resolver>(m_ioc);
+        std::string host = address == "localhost" ? "127.0.0.1" : address;
+        resolver->async_resolve(host, std::to_string(port),
+                                [self = shared_from_this(), c, resolver](const boost::system::error_code& ec,
+                                                                         tcp::resolver::results_type results) {
+                                    if (ec) {
+                                        self->Close(c);
+                                        return;
+                                    }
+                                    asio::async_connect(c->socket, results,
+                                                        [self, c](const boost::system::error_code& e, const tcp::endpoint&) {
+                                                            if (e || c->closed) {
+                                                                self->Close(c);
+                                                                return;
+                                                            }
+                                                            self->Opened(c);
+                                                        });
+                                });
+        return true;
+    }
+
+    // Queues a framed message; false when refused.
+    bool Send(int64_t id, std::span<const uint8_t> data) {
+        if (data.size() > size_t(TcpFrameTransport::MaxMessageSize)) return false;
+        std::shared_ptr<Conn> c = Find(id);
+        if (!c || c->closed) return false;
+        std::vector<uint8_t> frame(4 + data.size());
+        uint32_t n = uint32_t(data.size());
+        frame[0] = uint8_t(n >> 24);
+        frame[1] = uint8_t(n >> 16);
+        frame[2] = uint8_t(n >> 8);
+        frame[3] = uint8_t(n);
+        std::copy(data.begin(), data.end(), frame.begin() + 4);
+        asio::post(m_ioc, [self = shared_from_this(), c, frame = std::move(frame)]() mutable {
+            if (c->closed || !c->open) return;
+            c->writeQueue.push_back(std::move(frame));
+            if (!c->writing) self->WriteNext(c);
+        });
+        return true;
+    }
+
+    bool Disconnect(int64_t id) {
+        std::shared_ptr<Conn> c = Find(id);
+        if (!c) return false;
+        asio::post(m_ioc, [self = shared_from_this(), c] { self->Close(c); });
+        return true;
+    }
+
+    bool Next(Event& ev) {
+        std::lock_guard lock(m_lock);
+        if (m_events.empty()) return false;
+        ev = std::move(m_events.front());
+        m_events.pop_front();
+        return true;
+    }
+
+    int LocalPort() const { return m_localPort; }
+
+    std::string RemoteAddress(int64_t id) {
+        auto c = Find(id);
+        return c ? c->remote : std::string();
+    }
+
+private:
+    std::shared_ptr<Conn> Find(int64_t id) {
+        std::lock_guard lock(m_lock);
+        auto it = m_conns.find(id);
+        return it == m_conns.end() ? nullptr : it->second;
+    }
+
+    void Emit(ENetworkEvent type, int64_t id, std::vector<uint8_t> data = {}) {
+        std::function<void()> signal;
+        {
+            std::lock_guard lock(m_lock);
+            if (m_down) return;
+            m_events.push_back({type, id, std::move(data)});
+            signal = m_signal;
+        }
+        if (signal) signal();
+    }
+
+    void Accept() {
+        if (!m_acceptor || !m_acceptor->is_open()) return;
+        m_acceptor->async_accept([self = shared_from_this()](const boost::system::error_code& ec, tcp::socket s) {
+            if (ec == asio::error::operation_aborted) return;
+            if (!ec) {
+                std::shared_ptr<Conn> c;
+                {
+                    std::lock_guard lock(self->m_lock);
+                    c = std::make_shared<Conn>(self.get(), ++self->m_nextId);
+                    self->m_conns[c->id] = c;
+                }
+                c->socket = std::move(s);
+                self->Opened(c);
+            }
+            self->Accept();
+        });
+    }
+
+    void Opened(const std::shared_ptr<Conn>& c) {
+        boost::system::error_code ec;
+        c->socket.set_option(tcp::no_delay(true), ec);
+        auto ep = c->socket.remote_endpoint(ec);
+        if (!ec) c->remote = ep.address().to_string();
+        c->open = true;
+        Emit(ENetworkEvent::ConnectEvent, c->id);
+        ReadHeader(c);
+    }
+
+    void ReadHeader(const std::shared_ptr<Conn>& c) {
+        asio::async_read(c->socket, asio::buffer(c->header, 4),
+                         [self = shared_from_this(), c](const boost::system::error_code& ec, size_t) {
+                             if (ec || c->closed) {
+                                 self->Close(c);
+                                 return;
+                             }
+                             int32_t n = int32_t(uint32_t(c->header[0]) << 24 | uint32_t(c->header[1]) << 16 |
+                                                 uint32_t(c->header[2]) << 8 | uint32_t(c->header[3]));
+                             if (n < 0 || n > TcpFrameTransport::MaxMessageSize) {
+                                 NetDebug::LogError("TCP message length " + std::to_string(n) +
+                                                    " out of range; closing connection " + std::to_string(c->id));
+                                 self->Close(c);
+                                 return;
+                             }
+                             c->body.assign(size_t(n), 0);
+                             if (n == 0) {
+                                 self->Emit(ENetworkEvent::DataEvent, c->id, {});
+                                 self->ReadHeader(c);
+                                 return;
+                             }
+                             self->ReadBody(c);
+                         });
+    }
+
+    void ReadBody(const std::shared_ptr<Conn>& c) {
+        asio::async_read(c->socket, asio::buffer(c->body),
+                         [self = shared_from_this(), c](const boost::system::error_code& ec, size_t) {
+                             if (ec || c->closed) {
+                                 self->Close(c);
+                                 return;
+                             }
+                             self->Emit(ENetworkEvent::DataEvent, c->id, std::move(c->body));
+                             c->body.clear();
+                             self->ReadHeader(c);
+                         });
+    }
+
+    void WriteNext(const std::shared_ptr<Conn>& c) {
+        if (c->writeQueue.empty() || c->closed) {
+            c->writing = false;
+            return;
+        }
+        c->writing = true;
+        c->writeTimer.expires_after(std::chrono::milliseconds(TcpFrameTransport::SendTimeoutMs));
+        c->writeTimer.async_wait([self = shared_from_this(), c](const boost::system::error_code& ec) {
+            if (!ec && c->writing) self->Close(c);
+        });
+        asio::async_write(c->socket, asio::buffer(c->writeQueue.front()),
+                          [self = shared_from_this(), c](const boost::system::error_code& ec, size_t) {
+                              c->writeTimer.cancel();
+                              if (ec || c->closed) {
+                                  c->writing = false;
+                                  self->Close(c);
+                                  return;
+                              }
+                              c->writeQueue.pop_front();
+                              self->WriteNext(c);
+                          });
+    }
+
+    // On the package thread.
+    void Close(const std::shared_ptr<Conn>& c) {
+        if (c->closed) return;
+        c->closed = true;
+        boost::system::error_code ec;
+        c->socket.close(ec);
+        c->writeTimer.cancel();
+        // A write still in flight owns the front buffer until its handler runs.
+        if (!c->writing) c->writeQueue.clear();
+        {
+            std::lock_guard lock(m_lock);
+            auto it = m_conns.find(c->id);
+            if (it != m_conns.end() && it->second == c) m_conns.erase(it);
+        }
+        Emit(ENetworkEvent::DisconnectEvent, c->id);
+    }
+
+    asio::io_context m_ioc;
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> m_work{asio::make_work_guard(m_ioc)};
+    std::thread m_thread;
+    std::optional<tcp::acceptor> m_acceptor;
+    std::mutex m_lock;
+    std::map<int64_t, std::shared_ptr<Conn>> m_conns;
+    std::deque<Event> m_events;
+    int64_t m_nextId = 0;
+    int m_localPort = 0;
+    bool m_down = false;
+    std::function<void()> m_signal;
+};
+
+// ---------------------------------------------------------------------------
+// The adapter
+// ---------------------------------------------------------------------------
+
+TcpFrameTransport::TcpFrameTransport(bool isServer) : INetworkTransport(isServer) {}
+
+TcpFrameTransport::~TcpFrameTransport() { Destroy(); }
+
+std::shared_ptr<TcpMessagePackage> TcpFrameTransport::Package() const {
+    std::lock_guard lock(m_lock);
+    return m_package;
+}
+
+bool TcpFrameTransport::Start(int port) {
+    std::shared_ptr<TcpMessagePackage> pkg;
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_package) m_package = std::make_shared<TcpMessagePackage>([this] { SignalEvent(); });
+        pkg = m_package;
+    }
+    if (!IsServer()) return true;
+    return pkg->Listen(port);
+}
+
+bool TcpFrameTransport::Connect(const std::string& address, int port) {
+    try {
+        std::shared_ptr<TcpMessagePackage> pkg;
+        {
+            std::lock_guard lock(m_lock);
+            if (!m_package) m_package = std::make_shared<TcpMessagePackage>([this] { SignalEvent(); });
+            pkg = m_package;
+        }
+        return pkg->ConnectTo(address, port);
+    } catch (const std::exception& e) {
+        NetDebug::LogError(e.what());
+        return false;
+    }
+}
+
+bool TcpFrameTransport::Receive(TransportEventData& eventData) {
+    eventData = TransportEventData{};
+    auto pkg = Package();
+    if (!pkg) return false;
+    TcpMessagePackage::Event ev;
+    if (!pkg->Next(ev)) return false;
+    eventData.type = ev.type;
+    eventData.connectionId = ev.id;
+    eventData.data = std::move(ev.data);
+    std::lock_guard lock(m_lock);
+    eventData.disconnectInfo = m_disconnectInfo;
+    if (ev.type == ENetworkEvent::DisconnectEvent) m_disconnectInfo = EDisconnectInfo();
+    return true;
+}
+
+void TcpFrameTransport::Destroy() {
+    std::shared_ptr<TcpMessagePackage> pkg;
+    {
+        std::lock_guard lock(m_lock);
+        pkg = std::move(m_package);
+    }
+    if (pkg) pkg->Shutdown();
+}
+
+bool TcpFrameTransport::Send(int64_t connectionId, std::span<const uint8_t> data) {
+    auto pkg = Package();
+    if (!pkg) return false;
+    try {
+        return pkg->Send(IsServer() ? connectionId : 0, data);
+    } catch (const std::exception& e) {
+        NetDebug::LogError(e.what());
+        return false;
+    }
+}
+
+bool TcpFrameTransport::Disconnect(int64_t connectionId, EDisconnectReason reason) {
+    auto pkg = Package();
+    if (!pkg) return false;
+    if (IsServer()) return pkg->Disconnect(connectionId);
+    {
+        std::lock_guard lock(m_lock);
+        m_disconnectInfo = EDisconnectInfo(reason, 0);
+    }
+    pkg->Disconnect(0);
+    return true;
+}
+
+int TcpFrameTransport::LocalPort() const {
+    auto pkg = Package();
+    return pkg ? pkg->LocalPort() : 0;
+}
+
+std::string TcpFrameTransport::GetClientAddress(int64_t connectionId) const {
+    auto pkg = Package();
+    return pkg ? pkg->RemoteAddress(connectionId) : std::string();
+}
+
+}  // namespace SimpleNetCore

@@ -1,0 +1,49 @@
+#pragma once
+// The TCP message transport: each message travels as a four-byte big-endian
+// length and that many bytes (at most 16,384); an incoming length outside
+// 0..16,384 closes the connection; Nagle is off; a write blocked for 5 s
+// closes the connection. The server hands out connection ids 1, 2, ...; the
+// client's one connection is id 0. Socket work runs on the transport's own
+// thread; every operation may be called from any thread.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+
+#include "netlib/INetworkTransport.h"
+
+namespace SimpleNetCore {
+
+class TcpMessagePackage;
+
+class TcpFrameTransport : public INetworkTransport {
+public:
+    static constexpr int MaxMessageSize = 16384;
+    static constexpr int SendTimeoutMs = 5000;
+
+    explicit TcpFrameTransport(bool isServer);
+    ~TcpFrameTransport() override;
+
+    bool Start(int port) override;
+    bool Connect(const std::string& address, int port) override;
+    bool Receive(TransportEventData& eventData) override;
+    void Destroy() override;
+    // False when the message is refused (too large, no such or no open
+    // connection) or the transport is gone.
+    bool Send(int64_t connectionId, std::span<const uint8_t> data) override;
+    bool Disconnect(int64_t connectionId, EDisconnectReason disconnectReason) override;
+    int LocalPort() const override;
+    // The peer's address text of a server connection; "" when unknown.
+    std::string GetClientAddress(int64_t connectionId) const;
+
+private:
+    std::shared_ptr<TcpMessagePackage> Package() const;
+
+    mutable std::mutex m_lock;
+    std::shared_ptr<TcpMessagePackage> m_package;
+    EDisconnectInfo m_disconnectInfo;
+};
+
+}  // namespace SimpleNetCore

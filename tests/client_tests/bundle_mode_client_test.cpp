@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "ClientFixture.h"
+#include "assets/RecordManager.h"
+#include "client/Client.h"
+#include "engine/Application.h"
+#include "engine/BundleBuilder.h"
+#include "engine/Engine.h"
+#include "engine/FileIO.h"
+#include "game/EventHelper.h"
+#include "support/SourceTree.h"
+#include "support/peers/FileServer.h"
+#include "support/peers/LocalServers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Builds one set of res/HotUpdate: its version bundle, then its bundles and manifest.
+void BuildSet(const std::string& kind, const std::string& out) {
+    const std::string res = testsupport::SourceDir() + "/res";
+    for (const std::string& description : {"HotUpdate/" + kind + "-version.json", kind == "shipped" ? std::string("HotUpdate/bundles.json") : "HotUpdate/" + kind + ".json"}) {
+        auto built = engine::BundleBuilder::Build(res, out, description);
+        ASSERT_TRUE(built.ok) << description << ": " << built.error;
+    }
+}
+
+using BundleClientTest = ClientFixture;
+
+TEST_F(BundleClientTest, StartsInBundleModeUpdatesFromTheLocalServerAndLogsIn) {
+    const std::string work = engine::Application::root() + "-work";
+    fs::remove_all(work);
+    BuildSet("shipped", work + "/shipped");
+    BuildSet("server", work + "/server/Android/1.0.0");
+    peers::FileServer files({0, work + "/server", nullptr});
+    peers::LocalServers servers;
+
+    std::string error;
+    auto o = ParseClientOptions({"--res", testsupport::SourceDir() + "/res", "--data", work + "/data", "--seconds", "20",
+                                 "--account-server", servers.account.Url(), "--game-server", servers.game.Address(),
+                                 "--bundles", work + "/shipped", "--hot-update", files.Url()},
+                                error);
+    ASSERT_TRUE(o) << error;
+    // The run ends once the login is through and the update is installed.
+    bool loggedIn = false;
+    int token = 0;
+    EventHelper::On("login_progress", Callback<float>::Bind(&token, [&](float p) { loggedIn = loggedIn || p >= 1.0f; }));
+    std::function<void()> poll = [&] {
+        if (loggedIn && RecordManager::GetBoolRecord("HotUpdateRecord", "UseHotUpdate", false))
+            engine::Application::Quit();
+        else
+            engine::Engine::Post(poll);
+    };
+    engine::Engine::Post(poll);
+    EXPECT_EQ(RunClient(*o), 0);
+    EventHelper::Off("login_progress", Callback<float>::Bind(&token, [](float) {}));
+
+    EXPECT_TRUE(loggedIn);
+    EXPECT_EQ(ClientBootStatus::s_errors, std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists(work + "/data/persistent/Resources/notice"));
+    EXPECT_TRUE(fs::exists(work + "/data/streaming/version"));
+    std::vector<std::string> bundles;
+    for (const std::string& g : files.Gets())
+        if (g.find("/version") == std::string::npos && g.find("/StreamingAssets") == std::string::npos) bundles.push_back(g);
+    EXPECT_EQ(bundles, (std::vector<std::string>{"/Android/1.0.0/notice"}));
+    fs::remove_all(work);
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include "NetTestUtil.h"
+#include "netlib/EndianBitConverter.h"
+#include "netlib/LoginMessages.h"
+#include "netlib/NetConfiguration.h"
+#include "netlib/NetCustomSerializer.h"
+#include "netlib/NetDataExtensions.h"
+#include "support/LogCapture.h"
+
+using namespace SimpleNetCore;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+Bytes Written(const std::function<void(NetDataWriter&)>& put, ByteOrder order = ByteOrder::BIG_ENDIAN_ORDER) {
+    NetDataWriter w(order);
+    put(w);
+    return w.CopyData();
+}
+
+TEST(NetDataWriter, ByteLayoutsOfTheValueKinds) {
+    EXPECT_EQ(Written([](auto& w) { w.Put(int32_t(1)); }), (Bytes{0, 0, 0, 1}));
+    EXPECT_EQ(Written([](auto& w) { w.Put(int32_t(1)); }, ByteOrder::LITTLE_ENDIAN_ORDER), (Bytes{1, 0, 0, 0}));
+    EXPECT_EQ(Written([](auto& w) { w.Put(1.0f); }), (Bytes{0x3F, 0x80, 0, 0}));
+    EXPECT_EQ(Written([](auto& w) { w.Put(std::string("abc")); }), (Bytes{0, 0, 0, 3, 'a', 'b', 'c'}));
+    for (ByteOrder o : {ByteOrder::BIG_ENDIAN_ORDER, ByteOrder::LITTLE_ENDIAN_ORDER}) {
+        EXPECT_EQ(Written([](auto& w) { w.Put(std::string()); }, o), (Bytes{0, 0, 0, 0}));
+        EXPECT_EQ(Written([](auto& w) { w.Put(std::optional<std::string>()); }, o), (Bytes{0, 0, 0, 0}));
+    }
+    EXPECT_EQ(Written([](auto& w) { w.Put(engine::Color{1.0f, 0.5f, 0.999f, 0}); }), (Bytes{100, 50, 99, 0}));
+    EXPECT_EQ(Written([](auto& w) { w.Put(std::vector<int16_t>{1, -1}); }), (Bytes{0, 0, 0, 2, 0, 1, 0xFF, 0xFF}));
+    EXPECT_EQ(Written([](auto& w) { w.Put(std::string_view("日本語"), 2); }),
+              (Bytes{0, 0, 0, 6, 0xE6, 0x97, 0xA5, 0xE6, 0x9C, 0xAC}));
+    EXPECT_EQ(Written([](auto& w) { w.Put(NetEndPoint{"h", 7}); }), (Bytes{0, 0, 0, 1, 'h', 0, 0, 0, 7}));
+}
+
+TEST(NetDataWriter, PackedIntegersFollowTheVariableLengthForm) {
+    struct Case {
+        uint64_t v;
+        Bytes bytes;
+    } cases[] = {{240, {0xF0}},
+                 {241, {0xF1, 0x01}},
+                 {2287, {0xF8, 0xFF}},
+                 {2288, {0xF9, 0x00, 0x00}},
+                 {67823, {0xF9, 0xFF, 0xFF}},
+                 {67824, {0xFA, 0xF0, 0x08, 0x01}},
+                 {0xFFFFFFFFull, {0xFB, 0xFF, 0xFF, 0xFF, 0xFF}},
+                 {1ull << 56, {0xFF, 0, 0, 0, 0, 0, 0, 0, 1}}};
+    for (const auto& c : cases) {
+        for (ByteOrder o : {ByteOrder::BIG_ENDIAN_ORDER, ByteOrder::LITTLE_ENDIAN_ORDER}) {
+            Bytes b = Written([&](auto& w) { w.PutPackedULong(c.v); }, o);
+            EXPECT_EQ(b, c.bytes) << c.v;
+            NetDataReader r(o);
+            r.SetSource(b);
+            EXPECT_EQ(r.GetPackedULong(), c.v);
+            EXPECT_TRUE(r.EndOfData());
+        }
+    }
+}
+
+TEST(NetDataReader, ReadsBackEveryKind) {
+    NetDataWriter w;
+    w.Put(true);
+    w.Put(int8_t(-3));
+    w.Put(uint16_t(65535));
+    w.Put(char16_t(u'中'));
+    w.Put(int64_t(-5));
+    w.Put(3.25);
+    w.Put(std::vector<std::string>{"x", ""});
+    w.Put(std::vector<uint8_t>{9, 8});
+    w.Put(engine::Vector3{1, 2, 3});
+    w.Put(Vector2Int{-1, 4});
+    w.Put(engine::Quaternion::Euler(0, 90, 0));
+    NetDataReader r;
+    r.SetSource(w);
+    EXPECT_TRUE(r.GetBool());
+    EXPECT_EQ(r.GetSByte(), -3);
+    EXPECT_EQ(r.GetUShort(), 65535);
+    EXPECT_EQ(r.GetChar(), u'中');
+    EXPECT_EQ(r.GetLong(), -5);
+    EXPECT_EQ(r.GetDouble(), 3.25);
+    EXPECT_EQ(r.GetStringArray(), (std::vector<std::string>{"x", ""}));
+    EXPECT_EQ(r.GetByteArray(), (Bytes{9, 8}));
+    EXPECT_EQ(r.GetVector3(), (engine::Vector3{1, 2, 3}));
+    EXPECT_EQ(r.GetVector2Int(), (Vector2Int{-1, 4}));
+    engine::Quaternion q = r.GetQuaternion();
+    engine::Quaternion e = engine::Quaternion::Euler(0, 90, 0);
+    EXPECT_NEAR(q.y, e.y, 1e-4);
+    EXPECT_NEAR(q.w, e.w, 1e-4);
+    EXPECT_TRUE(r.EndOfData());
+    EXPECT_THROW(r.GetInt(), std::out_of_range);
+}
+
+TEST(NetDataReader, LimitedStringRejectsAndSkipsTheWholeString) {
+    NetDataWriter w;
+    w.Put(std::string("UDPDiscover"));
+    w.Put(int32_t(77));
+    NetDataReader r;
+    r.SetSource(w);
+    EXPECT_EQ(r.GetString(5), "");
+    // The rejected text is skipped, so the next field reads correctly.
+    EXPECT_EQ(r.Position(), 4 + 11);
+    EXPECT_EQ(r.GetInt(), 77);
+}
+
+TEST(NetDataReader, CountsFromThePeerAreCheckedBeforeAllocating) {
+    Bytes huge = {0x7F, 0xFF, 0xFF, 0xFF, 1, 2};
+    NetDataReader r;
+    r.SetSource(huge);
+    EXPECT_THROW(r.GetIntArray(), std::out_of_range);
+    r.SetSource(huge);
+    EXPECT_THROW(r.GetString(), std::out_of_range);
+    r.SetSource(Bytes{0xFF, 0xFF, 0xFF, 0xFF});
+    EXPECT_THROW(r.GetLongArray(), std::out_of_range);
+    std::string s;
+    r.SetSource(huge);
+    EXPECT_FALSE(r.TryGetString(s));
+    EXPECT_EQ(r.Position(), 0);
+}
+
+TEST(NetDataExtensions, UnsupportedTypesThrowWithTheirName) {
+    NetDataWriter w;
+    EXPECT_THROW(PutValue(w, ENetworkEvent::DataEvent), std::invalid_argument);
+    NetDataReader r;
+    r.SetSource(Bytes{0, 0, 0, 0});
+    try {
+        GetValue<ENetworkEvent>(r);
+        FAIL();
+    } catch (const std::invalid_argument& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("NetDataReader cannot read type ", 0), 0u);
+    }
+    testsupport::LogCapture log;
+    PutValue(w, static_cast<const INetSerializable*>(nullptr));
+    EXPECT_TRUE(log.Contains("PutValue is null"));
+    EXPECT_EQ(w.Length(), 0);
+}
+
+TEST(EndianBitConverter, CheckedReadsNameTheStartIndex) {
+    Bytes b = {1, 2, 3};
+    try {
+        EndianBitConverter::Big().ToInt32(b, 0);
+        FAIL();
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(), "startIndex");
+    }
+    EXPECT_EQ(EndianBitConverter::Little().ToUInt16(b, 1), 0x0302);
+    EXPECT_EQ(EndianBitConverter::ToString(b), "01-02-03");
+    EXPECT_FALSE(EndianBitConverter::GetBitConverter(ByteOrder::BIG_ENDIAN_ORDER)->IsLittleEndian());
+    EXPECT_TRUE(EndianBitConverter::GetBitConverter(ByteOrder(7))->IsLittleEndian());
+}
+
+struct SerializerFixture : ::testing::Test {
+    SerializerFixture() : cfg(nullptr) { serializer.Init(cfg); }
+    NetConfiguration cfg;
+    NetCustomSerializer serializer;
+};
+
+TEST_F(SerializerFixture, MessageBodyIsTheTypeNameThenTheFields) {
+    SimpleNetManager::Logout2Server logout;
+    Bytes body = serializer.Serialize(serializer.GetMsgType(logout), &logout);
+    Bytes want = {0, 0, 0, 13};
+    for (char c : std::string("Logout2Server")) want.push_back(uint8_t(c));
+    EXPECT_EQ(body, want);
+
+    SimpleNetManager::Login2Server login;
+    login.key = "k";
+    login.password = "";
+    body = serializer.Serialize("Login2Server", &login);
+    Bytes head = {0, 0, 0, 12};
+    for (char c : std::string("Login2Server")) head.push_back(uint8_t(c));
+    Bytes fields = {0, 0, 0, 0, 0, 0, 0, 1, 'k', 0, 0, 0, 0};
+    head.insert(head.end(), fields.begin(), fields.end());
+    EXPECT_EQ(body, head);
+
+    std::string type;
+    auto back = serializer.Deserialize(body, type);
+    EXPECT_EQ(type, "Login2Server");
+    auto* m = dynamic_cast<SimpleNetManager::Login2Server*>(back.get());
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->key, "k");
+}
+
+TEST_F(SerializerFixture, UnknownTypeNameIsLoggedAndGivesNoMessage) {
+    testsupport::LogCapture log;
+    NetDataWriter w;
+    w.Put(std::string("NoSuchMsg"));
+    std::string type;
+    EXPECT_EQ(serializer.Deserialize(w.CopyData(), type), nullptr);
+    EXPECT_EQ(type, "NoSuchMsg");
+    EXPECT_EQ(serializer.typeDic().count("ChatMsg"), 1u);
+}
+
+TEST_F(SerializerFixture, ShortLoginRecordIsADecodingError) {
+    NetDataWriter w;
+    w.Put(std::string("Login2Server"));
+    w.Put(int32_t(0));
+    std::string type;
+    EXPECT_THROW(serializer.Deserialize(w.CopyData(), type), std::out_of_range);
+}
+
+TEST_F(SerializerFixture, LoginReplyReadsItsTextsLeniently) {
+    NetDataWriter w;
+    w.Put(std::string("Login2Client"));
+    w.Put(uint32_t(101));
+    w.Put(int32_t(50));  // a text count past the end
+    std::string type;
+    auto m = std::dynamic_pointer_cast<SimpleNetManager::Login2Client>(serializer.Deserialize(w.CopyData(), type));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->code, 101u);
+    EXPECT_FALSE(m->playerID.has_value());
+    ASSERT_NE(m->appData, nullptr);
+    EXPECT_EQ(m->appData->serverAppName, "");
+}
+
+}  // namespace

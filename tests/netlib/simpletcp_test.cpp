@@ -1,0 +1,280 @@
+// The library's own TCP layer and the two TCP transports.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "NetTestUtil.h"
+#include "netlib/LoginMessages.h"
+#include "netlib/NetDebug.h"
+#include "netlib/SimpleTCPTransport.h"
+#include "netlib/simpletcp/SimpleTcp.h"
+#include "support/LogCapture.h"
+
+using namespace SimpleTCP;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+struct Sinks {
+    Sinks() {
+        Logger::SetSinks([](const std::string& t) { engine::Debug::Log(t); },
+                         [](const std::string& t) { engine::Debug::LogWarning(t); },
+                         [](const std::string& t) { engine::Debug::LogError(t); });
+        SimpleNetCore::NetDebug::UseEngineLog();
+    }
+    ~Sinks() {
+        Logger::UseDefaults();
+        SimpleNetCore::NetDebug::UseDefaults();
+    }
+};
+
+Bytes Frame(const Bytes& payload) {
+    Bytes f = Utils::IntToBytesBigEndian(int32_t(payload.size()));
+    f.insert(f.end(), payload.begin(), payload.end());
+    return f;
+}
+
+TEST(DynamicBuffer, GrowsByDoublingRemovesAndRefusesBadRanges) {
+    Sinks sinks;
+    testsupport::LogCapture log;
+    DynamicBuffer b(4);
+    Bytes five = {1, 2, 3, 4, 5};
+    b.WriteBuffer(five, 0, 5);
+    EXPECT_EQ(b.Length, 5);
+    EXPECT_EQ(b.Capacity(), 8);
+    b.Remove(5);
+    EXPECT_EQ(b.Length, 0);
+    b.WriteBuffer(five, 0, 5);
+    b.WriteBuffer(five, 0, 5);
+    EXPECT_EQ(b.Capacity(), 16);
+    b.Remove(7);
+    Bytes out(3);
+    ASSERT_TRUE(b.ReadBuffer(out, 0, 3));
+    EXPECT_EQ(out, (Bytes{3, 4, 5}));
+    EXPECT_FALSE(b.ReadBuffer(out, 15, 3));
+    b.WriteBuffer(five, 3, 4);  // outside the source: nothing written
+    EXPECT_EQ(b.Length, 3);
+    engine::Debug::DrainMainThreadQueue();
+    EXPECT_TRUE(log.Contains("DynamicBuffer.Length:3 _data.Lengh:16 offset:15 size:3 data.Lengh:3"));
+}
+
+TEST(SafeQueue, TryDequeueNumTakesTheOldestUpToTheMaximum) {
+    SimpleTCP::SafeQueue<int> q;
+    for (int i = 0; i < 5; ++i) q.Enqueue(i);
+    std::vector<int> got;
+    EXPECT_TRUE(q.TryDequeueNum(got, 3));
+    EXPECT_EQ(got, (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(q.TryDequeueNum(got, 3));
+    EXPECT_EQ(got, (std::vector<int>{3, 4}));
+    EXPECT_FALSE(q.TryDequeueNum(got, 3));
+}
+
+TEST(TCPSession, FramesSplitAndJoinedAcrossReadsAndBadLengthsClose) {
+    Sinks sinks;
+    testsupport::LogCapture log;
+    TCPSession s;
+    std::vector<Bytes> got;
+    std::vector<DisconnectReason> closed;
+    s.OnRecevePackets = [&](Bytes b) { got.push_back(std::move(b)); };
+    s.OnDisconnect = [&](DisconnectReason r) { closed.push_back(r); };
+    Bytes two = Frame({1, 2});
+    Bytes three = Frame({3, 4, 5});
+    Bytes both = two;
+    both.insert(both.end(), three.begin(), three.end());
+    s.Feed(both);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1], (Bytes{3, 4, 5}));
+    Bytes big = Frame(Bytes(1000, 7));
+    s.Feed({big.data(), 3});
+    s.Feed({big.data() + 3, 500});
+    EXPECT_EQ(got.size(), 2u);
+    s.Feed({big.data() + 503, big.size() - 503});
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[2].size(), 1000u);
+    // A header announcing 50 MiB + 1 bytes.
+    s.Attach(::socket(AF_INET, SOCK_STREAM, 0));
+    s.Feed(Utils::IntToBytesBigEndian(52428801));
+    s.Feed(Bytes{0});
+    engine::Debug::DrainMainThreadQueue();
+    EXPECT_TRUE(log.Contains("Buffer异常保护：5"));
+    EXPECT_EQ(s.Buffer().Length, 0);
+    EXPECT_EQ(closed, (std::vector<DisconnectReason>{DisconnectReason::ConnectionFailed}));
+}
+
+TEST(SimpleTcp, ClientAndServerExchangeAndDisconnectOnce) {
+    Sinks sinks;
+    Server server;
+    ASSERT_TRUE(server.Start(0));
+    EXPECT_FALSE(server.Start(0));
+    Client client;
+    EXPECT_FALSE(client.Send({1}));  // not connected: nothing queued
+    client.Connect("127.0.0.1", server.LocalPort());
+    Message m;
+    std::vector<Message> atServer, atClient;
+    auto pump = [&] {
+        while (server.GetNextMessage(m)) atServer.push_back(m);
+        while (client.GetNextMessage(m)) atClient.push_back(m);
+    };
+    ASSERT_TRUE(nettest::WaitFor([&] { return !atServer.empty() && !atClient.empty(); }, pump));
+    EXPECT_EQ(atServer[0].eventType, EventType::Connected);
+    int32_t id = atServer[0].connectionId;
+    EXPECT_EQ(atClient[0].eventType, EventType::Connected);
+    EXPECT_EQ(server.GetClientAddress(id), "127.0.0.1");
+    client.Connect("127.0.0.1", server.LocalPort());  // connected: nothing happens
+    for (int i = 0; i < 120; ++i) ASSERT_TRUE(client.Send({uint8_t(i)}));
+    ASSERT_TRUE(nettest::WaitFor([&] { return atServer.size() == 121; }, pump));
+    for (int i = 0; i < 120; ++i) EXPECT_EQ(atServer[size_t(i + 1)].data, (Bytes{uint8_t(i)}));
+    ASSERT_TRUE(server.Send(id, {42}));
+    ASSERT_TRUE(nettest::WaitFor([&] { return atClient.size() == 2; }, pump));
+    EXPECT_EQ(atClient[1].data, (Bytes{42}));
+    client.Disconnect();
+    ASSERT_TRUE(nettest::WaitFor([&] { return atServer.back().eventType == EventType::Disconnected; }, pump));
+    pump();
+    int disconnects = 0;
+    for (const auto& c : atClient)
+        if (c.eventType == EventType::Disconnected) {
+            ++disconnects;
+            EXPECT_EQ(c.disconnectReason, DisconnectReason::DisconnectPeerCalled);
+        }
+    EXPECT_EQ(disconnects, 1);
+    EXPECT_FALSE(server.Send(id, {1}));
+    // The same client object connects again.
+    client.Connect("127.0.0.1", server.LocalPort());
+    ASSERT_TRUE(nettest::WaitFor([&] { return client.Connected(); }, pump));
+    server.Stop();
+    EXPECT_FALSE(server.Active());
+}
+
+TEST(SimpleTcp, ConnectFailureQueuesOneDisconnect) {
+    Sinks sinks;
+    Server probe;
+    ASSERT_TRUE(probe.Start(0));
+    int port = probe.LocalPort();
+    probe.Stop();
+    Client client;
+    client.Connect("127.0.0.1", port);
+    Message m;
+    ASSERT_TRUE(nettest::WaitFor([&] { return client.GetNextMessage(m); }, [] {}));
+    EXPECT_EQ(m.eventType, EventType::Disconnected);
+    EXPECT_EQ(m.disconnectReason, DisconnectReason::ConnectionFailed);
+}
+
+TEST(SimpleTCPTransport, CarriesTheEndpointStack) {
+    Sinks sinks;
+    auto sd = std::make_shared<SimpleNetManager::MessageDispatcher>(true);
+    auto scfg = SimpleNetCore::ServerConfiguration::NewDefaultConfiguration(
+        std::make_shared<SimpleNetCore::SimpleTCPTransport>(true), std::make_shared<SimpleNetCore::NetCustomSerializer>(), sd);
+    SimpleNetCore::NetworkServerManager server(scfg);
+    server.Start(0);
+    auto cd = std::make_shared<SimpleNetManager::MessageDispatcher>(false);
+    auto ccfg = SimpleNetCore::ClientConfiguration::NewDefaultConfiguration(
+        std::make_shared<SimpleNetCore::SimpleTCPTransport>(false), std::make_shared<SimpleNetCore::NetCustomSerializer>(), cd);
+    ccfg->SetMsgCompress("gzip");
+    SimpleNetCore::NetworkClientManager client(ccfg);
+    client.Start();
+    std::vector<std::string> got;
+    sd->RegisterMsgEvent<SimpleNetManager::Login2Server>(SimpleNetManager::MessageHandlerDelegate::Bind(
+        &got, [&](const SimpleNetCore::NetMessageData& d) { got.push_back(d.GetMessage<SimpleNetManager::Login2Server>().key); }));
+    ASSERT_TRUE(client.Connect("127.0.0.1", server.Transport()->LocalPort()));
+    auto pump = [&] {
+        server.Update(0.016f);
+        client.Update(0.016f);
+    };
+    ASSERT_TRUE(nettest::WaitFor([&] { return client.IsConnected(); }, pump));
+    SimpleNetManager::Login2Server m;
+    m.key = "over-simple-tcp";
+    client.Send(m);
+    ASSERT_TRUE(nettest::WaitFor([&] { return !got.empty(); }, pump));
+    EXPECT_EQ(got[0], "over-simple-tcp");
+    client.Disconnect();
+    ASSERT_TRUE(nettest::WaitFor([&] { return client.ConnectState() == SimpleNetCore::NetConnectState::DisConnected; }, pump));
+    client.Stop();
+    server.Stop();
+}
+
+// ---------------------------------------------------------------------------
+// The TCP message transport on its own
+// ---------------------------------------------------------------------------
+
+using SimpleNetCore::ENetworkEvent;
+using SimpleNetCore::TcpFrameTransport;
+using SimpleNetCore::TransportEventData;
+
+struct TransportPair {
+    TransportPair() {
+        server.Start(0);
+        client.Start(0);
+    }
+    bool Next(SimpleNetCore::INetworkTransport& t, TransportEventData& e) {
+        return nettest::WaitFor([&] { return t.Receive(e); }, [] {});
+    }
+    TcpFrameTransport server{true}, client{false};
+};
+
+TEST(TcpFrameTransport, SizeLimitReasonsAndEmptyReceive) {
+    Sinks sinks;
+    TransportPair p;
+    TransportEventData e;
+    e.connectionId = 9;
+    EXPECT_FALSE(p.client.Receive(e));
+    EXPECT_EQ(e.connectionId, 0);
+    ASSERT_TRUE(p.client.Connect("127.0.0.1", p.server.LocalPort()));
+    ASSERT_TRUE(p.Next(p.client, e));
+    EXPECT_EQ(e.type, ENetworkEvent::ConnectEvent);
+    ASSERT_TRUE(p.Next(p.server, e));
+    int64_t id = e.connectionId;
+    EXPECT_GE(id, 1);
+    EXPECT_TRUE(p.client.Send(0, Bytes(16384, 1)));
+    EXPECT_FALSE(p.client.Send(0, Bytes(16385, 1)));
+    ASSERT_TRUE(p.Next(p.server, e));
+    EXPECT_EQ(e.type, ENetworkEvent::DataEvent);
+    EXPECT_EQ(e.data.size(), 16384u);
+    EXPECT_FALSE(p.server.Send(id + 100, Bytes{1}));
+    // A local disconnect carries DisconnectPeerCalled; the next drop ConnectionFailed.
+    p.client.Disconnect(0, SimpleNetCore::EDisconnectReason::DisconnectPeerCalled);
+    ASSERT_TRUE(p.Next(p.client, e));
+    EXPECT_EQ(e.type, ENetworkEvent::DisconnectEvent);
+    EXPECT_EQ(e.disconnectInfo.Reason, SimpleNetCore::EDisconnectReason::DisconnectPeerCalled);
+    ASSERT_TRUE(p.Next(p.server, e));
+    EXPECT_EQ(e.type, ENetworkEvent::DisconnectEvent);
+    EXPECT_EQ(e.disconnectInfo.Reason, SimpleNetCore::EDisconnectReason::ConnectionFailed);
+    ASSERT_TRUE(p.client.Connect("127.0.0.1", p.server.LocalPort()));
+    ASSERT_TRUE(p.Next(p.client, e));
+    ASSERT_TRUE(p.Next(p.server, e));
+    EXPECT_GT(e.connectionId, id);
+    p.server.Disconnect(e.connectionId, SimpleNetCore::EDisconnectReason::DisconnectPeerCalled);
+    ASSERT_TRUE(p.Next(p.client, e));
+    EXPECT_EQ(e.type, ENetworkEvent::DisconnectEvent);
+    EXPECT_EQ(e.disconnectInfo.Reason, SimpleNetCore::EDisconnectReason::ConnectionFailed);
+}
+
+TEST(TcpFrameTransport, IncomingLengthAboveTheLimitClosesTheConnection) {
+    Sinks sinks;
+    TcpFrameTransport server(true);
+    server.Start(0);
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(server.LocalPort()));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    Bytes bad = Utils::IntToBytesBigEndian(16385);
+    ::send(fd, bad.data(), bad.size(), 0);
+    TransportEventData e;
+    std::vector<ENetworkEvent> seen;
+    ASSERT_TRUE(nettest::WaitFor([&] {
+        while (server.Receive(e)) seen.push_back(e.type);
+        return seen.size() == 2;
+    }, [] {}));
+    EXPECT_EQ(seen, (std::vector<ENetworkEvent>{ENetworkEvent::ConnectEvent, ENetworkEvent::DisconnectEvent}));
+    char c;
+    timeval tv{2, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    EXPECT_EQ(::recv(fd, &c, 1, 0), 0);
+    ::close(fd);
+}
+
+}  // namespace
