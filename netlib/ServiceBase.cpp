@@ -40,7 +40,7 @@ void ServiceManager::Init(SimpleNetCore::NetworkServerManager* netManager) {
     const engine::TypeInfo* base = engine::TypeRegistry::Of<ServiceBase>();
     for (const engine::TypeInfo* t : SimpleNetCore::ReflectionTool::FastGetChildTypes(base, true))
         if (t->factory) Add(t);
-    for (auto& [t, s] : m_allService) Guarded([&] { s->OnInit(); });
+    for (auto& [t, s] : m_allService) Guarded([&s = s] { s->OnInit(); });
 }
 
 ServiceBase* ServiceManager::Add(const engine::TypeInfo* type) {
@@ -64,7 +64,7 @@ ServiceBase* ServiceManager::Add(const engine::TypeInfo* type) {
 
 void ServiceManager::StartAll() {
     for (auto& [t, s] : m_allService)
-        Guarded([&] {
+        Guarded([&s = s] {
             s->OnStart();
             s->Enable(true);
         });
@@ -73,12 +73,12 @@ void ServiceManager::StartAll() {
 
 void ServiceManager::Update(float deltaTime) {
     if (!m_isStart) return;
-    for (auto& [t, s] : m_allService) Guarded([&] { s->OnUpdate(deltaTime); });
+    for (auto& [t, s] : m_allService) Guarded([&s = s, deltaTime] { s->OnUpdate(deltaTime); });
 }
 
 void ServiceManager::StopAll() {
     for (auto& [t, s] : m_allService)
-        Guarded([&] {
+        Guarded([&s = s] {
             s->Enable(false);
             s->OnStop();
         });

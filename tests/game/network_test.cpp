@@ -218,6 +218,8 @@ TEST_F(NetworkTest, DisconnectClosesAndDropsTheClient) {
     ASSERT_TRUE(op);
     ASSERT_TRUE(PumpUntil([&] { return network->Connection() == nullptr; }));
     EXPECT_TRUE(op->isDone());
+    // The peer notes the close on its own thread, maybe a little later.
+    ASSERT_TRUE(PumpUntil([&] { return peer.clientCloseCode() != 0; }));
     EXPECT_EQ(peer.clientCloseCode(), 1000);
     EXPECT_EQ(network->Disconnect(), nullptr);
 }

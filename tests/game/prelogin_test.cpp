@@ -246,6 +246,8 @@ TEST_F(PreloginTest, GameServerAddressSettingWinsAndEmptyUsesTheServersAddress) 
     StartPrelogin("platform-user-7");
     ASSERT_TRUE(RunUntilConnectedOrStopped());
     EXPECT_EQ(account->ServerUrl, gameAddress);
+    // The peer counts a connection on its own thread, maybe a little later.
+    EXPECT_TRUE(gamePeer.WaitForConnections(1));
     EXPECT_EQ(gamePeer.connections(), 1);
 
     Network::Instance()->Disconnect();
@@ -256,6 +258,7 @@ TEST_F(PreloginTest, GameServerAddressSettingWinsAndEmptyUsesTheServersAddress) 
     StartPrelogin("platform-user-7");
     ASSERT_TRUE(RunUntilConnectedOrStopped());
     EXPECT_EQ(account->ServerUrl, gameAddress);
+    EXPECT_TRUE(gamePeer.WaitForConnections(2));
     EXPECT_EQ(gamePeer.connections(), 2);
 }
 
