@@ -67,13 +67,10 @@ void addUnique(HandleList& list, const std::string& keyName, const EventHandle& 
     list.Append(handle);
 }
 
-// Each single callback of the handler is guarded by itself.
+// Each single callback of the handler is guarded by itself. `handle` is an
+// item of a HandleList visit: the list parks it rather than change it.
 void invokeEach(const EventHandle& handle, const ObjectArray& args) {
-    if (handle.Count() <= 1) {
-        GuardedCall([&] { handle.Invoke(args); });
-        return;
-    }
-    for (const auto& single : handle.GetInvocationList()) GuardedCall([&] { single.Invoke(args); });
+    handle.InvokeEach<true>([](const auto& call) { GuardedCall(call); }, args);
 }
 
 void walkEach(HandleList& list, const ObjectArray& args) {
@@ -121,8 +118,9 @@ void GlobalEvent::DispatchEnumEvent(const EnumKey& key, const ObjectArray& args)
     auto& m = maps();
     auto it = m.mEventDic.find(key);
     if (it != m.mEventDic.end() && !it->second.IsEmpty()) {
-        // One guarded multicast call: a failing handler ends it.
-        EventHandle persistent = it->second;
+        // One guarded multicast call: a failing handler ends it. Invoke
+        // walks its own snapshot, so a handler may drop this key.
+        const EventHandle& persistent = it->second;
         GuardedCall([&] { persistent.Invoke(args); });
     }
     drainOnce(m.mUseOnceEventDic, key, args);

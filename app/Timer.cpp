@@ -77,6 +77,57 @@ namespace {
 
 std::string describe(const TimerHandle& timer) { return timer ? timer->ToString() : "null"; }
 
+// Timers and their counts come from chunks carved in order, so the walk over
+// timers made one after another reads memory in order too. Freed blocks are
+// reused first. Main thread only; chunks are kept for the process.
+template <class T>
+struct TimerBlockAllocator {
+    using value_type = T;
+    TimerBlockAllocator() = default;
+    template <class U>
+    TimerBlockAllocator(const TimerBlockAllocator<U>&) {}
+
+    struct Pool {
+        union Block {
+            Block* next;
+            alignas(T) unsigned char bytes[sizeof(T)];
+        };
+        static constexpr size_t c_chunk = 256;
+        Block* free = nullptr;
+        Block* chunk = nullptr;
+        size_t used = c_chunk;
+    };
+    static Pool& pool() {
+        static Pool* p = new Pool();
+        return *p;
+    }
+    T* allocate(size_t n) {
+        if (n != 1) return static_cast<T*>(::operator new(n * sizeof(T)));
+        Pool& p = pool();
+        if (p.free) {
+            auto* b = p.free;
+            p.free = b->next;
+            return reinterpret_cast<T*>(b);
+        }
+        if (p.used == Pool::c_chunk) {
+            p.chunk = static_cast<typename Pool::Block*>(::operator new(sizeof(typename Pool::Block) * Pool::c_chunk));
+            p.used = 0;
+        }
+        return reinterpret_cast<T*>(&p.chunk[p.used++]);
+    }
+    void deallocate(T* ptr, size_t n) noexcept {
+        if (n != 1) {
+            ::operator delete(ptr);
+            return;
+        }
+        auto* b = reinterpret_cast<typename Pool::Block*>(ptr);
+        b->next = pool().free;
+        pool().free = b;
+    }
+    template <class U>
+    bool operator==(const TimerBlockAllocator<U>&) const { return true; }
+};
+
 // The live timers of that name, in creation order, as they stand now: later
 // changes (callbacks adding timers of the same name) do not extend the work.
 std::vector<TimerHandle> named(const std::string& timerName) {
@@ -102,14 +153,14 @@ void Timer::Update() {
         },
         [](const TimerHandle& timer) {
             timer->CompleteTimer();
-            if (timer->m_isDone) m_timers.Remove(timer);
+            return timer->m_isDone;  // done: removed once the callback is over
         });
 }
 
 TimerHandle Timer::AddTimer(float spaceTime, bool isIgnoreTimeScale, int callBackCount,
                             const std::optional<std::string>& timerName, const TimerCallBack& callBack,
                             const ObjectArray& objs) {
-    auto timer = std::make_shared<TimerEvent>();
+    auto timer = std::allocate_shared<TimerEvent>(TimerBlockAllocator<TimerEvent>());
     timer->m_timerName = timerName ? *timerName : std::to_string(timer->GetHashCode());
     timer->m_repeatCount = callBackCount;
     timer->m_isIgnoreTimeScale = isIgnoreTimeScale;

@@ -19,16 +19,17 @@ class TimerEvent : public IHeapObjectInterface {
 public:
     TimerEvent();
 
-    std::string m_timerName;
-    int m_repeatCount = 0;
-    int m_currentRepeat = 0;
-    bool m_isIgnoreTimeScale = false;
-    TimerCallBack m_callBack;
-    ObjectArray m_objs;
+    // The fields read every frame come first, together.
     float m_timerSpace = 0;
     float m_currentTimer = 0;
+    bool m_isIgnoreTimeScale = false;
     bool m_isDone = false;
     bool m_isStop = false;
+    int m_repeatCount = 0;
+    int m_currentRepeat = 0;
+    std::string m_timerName;
+    TimerCallBack m_callBack;
+    ObjectArray m_objs;
 
     void Update();
     void CompleteTimer();

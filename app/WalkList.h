@@ -5,13 +5,16 @@
 // appended during the walk are reached in the same walk. Removal is by
 // identity (operator==) and moves the position of every walk in progress, so
 // no remaining item is skipped or visited twice. Clear ends every walk in
-// progress (items appended after it are still reached). Each step visits a
-// copy of the item, so the visitor may change the list freely.
+// progress (items appended after it are still reached). The visitor sees the
+// item in place and may change the list freely: a change that would move or
+// destroy an item being visited first moves the items to a fresh buffer and
+// keeps the old one until the last walk ends.
 //
 // Main thread only.
 
 #include <algorithm>
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -20,13 +23,33 @@ class WalkList {
 public:
     using const_iterator = typename std::vector<T>::const_iterator;
 
+    WalkList() = default;
+    WalkList(const WalkList& o) : m_items(o.m_items) {}
+    WalkList& operator=(const WalkList& o) {
+        if (this != &o) {
+            Detach();
+            m_items = o.m_items;
+        }
+        return *this;
+    }
+    WalkList(WalkList&& o) noexcept : m_items(std::move(o.m_items)) {}
+    WalkList& operator=(WalkList&&) = delete;
+
     size_t size() const { return m_items.size(); }
     bool empty() const { return m_items.empty(); }
     const T& operator[](size_t i) const { return m_items[i]; }
     const_iterator begin() const { return m_items.begin(); }
     const_iterator end() const { return m_items.end(); }
 
-    void Append(T item) { m_items.push_back(std::move(item)); }
+    void Append(T item) {
+        if (Walking() && m_items.size() == m_items.capacity()) {
+            std::vector<T> fresh;
+            fresh.reserve(m_items.size() * 2 + 4);
+            fresh.assign(m_items.begin(), m_items.end());
+            Park(std::move(fresh));
+        }
+        m_items.push_back(std::move(item));
+    }
 
     template <class U>
     bool Contains(const U& item) const {
@@ -39,7 +62,16 @@ public:
         auto it = std::find(m_items.begin(), m_items.end(), item);
         if (it == m_items.end()) return false;
         size_t index = static_cast<size_t>(it - m_items.begin());
-        m_items.erase(it);
+        if (index < m_visitEnd) {
+            // The erase would move an item being visited: leave the buffer as it is.
+            std::vector<T> fresh;
+            fresh.reserve(m_items.capacity());
+            fresh.insert(fresh.end(), m_items.begin(), it);
+            fresh.insert(fresh.end(), it + 1, m_items.end());
+            Park(std::move(fresh));
+        } else {
+            m_items.erase(it);
+        }
         for (size_t* next : m_cursors)
             if (index < *next) --*next;
         if (m_drainDepth > 0 && index < m_drainNext) --m_drainNext;
@@ -47,7 +79,10 @@ public:
     }
 
     void Clear() {
-        m_items.clear();
+        if (Walking())
+            Park(std::vector<T>());
+        else
+            m_items.clear();
         for (size_t* next : m_cursors) *next = 0;
         m_drainNext = 0;
     }
@@ -59,23 +94,32 @@ public:
         size_t next = 0;
         CursorScope scope(*this, &next);
         while (next < m_items.size()) {
-            T item = m_items[next++];
-            visit(item);
+            VisitScope v(*this, next + 1);
+            visit(std::as_const(m_items[next++]));
         }
     }
 
-    // Like Walk, for walks that mostly leave the items alone: look(item) sees
-    // the item in place and must not change the list; only when it answers
-    // true does act(item) run on a copy, free to change the list. Saves the
-    // copy (for shared pointers, two atomic counts) on every other step.
+    // Like Walk, for walks that mostly leave the items alone: look(item) must
+    // not change the list; only when it answers true does act(item) run,
+    // free to change the list. When act answers true, the item is removed
+    // once act has returned (cheaper than removing it from inside act).
     template <class L, class F>
     void Walk(L&& look, F&& act) {
         size_t next = 0;
         CursorScope scope(*this, &next);
         while (next < m_items.size()) {
             if (!look(std::as_const(m_items[next++]))) continue;
-            T item = m_items[next - 1];
-            act(item);
+            // Stays valid through act: a change that would move it parks the buffer.
+            const T& item = m_items[next - 1];
+            bool remove = false;
+            {
+                VisitScope v(*this, next);
+                if constexpr (std::is_same_v<decltype(act(item)), bool>)
+                    remove = act(item);
+                else
+                    act(item);
+            }
+            if (remove) Remove(item);
         }
     }
 
@@ -88,12 +132,41 @@ public:
     void Drain(F&& visit) {
         DrainScope scope(*this);
         while (m_drainNext < m_items.size()) {
-            T item = m_items[m_drainNext++];
-            visit(item);
+            VisitScope v(*this, m_drainNext + 1);
+            visit(std::as_const(m_items[m_drainNext++]));
         }
     }
 
 private:
+    bool Walking() const { return !m_cursors.empty() || m_drainDepth > 0; }
+
+    // Replaces the buffer, keeping the old one alive for the visits in progress.
+    void Park(std::vector<T> fresh) {
+        m_parked.push_back(std::move(m_items));
+        m_items = std::move(fresh);
+        m_visitEnd = 0;  // nothing in the new buffer is being visited
+    }
+    void Detach() {
+        if (Walking()) Park(std::vector<T>());
+    }
+    void EndWalk() {
+        if (!Walking()) {
+            std::vector<std::vector<T>> dead;
+            dead.swap(m_parked);
+        }
+    }
+
+    // Marks items [0, end) of the current buffer as possibly in use.
+    struct VisitScope {
+        WalkList& list;
+        size_t saved;
+        VisitScope(WalkList& l, size_t end) : list(l), saved(l.m_visitEnd) {
+            if (end > list.m_visitEnd) list.m_visitEnd = end;
+        }
+        ~VisitScope() { list.m_visitEnd = saved; }
+        VisitScope(const VisitScope&) = delete;
+        VisitScope& operator=(const VisitScope&) = delete;
+    };
     struct CursorScope {
         WalkList& list;
         size_t* next;
@@ -101,6 +174,7 @@ private:
         ~CursorScope() {
             auto& c = list.m_cursors;
             c.erase(std::find(c.begin(), c.end(), next));
+            list.EndWalk();
         }
         CursorScope(const CursorScope&) = delete;
         CursorScope& operator=(const CursorScope&) = delete;
@@ -110,13 +184,18 @@ private:
         explicit DrainScope(WalkList& l) : list(l) {
             if (list.m_drainDepth++ == 0) list.m_drainNext = 0;
         }
-        ~DrainScope() { --list.m_drainDepth; }
+        ~DrainScope() {
+            --list.m_drainDepth;
+            list.EndWalk();
+        }
         DrainScope(const DrainScope&) = delete;
         DrainScope& operator=(const DrainScope&) = delete;
     };
 
     std::vector<T> m_items;
-    std::vector<size_t*> m_cursors;  // next index of each walk in progress
-    size_t m_drainNext = 0;          // next index of the drain in progress
+    std::vector<std::vector<T>> m_parked;  // old buffers still seen by visits in progress
+    std::vector<size_t*> m_cursors;        // next index of each walk in progress
+    size_t m_visitEnd = 0;                 // items below this index may be in use by a visit
+    size_t m_drainNext = 0;                // next index of the drain in progress
     int m_drainDepth = 0;
 };

@@ -1,7 +1,10 @@
 // The framework core's hot paths, each beside a floor: a plain loop over a
-// vector of std::function making the same calls.
+// vector of std::function making the same calls; for routines, raw C++20
+// coroutines making the same waits.
 #include <benchmark/benchmark.h>
 
+#include <coroutine>
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -14,7 +17,6 @@
 namespace {
 
 constexpr int kSubscribers = 1000;
-constexpr int kRoutines = 10000;
 
 // One frame of the every-frame fan-out with 1,000 subscribers.
 void BM_ApplicationUpdateFanOut(benchmark::State& state) {
@@ -52,38 +54,74 @@ engine::Routine waitOneFrame(long* steps) {
     ++*steps;
 }
 
-// Starting 10,000 routines on the runtime behaviour and resuming them once;
-// each waits one frame and ends.
+// Starting N routines on the runtime behaviour and resuming them once; each
+// waits one frame and ends. Time per routine is the figure to compare.
 void BM_RuntimeRoutines(benchmark::State& state) {
     engine::Engine::Reset();
+    const int n = static_cast<int>(state.range(0));
     BehaviourRuntime* runtime = BehaviourRuntime::Instance();
     long steps = 0;
     for (auto _ : state) {
-        for (int i = 0; i < kRoutines; ++i) runtime->StartCoroutine(waitOneFrame(&steps));
+        for (int i = 0; i < n; ++i) runtime->StartCoroutine(waitOneFrame(&steps));
         engine::Engine::RunFrame(0.016f);
     }
     benchmark::DoNotOptimize(steps);
-    state.SetItemsProcessed(state.iterations() * kRoutines);
+    state.SetItemsProcessed(state.iterations() * n);
+    state.counters["per_routine"] = benchmark::Counter(static_cast<double>(state.iterations() * n),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     engine::Engine::Reset();
 }
-BENCHMARK(BM_RuntimeRoutines)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RuntimeRoutines)->Unit(benchmark::kMicrosecond)->Arg(1000)->Arg(10000)->Arg(100000);
 
-void BM_RuntimeRoutines_Floor(benchmark::State& state) {
+// Floor: raw C++20 coroutines doing the same: the first step inside the start
+// call, a wait for the next frame, one resume, the frame freed at the end.
+struct RawRoutine {
+    struct promise_type {
+        int frame = 0;
+        RawRoutine get_return_object() { return {std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        std::suspend_never initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { std::terminate(); }
+    };
+    std::coroutine_handle<promise_type> handle;
+};
+
+int s_rawFrame = 0;
+
+struct RawNextFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<RawRoutine::promise_type> h) const noexcept {
+        h.promise().frame = s_rawFrame;
+    }
+    void await_resume() const noexcept {}
+};
+
+RawRoutine rawWaitOneFrame(long* steps) {
+    ++*steps;
+    co_await RawNextFrame{};
+    ++*steps;
+}
+
+void BM_RuntimeRoutines_RawCoroutineFloor(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
     long steps = 0;
-    std::vector<std::function<void()>> pending;
-    pending.reserve(kRoutines);
+    std::vector<std::coroutine_handle<RawRoutine::promise_type>> pending;
     for (auto _ : state) {
-        for (int i = 0; i < kRoutines; ++i) {
-            ++steps;  // the first step, inside the start call
-            pending.emplace_back([&steps] { ++steps; });
+        for (int i = 0; i < n; ++i) pending.push_back(rawWaitOneFrame(&steps).handle);
+        ++s_rawFrame;
+        for (auto h : pending) {
+            if (h.promise().frame < s_rawFrame) h.resume();
+            if (h.done()) h.destroy();
         }
-        for (const auto& f : pending) f();
         pending.clear();
     }
     benchmark::DoNotOptimize(steps);
-    state.SetItemsProcessed(state.iterations() * kRoutines);
+    state.SetItemsProcessed(state.iterations() * n);
+    state.counters["per_routine"] = benchmark::Counter(static_cast<double>(state.iterations() * n),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_RuntimeRoutines_Floor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RuntimeRoutines_RawCoroutineFloor)->Unit(benchmark::kMicrosecond)->Arg(1000)->Arg(10000)->Arg(100000);
 
 // The engine log stays quiet during the run.
 struct QuietLog {

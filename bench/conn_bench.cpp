@@ -2,7 +2,8 @@
 // decoding one server push (unscramble, split, JSON decode into its message,
 // emit) beside parsing the same JSON alone; encoding and scrambling one
 // request beside copying its bytes; 10,000 queued pushes through the
-// per-frame pump beside empty frames.
+// per-frame pump beside empty frames, and beside empty frames that each also
+// decode one push.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -142,5 +143,36 @@ void BM_Floor_EmptyFrames10k(benchmark::State& state) {
     engine::Engine::Reset();
 }
 BENCHMARK(BM_Floor_EmptyFrames10k)->Unit(benchmark::kMillisecond);
+
+// Floor of the pump: per frame, an empty frame plus one decode of the push
+// (the work a frame of the pump cannot avoid).
+void BM_Floor_EmptyFramePlusDecode10k(benchmark::State& state) {
+    quiet();
+    engine::Engine::Reset();
+    Network::Instance();
+    NetworkHelper::SECRET = c_key;
+    const auto frame = pushFrame("sGoldUpdate", c_pushJson);
+    const ProtocolFactory factory = ProtocolFactoryOf<GoldUpdateProtocol>();
+    GoldListener listener;
+    EventHelper::On("sGoldUpdate", &listener, &GoldListener::On);
+    Reader reader;
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 10000; ++i) {
+            engine::Engine::RunFrame(0.016f);
+            const auto& id = reader.SetBuffer(frame);
+            auto message = factory(reader);
+            message->Process(*id);
+        }
+        frames += 10000;
+    }
+    benchmark::DoNotOptimize(listener.seen);
+    state.counters["per_frame"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    EventHelper::Off("sGoldUpdate", &listener, &GoldListener::On);
+    NetworkHelper::SECRET = {};
+    engine::Engine::Reset();
+}
+BENCHMARK(BM_Floor_EmptyFramePlusDecode10k)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Event bus dispatch and timer update, each beside a floor: a plain loop over
-// std::function doing the same calls.
+// Event bus dispatch (framework and game buses) and timer update, each beside
+// a floor: a plain loop over std::function doing the same calls.
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -8,13 +8,13 @@
 #include "app/GlobalEvent.h"
 #include "app/Timer.h"
 #include "engine/Time.h"
+#include "game/EventHelper.h"
 
 namespace {
 
 enum class BenchEvent { Tick = 1 };
 
 constexpr int kHandlers = 100;
-constexpr int kTimers = 10000;
 
 struct Counter {
     long n = 0;
@@ -56,23 +56,51 @@ void BM_Floor_FunctionLoop100(benchmark::State& state) {
 }
 BENCHMARK(BM_Floor_FunctionLoop100);
 
-// ---- one timer update with 10,000 endless timers ----
+// ---- a game bus emission to 100 listeners ----
+
+struct GameListener {
+    long n = 0;
+    void On(int v) { benchmark::DoNotOptimize(n += v); }
+};
+
+void BM_EventHelper_Emit100(benchmark::State& state) {
+    std::vector<GameListener> listeners(kHandlers);
+    for (auto& l : listeners) EventHelper::On("bench_tick", &l, &GameListener::On);
+    for (auto _ : state) EventHelper::Emit("bench_tick", 1);
+    state.SetItemsProcessed(state.iterations() * kHandlers);
+    for (auto& l : listeners) EventHelper::Off("bench_tick", &l, &GameListener::On);
+}
+BENCHMARK(BM_EventHelper_Emit100);
+
+void BM_Floor_IntFunctionLoop100(benchmark::State& state) {
+    std::vector<GameListener> listeners(kHandlers);
+    std::vector<std::function<void(int)>> fns;
+    for (auto& l : listeners) fns.emplace_back([&l](int v) { l.On(v); });
+    for (auto _ : state)
+        for (const auto& f : fns) f(1);
+    state.SetItemsProcessed(state.iterations() * kHandlers);
+}
+BENCHMARK(BM_Floor_IntFunctionLoop100);
+
+// ---- one timer update with N endless timers (10,000 is the figure; 1,000
+// and 100,000 show the scaling per timer) ----
 
 void TimerUpdate(benchmark::State& state, float wait) {
+    const int n = static_cast<int>(state.range(0));
     Timer::DestroyAllTimer();
-    std::vector<Counter> callbacks(kTimers);
+    std::vector<Counter> callbacks(static_cast<size_t>(n));
     for (auto& c : callbacks) Timer::CallBackOfIntervalTimer(wait, TimerCallBack::Bind(&c, &Counter::On));
     engine::Time::deltaTime = engine::Time::unscaledDeltaTime = 0.016f;
     for (auto _ : state) Timer::Update();
-    state.SetItemsProcessed(state.iterations() * kTimers);
+    state.SetItemsProcessed(state.iterations() * n);
     Timer::DestroyAllTimer();
 }
 
-void BM_Timer_Update10k_NotFiring(benchmark::State& state) { TimerUpdate(state, 1e9f); }
-BENCHMARK(BM_Timer_Update10k_NotFiring);
+void BM_Timer_Update_NotFiring(benchmark::State& state) { TimerUpdate(state, 1e9f); }
+BENCHMARK(BM_Timer_Update_NotFiring)->Arg(1000)->Arg(10000)->Arg(100000);
 
-void BM_Timer_Update10k_Firing(benchmark::State& state) { TimerUpdate(state, 0); }
-BENCHMARK(BM_Timer_Update10k_Firing);
+void BM_Timer_Update_Firing(benchmark::State& state) { TimerUpdate(state, 0); }
+BENCHMARK(BM_Timer_Update_Firing)->Arg(1000)->Arg(10000)->Arg(100000);
 
 // The same advance, comparison and call over plain records.
 void FloorTimers(benchmark::State& state, float wait) {
@@ -81,7 +109,8 @@ void FloorTimers(benchmark::State& state, float wait) {
         float wait = 0;
         std::function<void(const ObjectArray&)> fn;
     };
-    std::vector<Counter> callbacks(kTimers);
+    const int n = static_cast<int>(state.range(0));
+    std::vector<Counter> callbacks(static_cast<size_t>(n));
     std::vector<Plain> timers;
     for (auto& c : callbacks) timers.push_back({0, wait, [&c](const ObjectArray& a) { c.On(a); }});
     const ObjectArray args;
@@ -96,13 +125,13 @@ void FloorTimers(benchmark::State& state, float wait) {
         }
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * kTimers);
+    state.SetItemsProcessed(state.iterations() * n);
 }
 
-void BM_Floor_Timers10k_NotFiring(benchmark::State& state) { FloorTimers(state, 1e9f); }
-BENCHMARK(BM_Floor_Timers10k_NotFiring);
+void BM_Floor_Timers_NotFiring(benchmark::State& state) { FloorTimers(state, 1e9f); }
+BENCHMARK(BM_Floor_Timers_NotFiring)->Arg(1000)->Arg(10000)->Arg(100000);
 
-void BM_Floor_Timers10k_Firing(benchmark::State& state) { FloorTimers(state, 0); }
-BENCHMARK(BM_Floor_Timers10k_Firing);
+void BM_Floor_Timers_Firing(benchmark::State& state) { FloorTimers(state, 0); }
+BENCHMARK(BM_Floor_Timers_Firing)->Arg(1000)->Arg(10000)->Arg(100000);
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 #include "assets/RecordManager.h"
@@ -15,12 +16,26 @@ namespace {
 
 constexpr const char* kTable = "BenchTable";
 
+// The private data root, removed when the run ends.
+struct BenchRoot {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("museum-bench-records-" + std::to_string(::getpid()));
+    bool used = false;
+    ~BenchRoot() {
+        if (!used) return;
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+BenchRoot s_root;
+
 // A private data root with a table of 50 keys of mixed types.
 void PrepareTable() {
     static bool done = false;
     if (done) return;
     done = true;
-    auto root = std::filesystem::temp_directory_path() / ("museum-bench-records-" + std::to_string(::getpid()));
+    const auto& root = s_root.path;
+    s_root.used = true;
     std::filesystem::remove_all(root);
     engine::Application::SetRoot(root.string());
     RecordManager::CleanCache();

@@ -1,9 +1,11 @@
-// Parsing a 10,000-row, 10-column data table, beside the floor of only
-// cutting the same text into lines and cells.
+// Parsing a 10,000-row, 10-column data table, beside the floors of only
+// cutting the same text into lines and cells, and of keeping the cells as
+// rows of std::string_view.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/DataTable.h"
 
@@ -75,5 +77,34 @@ void BM_SplitCellsFloor(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_SplitCellsFloor)->Unit(benchmark::kMillisecond);
+
+// Floor of the target: the same cutting, keeping the rows as vectors of
+// std::string_view into the text (built and freed each time).
+void BM_RowsOfStringViewFloor(benchmark::State& state) {
+    const std::string& text = TableText();
+    for (auto _ : state) {
+        std::vector<std::vector<std::string_view>> rows;
+        std::vector<std::string_view> row;
+        bool quoted = false;
+        size_t start = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            char c = text[i];
+            if (c == '"') {
+                quoted = !quoted;
+            } else if (c == '\r' || c == '\n' || (c == '\t' && !quoted)) {
+                row.emplace_back(text.data() + start, i - start);
+                start = i + 1;
+                if (c != '\t') {
+                    quoted = false;
+                    if (row.size() > 1 || !row[0].empty()) rows.push_back(std::move(row));
+                    row.clear();
+                }
+            }
+        }
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_RowsOfStringViewFloor)->Unit(benchmark::kMillisecond);
 
 }  // namespace

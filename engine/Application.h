@@ -19,6 +19,7 @@ public:
     static inline bool runInBackground = false;
     static inline std::string version = "1.0.0";
     static inline std::string productName = "museum";
+    static inline std::string identifier = "com.museum.game";  // the package identifier
     static inline std::string companyName = "museum";
     static inline std::string systemLanguage = "ChineseSimplified";
     // The built-in resources folder (res/ of the build).

@@ -8,8 +8,13 @@
 // removed during a call take effect from the next call. A delegate is a value:
 // copies share the immutable entry list.
 //
+// The snapshot costs no reference count: each thread keeps a stack of the
+// entry lists being invoked, and a list that a delegate lets go of while it is
+// on that stack is parked until the outermost call on the thread returns.
+//
 // Main thread only unless the owner says otherwise.
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -20,6 +25,82 @@
 #include <vector>
 
 namespace engine {
+
+namespace delegate_detail {
+
+// The entry lists being invoked on this thread, innermost last.
+struct InvokeStack {
+    static constexpr int c_capacity = 64;
+    const void* lists[c_capacity];
+    int depth;
+    bool parked;  // something waits in Parked()
+};
+inline thread_local InvokeStack t_invoking{};
+
+inline std::vector<std::shared_ptr<const void>>& Parked() {
+    static thread_local std::vector<std::shared_ptr<const void>> parked;
+    return parked;
+}
+
+inline bool IsInvoking(const void* list) {
+    const InvokeStack& s = t_invoking;
+    for (int i = s.depth; i-- > 0;)
+        if (s.lists[i] == list) return true;
+    return false;
+}
+
+// Frees what was parked; only once no call is in progress on the thread.
+inline void FreeParked() {
+    t_invoking.parked = false;
+    std::vector<std::shared_ptr<const void>> dead;
+    dead.swap(Parked());
+}
+
+// Lets go of a list, parking it when a call on this thread still walks it.
+template <class P>
+void Release(P& slot) {
+    if (slot && t_invoking.depth > 0 && IsInvoking(slot.get())) {
+        Parked().emplace_back(std::move(slot));
+        t_invoking.parked = true;
+    }
+    slot.reset();
+}
+
+// Lists walked beyond the stack's capacity, held by a counted reference.
+inline std::vector<std::shared_ptr<const void>>& Overflow() {
+    static thread_local std::vector<std::shared_ptr<const void>> held;
+    return held;
+}
+
+// Marks a list as being walked for the scope.
+class InvokeScope {
+public:
+    template <class P>
+    explicit InvokeScope(const P& list) {
+        InvokeStack& s = t_invoking;
+        if (s.depth < InvokeStack::c_capacity) {
+            s.lists[s.depth++] = list.get();
+            m_pushed = true;
+        } else {
+            Overflow().emplace_back(list);
+        }
+    }
+    ~InvokeScope() {
+        if (!m_pushed) {
+            Overflow().pop_back();
+            return;
+        }
+        InvokeStack& s = t_invoking;
+        if (--s.depth == 0 && s.parked) FreeParked();
+    }
+    InvokeScope(const InvokeScope&) = delete;
+    InvokeScope& operator=(const InvokeScope&) = delete;
+
+private:
+    bool m_pushed = false;
+};
+
+}  // namespace delegate_detail
 
 // What makes two callback entries the same callback.
 struct DelegateIdentity {
@@ -49,6 +130,23 @@ public:
     };
 
     Delegate() = default;
+    Delegate(const Delegate&) = default;
+    Delegate(Delegate&& o) noexcept : m_entries(std::move(o.m_entries)), m_count(std::exchange(o.m_count, 0)) {}
+    Delegate& operator=(const Delegate& o) {
+        if (m_entries != o.m_entries) {
+            auto keep = o.m_entries;
+            set(std::move(keep), o.m_count);
+        }
+        return *this;
+    }
+    Delegate& operator=(Delegate&& o) noexcept {
+        if (this != &o) {
+            auto keep = std::move(o.m_entries);
+            set(std::move(keep), std::exchange(o.m_count, 0));
+        }
+        return *this;
+    }
+    ~Delegate() { delegate_detail::Release(m_entries); }
 
     // A free function.
     Delegate(R (*f)(A...)) {  // NOLINT: implicit, so a function converts to a delegate
@@ -83,11 +181,11 @@ public:
 
     // Appends every entry of `other`.
     void Add(const Delegate& other) {
-        if (!other.m_entries || other.m_entries->empty()) return;
-        auto next = std::make_shared<std::vector<Entry>>();
-        if (m_entries) *next = *m_entries;
-        next->insert(next->end(), other.m_entries->begin(), other.m_entries->end());
-        m_entries = std::move(next);
+        if (other.m_count == 0) return;
+        List next = makeList(m_count + other.m_count);
+        std::copy(begin(), end(), next.get());
+        std::copy(other.begin(), other.end(), next.get() + m_count);
+        set(std::move(next), m_count + other.m_count);
     }
     template <class T>
     void Add(T* obj, R (T::*m)(A...)) { Add(Bind(obj, m)); }
@@ -97,21 +195,24 @@ public:
 
     // Removes the last occurrence of `other`'s entry sequence; nothing when absent.
     void Remove(const Delegate& other) {
-        if (!m_entries || !other.m_entries || other.m_entries->empty()) return;
-        const auto& mine = *m_entries;
-        const auto& theirs = *other.m_entries;
-        if (theirs.size() > mine.size()) return;
-        for (size_t start = mine.size() - theirs.size() + 1; start-- > 0;) {
+        if (m_count == 0 || other.m_count == 0) return;
+        const Entry* mine = m_entries.get();
+        const Entry* theirs = other.m_entries.get();
+        const size_t n = m_count, k = other.m_count;
+        if (k > n) return;
+        for (size_t start = n - k + 1; start-- > 0;) {
             bool match = true;
-            for (size_t i = 0; i < theirs.size(); ++i) {
+            for (size_t i = 0; i < k; ++i) {
                 if (!(mine[start + i].id == theirs[i].id)) { match = false; break; }
             }
             if (!match) continue;
-            auto next = std::make_shared<std::vector<Entry>>();
-            next->reserve(mine.size() - theirs.size());
-            next->insert(next->end(), mine.begin(), mine.begin() + start);
-            next->insert(next->end(), mine.begin() + start + theirs.size(), mine.end());
-            m_entries = next->empty() ? nullptr : std::move(next);
+            const size_t left = n - k;
+            List next = left ? makeList(left) : nullptr;
+            if (left) {
+                std::copy(mine, mine + start, next.get());
+                std::copy(mine + start + k, mine + n, next.get() + start);
+            }
+            set(std::move(next), left);
             return;
         }
     }
@@ -127,23 +228,46 @@ public:
         Remove(d);
     }
 
-    void Clear() { m_entries.reset(); }
-    bool IsEmpty() const { return !m_entries || m_entries->empty(); }
+    void Clear() { set(nullptr, 0); }
+    bool IsEmpty() const { return m_count == 0; }
     explicit operator bool() const { return !IsEmpty(); }
-    size_t Count() const { return m_entries ? m_entries->size() : 0; }
+    size_t Count() const { return m_count; }
 
     // Calls every entry of a snapshot in add order; an exception stops the walk and
     // propagates. Returns the last entry's result (a default value when empty).
+    // The delegate itself may be changed or destroyed by an entry.
     R Invoke(A... args) const {
-        auto snapshot = m_entries;
+        const Entry* e = m_entries.get();
+        const Entry* last = e + m_count;
         if constexpr (std::is_void_v<R>) {
-            if (!snapshot) return;
-            for (const auto& e : *snapshot) e.fn(args...);
+            if (e == last) return;
+            delegate_detail::InvokeScope scope(m_entries);
+            for (; e != last; ++e) e->fn(args...);
         } else {
             R result{};
-            if (!snapshot) return result;
-            for (const auto& e : *snapshot) result = e.fn(args...);
+            if (e == last) return result;
+            delegate_detail::InvokeScope scope(m_entries);
+            for (; e != last; ++e) result = e->fn(args...);
             return result;
+        }
+    }
+
+    // Calls guard(call) once per entry of a snapshot, in add order, where
+    // call() runs that entry with `args`: for callers that guard each entry
+    // by itself. Void delegates only. With Held, the caller promises that
+    // this delegate object is neither changed nor destroyed during the call
+    // (a list visit that parks items instead), which saves marking the list.
+    template <bool Held = false, class G>
+    void InvokeEach(G&& guard, A... args) const {
+        static_assert(std::is_void_v<R>, "InvokeEach is for void delegates");
+        const Entry* e = m_entries.get();
+        const Entry* last = e + m_count;
+        if (e == last) return;
+        if constexpr (Held) {
+            for (; e != last; ++e) guard([&] { e->fn(args...); });
+        } else {
+            delegate_detail::InvokeScope scope(m_entries);
+            for (; e != last; ++e) guard([&] { e->fn(args...); });
         }
     }
     R operator()(A... args) const { return Invoke(std::forward<A>(args)...); }
@@ -151,9 +275,8 @@ public:
     // One single-entry delegate per entry, in add order.
     std::vector<Delegate> GetInvocationList() const {
         std::vector<Delegate> out;
-        if (!m_entries) return out;
-        out.reserve(m_entries->size());
-        for (const auto& e : *m_entries) {
+        out.reserve(m_count);
+        for (const Entry& e : *this) {
             Delegate d;
             d.append(e);
             out.push_back(std::move(d));
@@ -166,7 +289,7 @@ public:
         size_t n = Count();
         if (n != o.Count()) return false;
         for (size_t i = 0; i < n; ++i)
-            if (!((*m_entries)[i].id == (*o.m_entries)[i].id)) return false;
+            if (!(m_entries[i].id == o.m_entries[i].id)) return false;
         return true;
     }
 
@@ -174,11 +297,23 @@ public:
     std::string ToString() const { return "Delegate(" + std::to_string(Count()) + ")"; }
 
 private:
+    // One block holds the count and the entries; the pointer goes straight to them.
+    using List = std::shared_ptr<Entry[]>;
+    static List makeList(size_t n) { return std::make_shared<Entry[]>(n); }
+    const Entry* begin() const { return m_entries.get(); }
+    const Entry* end() const { return m_entries.get() + m_count; }
+
     void append(Entry e) {
-        auto next = std::make_shared<std::vector<Entry>>();
-        if (m_entries) *next = *m_entries;
-        next->push_back(std::move(e));
+        List next = makeList(m_count + 1);
+        std::copy(begin(), end(), next.get());
+        next[m_count] = std::move(e);
+        set(std::move(next), m_count + 1);
+    }
+    template <class P>
+    void set(P next, size_t count) {
+        delegate_detail::Release(m_entries);
         m_entries = std::move(next);
+        m_count = m_entries ? count : 0;
     }
 
     template <class P>
@@ -191,7 +326,8 @@ private:
         return id;
     }
 
-    std::shared_ptr<const std::vector<Entry>> m_entries;
+    std::shared_ptr<const Entry[]> m_entries;
+    size_t m_count = 0;
 };
 
 }  // namespace engine

@@ -4,6 +4,9 @@
 #include <mutex>
 
 #include "engine/AdvertNetwork.h"
+#include "engine/FakeNativeSdk.h"
+#include "engine/GameCenter.h"
+#include "engine/NativeRuntime.h"
 #include "engine/Application.h"
 #include "engine/GUI.h"
 #include "engine/Input.h"
@@ -166,6 +169,9 @@ void Engine::Reset() {
     Input::Internal_Reset();
     Application::Internal_ResetRun();
     AdvertNetwork::Internal_Reset();
+    FakeNativeSdk::Internal_Reset();
+    NativeRuntime::Internal_Reset();
+    GameCenter::Internal_Reset();
     guiPassesPerFrame = 1;
 }
 

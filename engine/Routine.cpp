@@ -1,5 +1,6 @@
 #include "engine/Routine.h"
 
+#include <new>
 #include <vector>
 
 #include "engine/Log.h"
@@ -9,9 +10,143 @@
 namespace engine {
 namespace {
 
-std::vector<std::shared_ptr<RoutineState>>& routines() {
-    static std::vector<std::shared_ptr<RoutineState>> r;
+// ---- free lists (main thread only)
+
+// Blocks of one size, kept for reuse up to a bound.
+class FreeList {
+public:
+    explicit FreeList(std::size_t size) : m_size(size) {}
+    FreeList(const FreeList&) = delete;
+    FreeList& operator=(const FreeList&) = delete;
+    ~FreeList() {
+        while (m_head) {
+            Node* n = m_head;
+            m_head = n->next;
+            ::operator delete(n);
+        }
+    }
+    void* Take() {
+        if (!m_head) return ::operator new(m_size);
+        Node* n = m_head;
+        m_head = n->next;
+        --m_count;
+        return n;
+    }
+    void Give(void* p) noexcept {
+        if (m_count >= c_keep) {
+            ::operator delete(p);
+            return;
+        }
+        Node* n = static_cast<Node*>(p);
+        n->next = m_head;
+        m_head = n;
+        ++m_count;
+    }
+
+private:
+    static constexpr std::size_t c_keep = 1 << 17;
+    struct Node {
+        Node* next;
+    };
+    std::size_t m_size;
+    Node* m_head = nullptr;
+    std::size_t m_count = 0;
+};
+
+// Frames by 32-byte class; larger ones go to the general allocator.
+constexpr std::size_t c_frameStep = 32;
+constexpr std::size_t c_frameClasses = 32;
+
+// Made on first use and kept for the process: frames may be freed during
+// static destruction. Main thread only, so a plain pointer does.
+FreeList* s_frameLists = nullptr;
+FreeList* s_stateList = nullptr;
+
+[[gnu::noinline]] void makeLists() {
+    auto* l = static_cast<FreeList*>(::operator new(sizeof(FreeList) * c_frameClasses));
+    for (std::size_t i = 0; i < c_frameClasses; ++i) new (&l[i]) FreeList((i + 1) * c_frameStep);
+    s_frameLists = l;
+    s_stateList = new FreeList(sizeof(RoutineState));
+}
+
+inline FreeList& frameList(std::size_t cls) {
+    if (!s_frameLists) [[unlikely]] makeLists();
+    return s_frameLists[cls];
+}
+
+// States and their count blocks, each from a free list of its size.
+inline FreeList& stateList() {
+    if (!s_stateList) [[unlikely]] makeLists();
+    return *s_stateList;
+}
+
+template <class T>
+struct BlockAllocator {
+    using value_type = T;
+    BlockAllocator() = default;
+    template <class U>
+    BlockAllocator(const BlockAllocator<U>&) {}
+    static FreeList& list() {
+        static FreeList* l = new FreeList(sizeof(T));
+        return *l;
+    }
+    T* allocate(std::size_t n) {
+        if (n != 1) return static_cast<T*>(::operator new(n * sizeof(T)));
+        return static_cast<T*>(list().Take());
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        if (n != 1) {
+            ::operator delete(p);
+            return;
+        }
+        list().Give(p);
+    }
+    template <class U>
+    bool operator==(const BlockAllocator<U>&) const { return true; }
+};
+
+void destroyState(RoutineState* s) {
+    s->~RoutineState();
+    stateList().Give(s);
+}
+
+// Called when the last handle goes: a listed state waits for the scheduler.
+struct HandleRelease {
+    void operator()(RoutineState* s) const noexcept {
+        if (s->listed)
+            s->orphaned = true;
+        else
+            destroyState(s);
+    }
+};
+
+// Takes a state off the list's hold.
+void unlist(RoutineState* s) {
+    s->listed = false;
+    if (s->orphaned) destroyState(s);
+}
+
+// ---- the routine list
+
+// Listed states in start order. The slot of a routine that ended during a
+// walk holds the placeholder until the walk ends.
+std::vector<RoutineState*>& routines() {
+    static std::vector<RoutineState*> r;
     return r;
+}
+
+RoutineState s_ended{nullptr, nullptr, true, false, false, false, false};
+
+// Walks in progress. Clear changes the generation, and what it takes during
+// a walk waits in cleared() until the walks end: a walk still looks at the
+// state it is resuming.
+int s_walking = 0;
+unsigned s_generation = 0;
+bool s_hasEnded = false;  // the list holds placeholders
+
+std::vector<RoutineState*>& cleared() {
+    static std::vector<RoutineState*> c;
+    return c;
 }
 
 void finish(RoutineState& s) {
@@ -20,19 +155,24 @@ void finish(RoutineState& s) {
     s.done = true;
 }
 
-void step(const std::shared_ptr<RoutineState>& s) {
-    if (s->done || !s->handle) return;
-    s->running = true;
-    s->handle.promise().wait = RoutineWait{};
-    s->handle.resume();
-    s->running = false;
-    if (s->done) return;  // cannot happen; kept for safety
-    if (s->handle.done()) {
-        std::exception_ptr error = s->handle.promise().error;
-        finish(*s);
+void clearWait(RoutineWait& w) {
+    w.kind = WaitKind::None;
+    if (w.target.index() != 0) w.target = std::monostate{};
+}
+
+void step(RoutineState& s) {
+    if (s.done || !s.handle) return;
+    s.running = true;
+    clearWait(s.handle.promise().wait);
+    s.handle.resume();
+    s.running = false;
+    if (s.done) return;  // cannot happen; kept for safety
+    if (s.handle.done()) {
+        std::exception_ptr error = std::move(s.handle.promise().error);
+        finish(s);
         if (error) Debug::LogException(error);
-    } else if (s->stopRequested) {
-        finish(*s);
+    } else if (s.stopRequested) {
+        finish(s);
     }
 }
 
@@ -44,62 +184,113 @@ bool ready(const RoutineWait& w) {
         case WaitKind::EndOfFrame: return false;
         case WaitKind::Seconds: return f > w.frame && Time::time >= w.until;
         case WaitKind::RealSeconds: return f > w.frame && Time::unscaledTime >= w.until;
-        case WaitKind::Until: return f > w.frame && (!w.condition || w.condition());
-        case WaitKind::Async: return f > w.frame && (!w.operation || w.operation->isDone());
-        case WaitKind::Routine: return !w.other || w.other->done;
+        case WaitKind::Until: {
+            const auto* c = std::get_if<std::function<bool()>>(&w.target);
+            return f > w.frame && (!c || !*c || (*c)());
+        }
+        case WaitKind::Async: {
+            const auto* op = std::get_if<std::shared_ptr<AsyncOperation>>(&w.target);
+            return f > w.frame && (!op || !*op || (*op)->isDone());
+        }
+        case WaitKind::Routine: {
+            const auto* other = std::get_if<std::shared_ptr<RoutineState>>(&w.target);
+            return !other || !*other || (*other)->done;
+        }
     }
     return true;
 }
 
-void compact() {
-    auto& r = routines();
-    std::erase_if(r, [](const std::shared_ptr<RoutineState>& s) { return s->done; });
-}
-
-RoutineWait makeWait(WaitKind kind, float until = 0) {
-    RoutineWait w;
+void setWait(RoutineWait& w, WaitKind kind, float until = 0) {
     w.kind = kind;
     w.frame = Time::frameCount;
     w.until = until;
-    return w;
+}
+
+void endWalk() {
+    if (--s_walking > 0) return;
+    auto& c = cleared();
+    for (size_t i = 0; i < c.size(); ++i) unlist(c[i]);
+    c.clear();
+    if (s_hasEnded) {
+        s_hasEnded = false;
+        std::erase(routines(), &s_ended);
+    }
+}
+
+// Resumes, in list order, each routine that `due` picks; routines started
+// meanwhile are reached in the same walk. Ended routines leave the list.
+template <class Due>
+void resumeWhere(Due due) {
+    ++s_walking;
+    const unsigned generation = s_generation;
+    auto& r = routines();
+    for (size_t i = 0; i < r.size(); ++i) {
+        RoutineState* s = r[i];
+        if (s == &s_ended || s->running) continue;
+        if (!s->done && due(s->handle.promise().wait)) {
+            step(*s);
+            if (s_generation != generation) break;  // cleared meanwhile: `s` waits in cleared()
+        }
+        if (s->done) {
+            r[i] = &s_ended;
+            s_hasEnded = true;
+            unlist(s);
+        }
+    }
+    endWalk();
 }
 
 }  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    const std::size_t cls = (size + c_frameStep - 1) / c_frameStep;
+    if (cls == 0 || cls > c_frameClasses) return ::operator new(size);
+    return frameList(cls - 1).Take();
+}
+
+void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {
+    const std::size_t cls = (size + c_frameStep - 1) / c_frameStep;
+    if (cls == 0 || cls > c_frameClasses) {
+        ::operator delete(p);
+        return;
+    }
+    frameList(cls - 1).Give(p);
+}
 
 bool Coroutine::IsDone() const { return !m_state || m_state->done; }
 
 using Awaiter = Routine::promise_type::Awaiter;
 
 Awaiter Routine::promise_type::await_transform(NextFrame) {
-    wait = makeWait(WaitKind::NextFrame);
+    setWait(wait, WaitKind::NextFrame);
     return {};
 }
 Awaiter Routine::promise_type::await_transform(EndOfFrame) {
-    wait = makeWait(WaitKind::EndOfFrame);
+    setWait(wait, WaitKind::EndOfFrame);
     return {};
 }
 Awaiter Routine::promise_type::await_transform(WaitForSeconds w) {
-    wait = makeWait(WaitKind::Seconds, Time::time + w.seconds);
+    setWait(wait, WaitKind::Seconds, Time::time + w.seconds);
     return {};
 }
 Awaiter Routine::promise_type::await_transform(WaitForSecondsRealtime w) {
-    wait = makeWait(WaitKind::RealSeconds, Time::unscaledTime + w.seconds);
+    setWait(wait, WaitKind::RealSeconds, Time::unscaledTime + w.seconds);
     return {};
 }
 Awaiter Routine::promise_type::await_transform(WaitUntil w) {
-    wait = makeWait(WaitKind::Until);
-    wait.condition = std::move(w.condition);
+    setWait(wait, WaitKind::Until);
+    wait.target = std::move(w.condition);
     return {};
 }
 Awaiter Routine::promise_type::await_transform(std::shared_ptr<AsyncOperation> op) {
-    wait = makeWait(WaitKind::Async);
-    wait.operation = std::move(op);
+    setWait(wait, WaitKind::Async);
+    wait.target = std::move(op);
     return {};
 }
 Awaiter Routine::promise_type::await_transform(Coroutine c) {
     if (c.IsDone()) return {true};
-    wait = makeWait(WaitKind::Routine);
-    wait.other = c.state();
+    setWait(wait, WaitKind::Routine);
+    wait.target = c.state();
     return {};
 }
 Awaiter Routine::promise_type::await_transform(Routine r) {
@@ -108,17 +299,19 @@ Awaiter Routine::promise_type::await_transform(Routine r) {
 }
 
 Coroutine RoutineScheduler::Start(Behaviour* host, Routine routine) {
-    auto s = std::make_shared<RoutineState>();
-    s->handle = routine.Release();
-    s->host = host;
-    if (!s->handle) {
-        s->done = true;
-        return Coroutine(s);
+    RoutineState* raw = new (stateList().Take()) RoutineState();
+    std::shared_ptr<RoutineState> s(raw, HandleRelease(), BlockAllocator<RoutineState>());
+    raw->handle = routine.Release();
+    raw->host = host;
+    if (!raw->handle) {
+        raw->done = true;
+        return Coroutine(std::move(s));
     }
-    s->handle.promise().state = s.get();
-    routines().push_back(s);
-    step(s);
-    return Coroutine(s);
+    raw->handle.promise().state = raw;
+    raw->listed = true;
+    routines().push_back(raw);
+    step(*raw);
+    return Coroutine(std::move(s));
 }
 
 void RoutineScheduler::Stop(const std::shared_ptr<RoutineState>& s) {
@@ -130,39 +323,50 @@ void RoutineScheduler::Stop(const std::shared_ptr<RoutineState>& s) {
 }
 
 void RoutineScheduler::StopAll(Behaviour* host) {
-    for (size_t i = 0; i < routines().size(); ++i) {
-        auto s = routines()[i];
-        if (s->host == host) Stop(s);
+    ++s_walking;  // a frame's destructors may start or clear routines
+    auto& r = routines();
+    for (size_t i = 0; i < r.size(); ++i) {
+        RoutineState* s = r[i];
+        if (s->host != host || s->done) continue;
+        if (s->running)
+            s->stopRequested = true;
+        else
+            finish(*s);
     }
+    endWalk();
 }
 
 void RoutineScheduler::ResumeFrame() {
-    for (size_t i = 0; i < routines().size(); ++i) {
-        auto s = routines()[i];
-        if (s->done || s->running) continue;
-        if (ready(s->handle.promise().wait)) step(s);
-    }
-    compact();
+    resumeWhere([](const RoutineWait& w) { return ready(w); });
 }
 
 void RoutineScheduler::ResumeEndOfFrame() {
-    for (size_t i = 0; i < routines().size(); ++i) {
-        auto s = routines()[i];
-        if (s->done || s->running) continue;
-        if (s->handle.promise().wait.kind == WaitKind::EndOfFrame) step(s);
-    }
-    compact();
+    resumeWhere([](const RoutineWait& w) { return w.kind == WaitKind::EndOfFrame; });
 }
 
 void RoutineScheduler::Clear() {
-    auto all = std::move(routines());
-    routines().clear();
-    for (auto& s : all) Stop(s);
+    ++s_generation;
+    std::vector<RoutineState*> all;
+    all.swap(routines());
+    s_hasEnded = false;
+    for (RoutineState* s : all) {
+        if (s == &s_ended) continue;
+        if (!s->done) {
+            if (s->running)
+                s->stopRequested = true;
+            else
+                finish(*s);
+        }
+        if (s_walking > 0)
+            cleared().push_back(s);
+        else
+            unlist(s);
+    }
 }
 
 size_t RoutineScheduler::RunningCount() {
     size_t n = 0;
-    for (const auto& s : routines())
+    for (const RoutineState* s : routines())
         if (!s->done) ++n;
     return n;
 }

@@ -12,9 +12,11 @@
 // host, and an uncaught exception is logged. Main thread only.
 
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <variant>
 
 namespace engine {
 
@@ -68,9 +70,11 @@ struct RoutineWait {
     WaitKind kind = WaitKind::None;
     int frame = 0;      // frame in which the wait began
     float until = 0;    // for seconds waits
-    std::function<bool()> condition;
-    std::shared_ptr<AsyncOperation> operation;
-    std::shared_ptr<RoutineState> other;
+    // What an Until, Async or Routine wait waits on; one at a time, so the
+    // frame stays small.
+    std::variant<std::monostate, std::function<bool()>, std::shared_ptr<AsyncOperation>,
+                 std::shared_ptr<RoutineState>>
+        target;
 };
 
 class Routine {
@@ -79,6 +83,11 @@ public:
         RoutineWait wait;
         std::exception_ptr error;
         RoutineState* state = nullptr;
+
+        // Frames come from free lists kept by size: starting a routine
+        // costs no call to the general allocator once the lists are warm.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* p, std::size_t size) noexcept;
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -141,6 +150,10 @@ struct RoutineState {
     bool done = false;
     bool running = false;
     bool stopRequested = false;
+    // The scheduler's own hold, beside the handles' count: a state is freed
+    // once it is neither listed nor handled.
+    bool listed = false;
+    bool orphaned = false;  // no handle is left
 };
 
 // The scheduler behind StartCoroutine. Main thread only.

@@ -173,11 +173,11 @@ public:
     static void Emit(const std::string& type, const A&... args) {
         auto it = m_EventMap.find(type);
         if (it == m_EventMap.end()) return;
-        auto list = it->second;  // keeps the list alive while listeners change the map
-        const auto* typed = Typed<eventhelper_detail::ArgOf_t<A>...>(list);
+        const auto* typed = Typed<eventhelper_detail::ArgOf_t<A>...>(it->second);
         if (!typed || typed->IsEmpty()) ThrowWrongEmit(type);
-        const Callback<eventhelper_detail::ArgOf_t<A>...> snapshot = typed->m_List;
-        snapshot.Invoke(args...);
+        // Invoke walks a snapshot that outlives the list object, so listeners
+        // may replace or drop this name's list meanwhile.
+        typed->m_List.Invoke(args...);
     }
 
     static bool HasEventListener(const std::string& type);

@@ -15,15 +15,15 @@ void WriteRequest(Writer& writer, const std::string& text) { writer.WriteString(
 
 void DecodeParams(Reader& reader, const std::type_info& type,
                   const std::function<void(const nlohmann::json& object)>& read) {
-    const std::string name = ClassNameOf(type);
+    // The class name is looked up only for an error.
     const std::optional<std::string> params = reader.GetParams();
-    if (!params) throw ProtocolDecodeError(name + ": the frame has no parameters");
+    if (!params) throw ProtocolDecodeError(ClassNameOf(type) + ": the frame has no parameters");
     try {
         const nlohmann::json object = JsonFields::Parse(*params, "parameters");
         if (!object.is_object()) throw JsonFieldError("parameters: not a JSON object");
         read(object);
     } catch (const JsonFieldError& e) {
-        throw ProtocolDecodeError(name + ": " + e.what());
+        throw ProtocolDecodeError(ClassNameOf(type) + ": " + e.what());
     }
 }
 

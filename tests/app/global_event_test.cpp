@@ -396,3 +396,28 @@ TEST_F(GlobalEventTest, RemoveAllEventKeepsTextOneShotsAndTypedHandlers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_P(EachWalkedList, HandlerThatRemovesItselfGrowsAndDropsTheListStillRunsIntact) {
+    const auto& s = *GetParam().space;
+    const bool once = GetParam().once;
+    const std::string label = "self-" + std::string(40, '#');  // on the heap
+    int token = 0;
+    std::vector<Probe*> extra;
+    for (int i = 0; i < 64; ++i) extra.push_back(&P("extra" + std::to_string(i)));
+    EventHandle self = EventHandle::Bind(&token, [&, label](const ObjectArray&) {
+        s.remove(EventHandle::Bind(&token, [](const ObjectArray&) {}));
+        for (Probe* p : extra) s.add(p->Handle(), once);  // past the list's capacity
+        s.removeKey();
+        calls.push_back(label);  // the captured text after all that
+    });
+    s.add(self, once);
+    s.add(P("after").Handle(), once);
+    s.dispatch({});
+    EXPECT_EQ(TakeCalls(), (Calls{label}));
+    s.dispatch({});
+    EXPECT_EQ(TakeCalls(), Calls{});
+}
+
+}  // namespace

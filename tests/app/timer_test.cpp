@@ -351,3 +351,29 @@ TEST_F(TimerTest, InitDrivesTimersFromTheApplicationUpdateOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TimerTest, CallbackThatAddsManyTimersAndDestroysItselfRunsIntactAndOthersKeepTheirTurn) {
+    const std::string label = "first-" + std::string(40, '#');  // on the heap
+    TimerHandle first;
+    int token = 0;
+    first = Timer::CallBackOfIntervalTimer(1, TimerCallBack::Bind(&token, [this, label, &first](const ObjectArray&) {
+        for (int i = 0; i < 64; ++i) Timer::DelayCallBack(1, Rec("added"));  // past the list's capacity
+        Timer::DestroyTimer(first);
+        calls.push_back(label);
+    }));
+    Timer::DelayCallBack(1, Rec("second"));
+    Timer::CallBackOfIntervalTimer(1, Rec("third"));
+    Frame(1);
+    // The added timers got this frame's time, a whole wait.
+    Names expected{label, "second", "third"};
+    expected.insert(expected.end(), 64, "added");
+    EXPECT_EQ(TakeCalls(), expected);
+    EXPECT_FALSE(Live(first));
+    EXPECT_EQ(Timer::m_timers.size(), 1u);  // the endless third
+    Frame(1);
+    EXPECT_EQ(TakeCalls(), (Names{"third"}));
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "app/WalkList.h"
@@ -99,3 +101,56 @@ TEST(WalkList, NestedDrainsShareOnePosition) {
 }
 
 }  // namespace
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// Long texts live on the heap, so an item moved or freed under its visitor
+// shows as a changed text.
+std::string Long(int i) { return "item-" + std::to_string(i) + std::string(40, '.'); }
+
+}  // namespace
+
+TEST(WalkList, VisitedItemStaysIntactWhileTheVisitorGrowsShrinksOrClearsTheList) {
+    struct Case {
+        const char* what;
+        std::function<void(WalkList<std::string>&, const std::string&)> change;
+    };
+    const Case cases[] = {
+        {"grow", [](auto& l, const auto&) { for (int i = 0; i < 100; ++i) l.Append(Long(100 + i)); }},
+        {"remove self", [](auto& l, const auto& item) { l.Remove(item); }},
+        {"remove earlier", [](auto& l, const auto&) { l.Remove(Long(0)); }},
+        {"clear", [](auto& l, const auto&) { l.Clear(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WalkList<std::string> list;
+        for (int i = 0; i < 3; ++i) list.Append(Long(i));
+        Texts seenAfter;
+        bool changed = false;
+        list.Walk([&](const std::string& item) {
+            const std::string before = item;
+            if (item == Long(1) && !changed) {
+                changed = true;
+                c.change(list, item);
+            }
+            EXPECT_EQ(item, before);
+            seenAfter.push_back(item);
+        });
+        EXPECT_EQ(seenAfter[1], Long(1));
+    }
+}
+
+TEST(WalkList, ActAnsweringTrueRemovesTheItemAfterItsVisit) {
+    WalkList<int> list = Of({1, 2, 3, 4});
+    Ints acted;
+    list.Walk([](const int& i) { return i != 3; },
+              [&](const int& i) {
+                  acted.push_back(i);
+                  if (i == 1) list.Append(5);
+                  return i % 2 == 0;
+              });
+    EXPECT_EQ(acted, (Ints{1, 2, 4, 5}));
+    EXPECT_EQ(Ints(list.begin(), list.end()), (Ints{1, 3, 5}));
+}

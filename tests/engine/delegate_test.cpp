@@ -105,3 +105,54 @@ TEST(Delegate, ResultIsTheLastEntrysAndExceptionsStopTheWalk) {
     list[1].Invoke();
     EXPECT_EQ(after, 1);
 }
+
+TEST(Delegate, EntryMayDestroyOrReplaceItsDelegateAndTheCallStillRunsItsSnapshot) {
+    // Captured texts on the heap: a freed entry would show as a crash or garbage
+    // under the sanitizers and as a wrong log otherwise.
+    const std::string tail(40, 'x');
+    for (const char* how : {"destroy", "replace", "clear"}) {
+        SCOPED_TRACE(how);
+        std::vector<std::string> log;
+        auto* d = new D;
+        int t1 = 0, t2 = 0, t3 = 0;
+        d->Add(&t1, [&, how](int v) {
+            log.push_back("first" + std::to_string(v));
+            if (std::string(how) == "destroy") {
+                delete d;
+                d = nullptr;
+            } else if (std::string(how) == "replace") {
+                *d = D::Bind(&t3, [&](int) { log.push_back("new"); });
+            } else {
+                d->Clear();
+            }
+        });
+        d->Add(&t2, [&log, tail](int v) { log.push_back("second" + std::to_string(v) + tail); });
+        d->Invoke(1);
+        EXPECT_EQ(log, (std::vector<std::string>{"first1", "second1" + tail}));
+        if (d) {
+            log.clear();
+            d->Invoke(2);
+            EXPECT_EQ(log, std::string(how) == "replace" ? std::vector<std::string>{"new"} : std::vector<std::string>{});
+            delete d;
+        }
+    }
+}
+
+TEST(Delegate, DeeplyNestedCallsEachKeepTheirSnapshot) {
+    // Deeper than the per-thread stack of walked lists.
+    std::vector<int> order;
+    std::vector<D> chain(100);
+    int token = 0;
+    for (size_t i = 0; i < chain.size(); ++i) {
+        chain[i].Add(&token, [&, i](int v) {
+            chain[i].Clear();  // the running snapshot stays alive
+            if (i + 1 < chain.size()) chain[i + 1].Invoke(v + 1);
+            order.push_back(v);
+        });
+    }
+    chain[0].Invoke(0);
+    ASSERT_EQ(order.size(), 100u);
+    EXPECT_EQ(order.front(), 99);
+    EXPECT_EQ(order.back(), 0);
+    for (const D& d : chain) EXPECT_TRUE(d.IsEmpty());
+}

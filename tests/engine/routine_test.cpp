@@ -152,3 +152,51 @@ TEST_F(RoutineTest, InactiveHostCannotStartARoutine) {
     EXPECT_TRUE(g_steps.empty());
     EXPECT_EQ(logs.Errors().size(), 1u);
 }
+
+namespace {
+
+engine::Routine ClearsAll() {
+    g_steps.push_back("clearer");
+    co_await engine::NextFrame{};
+    engine::RoutineScheduler::Clear();
+    g_steps.push_back("after clear");
+    co_await engine::NextFrame{};
+    g_steps.push_back("never");
+}
+
+engine::Routine Spawns(Host* host, int n) {
+    co_await engine::NextFrame{};
+    for (int i = 0; i < n; ++i) host->StartCoroutine(Steps());  // grows the list under the walk
+    g_steps.push_back("spawned");
+}
+
+}  // namespace
+
+TEST_F(RoutineTest, ClearDuringAResumeStopsEveryRoutineAndTheWalkEndsSafely) {
+    auto a = host->StartCoroutine(ClearsAll());
+    auto b = host->StartCoroutine(Forever());
+    g_steps.clear();
+    engine::Engine::RunFrame(0.1f);
+    EXPECT_EQ(g_steps, std::vector<std::string>{"after clear"});
+    EXPECT_TRUE(a.IsDone());
+    EXPECT_TRUE(b.IsDone());
+    EXPECT_EQ(engine::RoutineScheduler::RunningCount(), 0u);
+    engine::Engine::RunFrame(0.1f);
+    EXPECT_EQ(g_steps, std::vector<std::string>{"after clear"});
+}
+
+TEST_F(RoutineTest, RoutinesStartedDuringAResumeRunTheirFirstStepAndWaitTheirTurn) {
+    auto spawner = host->StartCoroutine(Spawns(host, 200));
+    engine::Engine::RunFrame(0.1f);
+    ASSERT_EQ(g_steps.size(), 201u);
+    EXPECT_EQ(g_steps.front(), "first");
+    EXPECT_EQ(g_steps.back(), "spawned");
+    EXPECT_TRUE(spawner.IsDone());
+    EXPECT_EQ(engine::RoutineScheduler::RunningCount(), 200u);
+    g_steps.clear();
+    engine::Engine::RunFrame(0.1f);
+    ASSERT_EQ(g_steps.size(), 400u);  // each: the next frame, then its end
+    EXPECT_EQ(g_steps.front(), "second@2");
+    EXPECT_EQ(g_steps.back(), "eof@2");
+    EXPECT_EQ(engine::RoutineScheduler::RunningCount(), 0u);
+}

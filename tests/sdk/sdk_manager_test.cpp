@@ -38,3 +38,32 @@ TEST_F(SDKManagerTest, InstallFillsTheStartupSlot) {
     StartupHooks::SDKManagerInit();
     EXPECT_TRUE(SDKManager::isInit);
 }
+
+#include "app/ConfigManager.h"
+#include "app/ResourceHooks.h"
+#include "assets/AssetsSetup.h"
+#include "assets/ResourceManager.h"
+#include "engine/Application.h"
+#include "sdk/providers/ChannelPayClasses.h"
+#include "support/SourceTree.h"
+
+TEST_F(SDKManagerTest, TheShippedSchemeStartsItsServicesWithAnEmptyMerchantSecret) {
+    const std::string saved = engine::Application::builtinResourcesPath;
+    engine::Application::builtinResourcesPath = testsupport::SourcePath("res");
+    engine::Application::isPlaying = true;
+    AssetsSetup::Install();
+    ResourceManager::Initialize();
+    testsupport::LogCapture log;
+    SDKManager::Init();
+    EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+    ASSERT_EQ(SDKManager::s_loginServiceList.size(), 2u);
+    EXPECT_EQ(SDKManager::s_loginServiceList[0]->m_SDKName, "AccountLogin");
+    auto wx = std::dynamic_pointer_cast<WXPayClass>(SDKManager::GetPayService("WX"));
+    ASSERT_TRUE(wx);
+    EXPECT_EQ(wx->appSecret, "");
+    EXPECT_FALSE(SDKManager::s_useNewSDKManager);
+    ResourceManager::ResetForTests();
+    ConfigManager::ResetForTests();
+    ResourceHooks::Clear();
+    engine::Application::builtinResourcesPath = saved;
+}

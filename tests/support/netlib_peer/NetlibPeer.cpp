@@ -1,5 +1,6 @@
 #include "support/netlib_peer/NetlibPeer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -378,8 +379,10 @@ std::vector<uint8_t> NetlibPeer::EncodeData(const std::vector<uint8_t>& message)
         body = std::move(out);
         enc = 1;
     }
-    std::vector<uint8_t> packet = {0, 0, enc, comp, 0};
-    packet.insert(packet.end(), body.begin(), body.end());
+    std::vector<uint8_t> packet(5 + body.size());
+    packet[2] = enc;
+    packet[3] = comp;
+    std::copy(body.begin(), body.end(), packet.begin() + 5);
     return packet;
 }
 

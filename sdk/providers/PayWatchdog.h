@@ -1,0 +1,41 @@
+#pragma once
+// The five-second watch on a channel that may never answer: started when a
+// payment is handed to the native SDK, cleared by that order's own native
+// result. When it fires first it reports the payment as failed; a result
+// that still arrives later goes on through verification. Main thread only.
+
+#include <memory>
+#include <string>
+
+#include "app/Timer.h"
+#include "sdk/SDKRecords.h"
+
+class PayWatchdog {
+public:
+    static constexpr float c_seconds = 5.0f;
+
+    // Subscribes to the facade's pay callback for its life; the entry does
+    // nothing once the watchdog is gone (no work in the destructor, which
+    // may run at process exit).
+    PayWatchdog();
+    PayWatchdog(const PayWatchdog&) = delete;
+    PayWatchdog& operator=(const PayWatchdog&) = delete;
+
+    // `payResponse` of the channel: an outcome of the watched order has arrived.
+    bool payResponse() const { return m_payResponse; }
+    bool running() const { return m_timer != nullptr; }
+
+    // Watches the order of `payInfo`; a failure is reported with `store`.
+    void Start(const PayInfo& payInfo, StoreName store);
+    // A native result: clears the watch when it is the watched order's.
+    void OnPayResult(const OnPayInfo& info);
+
+private:
+    void Fire();
+
+    bool m_payResponse = true;
+    PayInfo m_payInfo;
+    StoreName m_store = StoreName::None;
+    TimerHandle m_timer;
+    std::shared_ptr<char> m_alive = std::make_shared<char>();
+};

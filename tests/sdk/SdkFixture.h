@@ -1,0 +1,88 @@
+#pragma once
+// A fresh SDK layer for each test: every static of the layer reset, the
+// configuration served from texts the test sets, the timers driven by the
+// application's every-frame callback, and a fake native SDK ready to install.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/ApplicationManager.h"
+#include "app/ConfigManager.h"
+#include "app/GlobalEvent.h"
+#include "app/ResourceHooks.h"
+#include "app/StartupHooks.h"
+#include "app/Timer.h"
+#include "assets/RecordManager.h"
+#include "engine/Application.h"
+#include "engine/Engine.h"
+#include "engine/FakeNativeSdk.h"
+#include "sdk/SDKManager.h"
+#include "sdk/SDKManagerNew.h"
+#include "sdk/providers/LoginProviders.h"
+#include "sdk/purchase/PayReSend.h"
+#include "sdk/purchase/PaymentVerificationManager.h"
+#include "sdk/purchase/ResendMessageManager.h"
+#include "sdk/realname/RealNameManager.h"
+#include "support/LogCapture.h"
+
+class SdkFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetAll();
+        ResourceHooks::GetIsExitRes = [this](const std::string& n) { return m_resources.count(n) > 0; };
+        ResourceHooks::LoadText = [this](const std::string& n) -> std::optional<std::string> {
+            auto it = m_resources.find(n);
+            if (it == m_resources.end()) return std::nullopt;
+            return it->second;
+        };
+        Timer::Init();
+    }
+    void TearDown() override {
+        ResetAll();
+        ResourceHooks::GetIsExitRes = nullptr;
+        ResourceHooks::LoadText = nullptr;
+    }
+
+    static void ResetAll() {
+        SDKManager::ResetForTests();
+        ResendMessageManager::ResetForTests();
+        PayReSend::ResetForTests();
+        PaymentVerificationManager::ResetForTests();
+        GameCenterLoginSDKClass::isAuthenticated = false;
+        ConfigManager::ResetForTests();
+        RecordManager::s_RecordCache.clear();
+        Timer::DestroyAllTimer();
+        ApplicationManager::s_OnApplicationUpdate.Clear();
+        GlobalEvent::ResetForTests();
+        engine::Application::platform = engine::RuntimePlatform::LinuxPlayer;
+    }
+
+    // Serves "SDKConfig_Android" with this scheme object.
+    void SetScheme(const nlohmann::ordered_json& scheme) {
+        nlohmann::ordered_json entry = {{"m_type", 0}, {"m_content", scheme.dump()}, {"m_enumType", ""}};
+        m_resources["SDKConfig_Android"] = nlohmann::ordered_json{{"SDKInfo", entry}}.dump();
+    }
+    static nlohmann::ordered_json Entry(const std::string& cls, const nlohmann::ordered_json& content = nullptr) {
+        return {{"SDKName", cls}, {"SDKContent", content.is_null() ? std::string() : content.dump()}};
+    }
+    // Poses as a phone with the channel package's native class present.
+    static void PhoneWithNativeSdk() {
+        engine::Application::platform = engine::RuntimePlatform::Android;
+        engine::FakeNativeSdk::Install();
+    }
+
+    // One frame with the application's every-frame fan-out (timers, queues).
+    static void Frame(float dt = 1.0f / 60) {
+        engine::Engine::RunFrame(dt);
+        ApplicationManager::s_OnApplicationUpdate.Invoke();
+    }
+    static void Frames(int n, float dt = 1.0f / 60) {
+        for (int i = 0; i < n; ++i) Frame(dt);
+    }
+
+    std::map<std::string, std::string> m_resources;
+};
