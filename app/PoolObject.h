@@ -1,9 +1,10 @@
 #pragma once
-// Base of components on pooled scene objects. The scene-object pool calls the
-// hooks when it hands an object out (OnFetch), parks it (OnRecycle) and before
-// it destroys it (OnObjectDestroy); OnCreate is left to the derived class's
-// owner, the pool never calls it. Every hook does nothing by default.
-// Main thread only.
+// Base of components on pooled scene objects. SceneObjectManager calls the
+// hooks when it hands an object out, new or reused (OnFetch; an exception is
+// logged), parks it (OnRecycle) and before it destroys it (OnObjectDestroy);
+// exceptions of the last two reach the pool's caller. OnCreate is left to the
+// derived class's owner, the pool never calls it. Every hook does nothing by
+// default. Main thread only.
 
 #include "engine/Object.h"
 

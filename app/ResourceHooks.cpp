@@ -4,4 +4,6 @@ void ResourceHooks::Clear() {
     LoadText = nullptr;
     GetIsExitRes = nullptr;
     DestoryAssetsCounter = nullptr;
+    LoadTemplate = nullptr;
+    MarkUseAssets = nullptr;
 }

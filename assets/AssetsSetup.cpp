@@ -3,14 +3,18 @@
 #include "app/ResourceHooks.h"
 #include "app/StartupHooks.h"
 #include "app/IMemoryMonitor.h"
+#include "app/SceneObjectManager.h"
 #include "app/Upward.h"
+#include "assets/AssetsUnloadHandler.h"
 #include "assets/AudioPlayManager.h"
 #include "assets/CameraFade.h"
 #include "assets/HotUpdateManager.h"
 #include "assets/MemoryManager.h"
 #include "assets/ResourceManager.h"
 #include "assets/ResourcesConfigManager.h"
+#include "assets/ScenePoolHooks.h"
 #include "engine/Log.h"
+#include "engine/Template.h"
 
 void AssetsSetup::Install() {
     StartupHooks::HotUpdateCheckLocalVersion = [] { HotUpdateManager::CheckLocalVersion(); };
@@ -44,4 +48,21 @@ void AssetsSetup::Install() {
     ResourceHooks::DestoryAssetsCounter = [](const std::string& name, int times) {
         ResourceManager::DestoryAssetsCounter(name, times);
     };
+    ResourceHooks::LoadTemplate = [](const std::string& name) -> std::shared_ptr<engine::Template> {
+        std::shared_ptr<engine::Asset> asset = ResourceManager::Load(name);
+        auto t = std::dynamic_pointer_cast<engine::Template>(asset);
+        // Something that is no template counts as nothing; its reference goes back.
+        if (asset && !t) ResourceManager::DestoryAssetsCounter(name, 1);
+        return t;
+    };
+    ResourceHooks::MarkUseAssets = [](const std::string& name) { AssetsUnloadHandler::MarkUseAssets(name); };
+
+    // The pool lives in the framework core below this library.
+    ScenePoolHooks::CreateObjectByPool = [](const std::string& name, engine::GameObject* parent, bool active) {
+        return SceneObjectManager::CreateObjectByPool(name, parent, active);
+    };
+    ScenePoolHooks::DestroyObjectByPool = [](engine::GameObject* obj, bool isActive) {
+        SceneObjectManager::DestroyObjectByPool(obj, !isActive);
+    };
+    ScenePoolHooks::CleanPool = [] { SceneObjectManager::CleanPool(); };
 }

@@ -16,6 +16,8 @@
 #include "engine/FileIO.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "engine/ui/ScreenCapture.h"
+#include "engine/ui/UIInspector.h"
 #include "game/GameSettings.h"
 
 #ifndef MUSEUM_DEFAULT_RES_DIR
@@ -150,6 +152,12 @@ std::optional<ClientOptions> ParseClientOptions(const std::vector<std::string>& 
                 return std::nullopt;
             }
             o.gameServer = v;
+        } else if (a == "--dump-ui") {
+            if (!value(v)) return std::nullopt;
+            o.dumpUi = v;
+        } else if (a == "--screenshot") {
+            if (!value(v)) return std::nullopt;
+            o.screenshot = v;
         } else if (a == "--bundles") {
             if (!value(v)) return std::nullopt;
             o.bundles = v;
@@ -269,7 +277,11 @@ int RunClient(const ClientOptions& options) {
         ++frames;
         elapsed += delta;
     }
+    // The screen as it stands when the client stops.
+    int status = 0;
+    if (options.dumpUi && !engine::UIInspector::DumpToFile(*options.dumpUi)) status = 1;
+    if (options.screenshot && !engine::ScreenCapture::CaptureScreenshot(*options.screenshot)) status = 1;
     engine::Engine::SendQuit();
     engine::Engine::Reset();
-    return 0;
+    return status;
 }

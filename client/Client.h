@@ -18,6 +18,8 @@ struct ClientOptions {
     bool virtualClock = false;  // run frames back to back with a fixed delta
     std::optional<std::string> accountServer;  // overrides GameSettings::AccountServerURL
     std::optional<std::string> gameServer;     // overrides GameSettings::GameServerAddress (host:port)
+    std::optional<std::string> dumpUi;         // the UI tree as JSON, written when the client stops
+    std::optional<std::string> screenshot;     // the screen as PNG, written when the client stops
     std::optional<std::string> bundles;        // bundle mode: the shipped bundle set to install in the streaming folder
     std::optional<std::string> hotUpdate;      // bundle mode: the hot-update server to update from at start
 };

@@ -3,9 +3,11 @@
 #include "console/ConsoleSetup.h"
 #include "game/screens/ScreensSetup.h"
 #include "sdk/SdkSetup.h"
+#include "ui/UiSetup.h"
 
 void InstallLibraries() {
     AssetsSetup::Install();
+    UiSetup::Install();
     ConsoleSetup::Install();
     SdkSetup::Install();
     ScreensSetup::Install();

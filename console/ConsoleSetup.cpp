@@ -4,6 +4,7 @@
 #include "console/DevelopReplayManager.h"
 #include "console/GUIConsole.h"
 #include "console/Log.h"
+#include "ui/IInputEventBase.h"
 
 void ConsoleSetup::Install() {
     StartupHooks::LogInit = [](bool isOpenLog) { Log::Init(isOpenLog); };
@@ -12,4 +13,6 @@ void ConsoleSetup::Install() {
         DevelopReplayManager::s_onLunchCallBack.Add(step);
     };
     StartupHooks::DevelopReplayInit = [](bool isQuickLunch) { DevelopReplayManager::Init(isQuickLunch); };
+    // Input events take the developer recording's clock as their time stamp.
+    IInputEventBase::s_runClock = [] { return DevelopReplayManager::s_currentTime; };
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/ApplicationManager.h"
+#include "console/GUIUtil.h"
 #include "engine/Application.h"
 #include "engine/GUI.h"
 #include "engine/Input.h"
@@ -14,24 +15,43 @@ constexpr engine::Color c_yellow{1, 0.92f, 0.016f, 1};
 
 engine::Debug::LogCallback logListener() { return engine::Debug::LogCallback(&GUIConsole::HandleLog); }
 
+int pageCount(size_t count) {
+    return static_cast<int>((count + GUIConsole::c_perPageShowDebug - 1) / GUIConsole::c_perPageShowDebug);
+}
+
 }  // namespace
 
 void GUIConsole::Init() {
+    if (fpsCounter) fpsCounter->Dispose();
     fpsCounter = std::make_unique<FPSCounter>();
     fpsCounter->Init();
+    // A second Init keeps one subscription of each.
+    ApplicationManager::s_OnApplicationUpdate.Remove(&GUIConsole::Update);
     ApplicationManager::s_OnApplicationUpdate.Add(&GUIConsole::Update);
+    ApplicationManager::s_OnApplicationOnGUI.Remove(&GUIConsole::OnGUI);
     ApplicationManager::s_OnApplicationOnGUI.Add(&GUIConsole::OnGUI);
+    engine::Debug::RemoveThreadedListener(logListener());
     engine::Debug::AddThreadedListener(logListener());
 }
 
 void GUIConsole::HandleLog(const std::string& message, const std::string& stackTrace, engine::LogType type) {
     std::lock_guard<std::mutex> lock(s_entriesLock);
+    if (entries.size() >= c_maxEntries) entries.pop_front();
     entries.push_back(ConsoleMessage{message, stackTrace, type});
 }
 
 std::vector<GUIConsole::ConsoleMessage> GUIConsole::Entries() {
     std::lock_guard<std::mutex> lock(s_entriesLock);
-    return entries;
+    return {entries.begin(), entries.end()};
+}
+
+size_t GUIConsole::EntryCount() {
+    std::lock_guard<std::mutex> lock(s_entriesLock);
+    return entries.size();
+}
+
+std::string GUIConsole::PageText() {
+    return "第" + std::to_string(s_page + 1) + "页 共" + std::to_string(pageCount(EntryCount())) + "页";
 }
 
 void GUIConsole::Update() {
@@ -43,6 +63,7 @@ void GUIConsole::Update() {
     } else if (touches == 0) {
         mTouching = false;
     }
+    GUIUtil::PollPending();
     onUpdateCallback.Invoke();
 }
 
@@ -51,6 +72,7 @@ void GUIConsole::OnGUI() {
         onGUICloseCallback.Invoke();
         return;
     }
+    GUIUtil::SetGUIStyle();
     onGUICallback.Invoke();
     const float w = static_cast<float>(engine::Screen::width);
     const float h = static_cast<float>(engine::Screen::height);
@@ -60,14 +82,17 @@ void GUIConsole::OnGUI() {
 
 void GUIConsole::ConsoleWindow(int /*id*/) {
     std::vector<ConsoleMessage> page;
+    size_t count;
     {
         std::lock_guard<std::mutex> lock(s_entriesLock);
-        const size_t begin = static_cast<size_t>(s_page) * c_perPageShowDebug;
-        const size_t end = std::min(begin + c_perPageShowDebug, entries.size());
+        count = entries.size();
+        const size_t begin = static_cast<size_t>(std::max(s_page, 0)) * c_perPageShowDebug;
+        const size_t end = std::min(begin + c_perPageShowDebug, count);
         if (begin < end) page.assign(entries.begin() + static_cast<long>(begin), entries.begin() + static_cast<long>(end));
     }
-    const float lineHeight = 30;
-    float y = 0;
+    const float line = GUIUtil::LineHeight();
+    const float width = windowRect.width - 2 * margin;
+    float y = offset;
     for (const auto& e : page) {
         switch (e.type) {
             case engine::LogType::Error:
@@ -77,11 +102,25 @@ void GUIConsole::ConsoleWindow(int /*id*/) {
         }
         const std::string text =
             e.type == engine::LogType::Exception ? e.message + " || " + e.stackTrace : e.message;
-        engine::GUI::Label(engine::Rect{margin, y, windowRect.width - 2 * margin, lineHeight}, text);
-        y += lineHeight;
+        engine::GUI::Label(engine::Rect{margin, y, width, line}, text);
+        y += line;
     }
     engine::GUI::color = engine::Color::white();
-    if (engine::GUI::Button(engine::Rect{margin, y, windowRect.width - 2 * margin, lineHeight}, "Clear")) {
+
+    const float third = width / 3;
+    engine::GUI::Label(engine::Rect{margin, y, third, line},
+                       "第" + std::to_string(s_page + 1) + "页 共" + std::to_string(pageCount(count)) + "页");
+    if (s_page > 0 && engine::GUI::Button(engine::Rect{margin + third, y, third, line}, "上一页")) --s_page;
+    if (static_cast<size_t>(s_page) * c_perPageShowDebug + c_perPageShowDebug < count &&
+        engine::GUI::Button(engine::Rect{margin + 2 * third, y, third, line}, "下一页"))
+        ++s_page;
+    y += line;
+    const float half = width / 2;
+    if (engine::GUI::Button(engine::Rect{margin, y, half, line}, "首页")) s_page = 0;
+    if (engine::GUI::Button(engine::Rect{margin + half, y, half, line}, "末页"))
+        s_page = count == 0 ? 0 : static_cast<int>((count - 1) / c_perPageShowDebug);
+    y += line;
+    if (engine::GUI::Button(engine::Rect{margin, y, width, line}, "Clear")) {
         std::lock_guard<std::mutex> lock(s_entriesLock);
         entries.clear();
     }
@@ -98,8 +137,10 @@ void GUIConsole::ResetForTests() {
     onGUICloseCallback.Clear();
     showGUI = false;
     mTouching = false;
+    scrollPos = engine::Vector2{};
     windowRect = engine::Rect{};
     s_page = 0;
+    GUIUtil::ResetForTests();
     std::lock_guard<std::mutex> lock(s_entriesLock);
     entries.clear();
 }

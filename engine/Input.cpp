@@ -78,7 +78,7 @@ void Input::Internal_EndFrame() {}
 
 void Input::Internal_Reset() {
     st() = State{};
-    EventSystem::SetEnabled(true);
+    EventSystem::Internal_Reset();
 }
 
 }  // namespace engine

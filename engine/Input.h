@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/ui/EventSystem.h"  // the UI event-system switch
 
 namespace engine {
 
@@ -41,16 +42,6 @@ public:
     static void Internal_BeginFrame();
     static void Internal_EndFrame();
     static void Internal_Reset();
-};
-
-// The UI event system: while disabled, injected pointer input reaches no widget.
-class EventSystem {
-public:
-    static bool IsEnabled() { return s_enabled; }
-    static void SetEnabled(bool on) { s_enabled = on; }
-
-private:
-    static inline bool s_enabled = true;
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/Math.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 #include <random>
@@ -54,6 +56,19 @@ Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
     // Applied z, then x, then y.
     Quaternion qx{sx, 0, 0, cx}, qy{0, sy, 0, cy}, qz{0, 0, sz, cz};
     return qy * qx * qz;
+}
+
+Vector3 Quaternion::eulerAngles() const {
+    const float r2d = 180.0f / 3.14159265358979f;
+    const float sx = std::clamp(2 * (w * x - y * z), -1.0f, 1.0f);
+    float ex = std::asin(sx) * r2d;
+    float ey = std::atan2(2 * (w * y + x * z), 1 - 2 * (x * x + y * y)) * r2d;
+    float ez = std::atan2(2 * (w * z + x * y), 1 - 2 * (x * x + z * z)) * r2d;
+    auto wrap = [](float a) {
+        a = std::fmod(a, 360.0f);
+        return a < 0 ? a + 360.0f : a;
+    };
+    return {wrap(ex), wrap(ey), wrap(ez)};
 }
 
 Quaternion Quaternion::operator*(const Quaternion& o) const {

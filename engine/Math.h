@@ -37,10 +37,20 @@ struct Vector3 {
     std::string ToString() const;
 };
 
+struct Vector4 {
+    float x = 0, y = 0, z = 0, w = 0;
+    constexpr Vector4() = default;
+    constexpr Vector4(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+    bool operator==(const Vector4&) const = default;
+};
+
 struct Quaternion {
     float x = 0, y = 0, z = 0, w = 1;
     static constexpr Quaternion identity() { return {0, 0, 0, 1}; }
     static Quaternion Euler(float xDeg, float yDeg, float zDeg);
+    static Quaternion Euler(Vector3 deg) { return Euler(deg.x, deg.y, deg.z); }
+    // The Euler angles (degrees, each in [0, 360)) that Euler turns back into this rotation.
+    Vector3 eulerAngles() const;
     Quaternion operator*(const Quaternion& o) const;
     Vector3 operator*(const Vector3& v) const;  // rotates v
     Quaternion Inverse() const { return {-x, -y, -z, w}; }

@@ -237,8 +237,32 @@ GameObject* GameObject::Create(std::string name) {
     return go.get();
 }
 
+void GameObject::ReplaceTransform(Transform* r) {
+    Transform* old = m_transform;
+    r->m_parent = old->m_parent;
+    auto& siblings = siblingsOf(old);
+    std::replace(siblings.begin(), siblings.end(), old, r);
+    r->m_children = std::move(old->m_children);
+    old->m_children.clear();
+    for (Transform* child : r->m_children) child->m_parent = r;
+    r->m_localPosition = old->m_localPosition;
+    r->m_localRotation = old->m_localRotation;
+    r->m_localScale = old->m_localScale;
+    old->m_parent = nullptr;
+    old->m_destroyed = true;
+    m_transform = r;
+    auto it = std::find_if(m_components.begin(), m_components.end(), [old](const auto& p) { return p.get() == old; });
+    if (it != m_components.end()) m_components.erase(it);
+}
+
 void GameObject::Attach(std::shared_ptr<Component> c, const nlohmann::json* values) {
     c->m_gameObject = this;
+    if (auto* t = dynamic_cast<Transform*>(c.get()); t && m_transform && t != m_transform && typeid(*m_transform) == typeid(Transform)) {
+        ReplaceTransform(t);
+        m_components.insert(m_components.begin(), c);
+        if (values) c->LoadEditorValues(*values);
+        return;
+    }
     m_components.push_back(c);
     if (auto b = std::dynamic_pointer_cast<Behaviour>(c)) Engine::Internal_AddBehaviour(b);
     if (values) c->LoadEditorValues(*values);

@@ -169,7 +169,7 @@ public:
 
     const std::vector<Transform*>& children() const { return m_children; }
 
-private:
+protected:
     friend class GameObject;
     Transform* m_parent = nullptr;
     std::vector<Transform*> m_children;
@@ -247,6 +247,9 @@ private:
     friend class SceneManager;
     GameObject();
     void Attach(std::shared_ptr<Component> c, const nlohmann::json* values);
+    // A derived transform (a rect transform) takes the place of the plain one:
+    // parent, sibling slot, children and local placement move over.
+    void ReplaceTransform(Transform* replacement);
     // Objects nest at most Json::kMaxDepth deep; a deeper one is refused.
     static GameObject* BuildLoading(const nlohmann::json& d, Transform* parent, std::vector<GameObject*>& built,
                                     int depth = 0);

@@ -209,12 +209,17 @@ void UDPDiscoverClient::Close() {
 UDPDiscoverServer::UDPDiscoverServer() = default;
 UDPDiscoverServer::~UDPDiscoverServer() { Close(); }
 
-void UDPDiscoverServer::Start(int port, const std::string& content) {
+void UDPDiscoverServer::Start(int port, const std::string& content) { Start(port, content, ""); }
+
+void UDPDiscoverServer::Start(int port, const std::string& content, const std::string& bindAddress) {
     m_responseData.assign(content.begin(), content.end());
     m_port = port;
     auto host = std::make_unique<UdpSocketHost>();
     UdpSocketHost* raw = host.get();
-    host->Open(udp::endpoint(udp::v4(), uint16_t(port)), true, [this, raw](const udp::endpoint& from, std::string data) {
+    host->Open(udp::endpoint(bindAddress.empty() ? asio::ip::address(asio::ip::address_v4::any())
+                                                   : asio::ip::make_address(bindAddress),
+                             uint16_t(port)),
+               true, [this, raw](const udp::endpoint& from, std::string data) {
         if (data == UDPDiscoverClient::UDPKey) raw->SendTo(m_responseData, from);
     });
     m_host = std::move(host);
@@ -227,9 +232,10 @@ void UDPDiscoverServer::Close() {
 
 int UDPDiscoverServer::LocalPort() const { return m_host ? m_host->LocalPort() : 0; }
 
-UDPDiscoverServer& UDPDiscoverServerManager::Start(int port, const std::string& content) {
+UDPDiscoverServer& UDPDiscoverServerManager::Start(int port, const std::string& content,
+                                                   const std::string& bindAddress) {
     auto s = std::make_unique<UDPDiscoverServer>();
-    s->Start(port, content);
+    s->Start(port, content, bindAddress);
     m_udpDisServer.push_back(std::move(s));
     return *m_udpDisServer.back();
 }

@@ -118,6 +118,8 @@ public:
     ~UDPDiscoverServer();
     // Binds to `port` on all local addresses; throws the system's error when taken.
     void Start(int port, const std::string& content);
+    // The same, bound to one IPv4 address ("" for all).
+    void Start(int port, const std::string& content, const std::string& bindAddress);
     void Close();
     // The bound port (useful after Start(0)).
     int LocalPort() const;
@@ -130,7 +132,7 @@ private:
 
 class UDPDiscoverServerManager {
 public:
-    UDPDiscoverServer& Start(int port, const std::string& content);
+    UDPDiscoverServer& Start(int port, const std::string& content, const std::string& bindAddress = "");
     void Close();
     size_t Count() const { return m_udpDisServer.size(); }
 

@@ -88,8 +88,11 @@ UDPDiscoverServerManager& NetServer::DiscoverServer() {
     return *s_discover;
 }
 
-void NetServer::Start(int port) {
+void NetServer::Start(int port) { Start(port, ""); }
+
+void NetServer::Start(int port, const std::string& bindAddress) {
     auto transport = std::make_shared<TcpFrameTransport>(true);
+    transport->SetBindAddress(bindAddress);
     auto serializer = std::make_shared<NetCustomSerializer>();
     auto dispatcher = std::make_shared<MessageDispatcher>(true);
     auto cfg = ServerConfiguration::NewDefaultConfiguration(transport, serializer, dispatcher);

@@ -48,6 +48,8 @@ private:
 class NetServer {
 public:
     static void Start(int port);
+    // The same, listening on one IPv4 address only ("" for all).
+    static void Start(int port, const std::string& bindAddress);
     static void Update(float deltaTime);
     static void Stop();
 

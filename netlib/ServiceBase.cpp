@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <stdexcept>
+#include <string>
 
 #include "netlib/MessageDispatcher.h"
 #include "netlib/NetDebug.h"
@@ -22,6 +23,37 @@ void Guarded(F&& f) {
         SimpleNetCore::NetDebug::LogError(e.what());
     }
 }
+
+// The registered instance of type in list, else a new one appended to it (the
+// caller wires a new one). kind names the base in error texts.
+template <class B>
+std::shared_ptr<B> FindOrCreate(const engine::TypeInfo* type, const char* kind,
+                                std::vector<std::pair<const engine::TypeInfo*, std::shared_ptr<B>>>& list,
+                                std::map<std::type_index, size_t>& index, bool& created) {
+    created = false;
+    if (!type) throw std::invalid_argument(std::string(kind) + " type is not registered");
+    auto it = index.find(type->type);
+    if (it != index.end()) {
+        SimpleNetCore::NetDebug::Log("Repeat to add service:" + type->fullName);
+        return list[it->second].second;
+    }
+    if (!type->factory) throw std::invalid_argument("no parameterless constructor: " + type->fullName);
+    engine::ObjectPtr obj = engine::TypeRegistry::Create(type);
+    std::shared_ptr<B> b = obj.As<B>();
+    if (!b) throw std::invalid_argument(std::string("not a ") + kind + ": " + type->fullName);
+    index[type->type] = list.size();
+    list.emplace_back(type, b);
+    created = true;
+    return b;
+}
+
+// Adds every concrete registered subclass of B to manager.
+template <class B, class M>
+void AddAllRegistered(M& manager) {
+    const engine::TypeInfo* base = engine::TypeRegistry::Of<B>();
+    for (const engine::TypeInfo* t : SimpleNetCore::ReflectionTool::FastGetChildTypes(base, true))
+        if (t->factory) manager.Add(t);
+}
 }  // namespace
 
 void ServiceBase::Enable(bool on) {
@@ -37,25 +69,14 @@ void ServiceManager::Init(SimpleNetCore::NetworkServerManager* netManager) {
     m_netManager = netManager;
     m_allService.clear();
     m_index.clear();
-    const engine::TypeInfo* base = engine::TypeRegistry::Of<ServiceBase>();
-    for (const engine::TypeInfo* t : SimpleNetCore::ReflectionTool::FastGetChildTypes(base, true))
-        if (t->factory) Add(t);
+    AddAllRegistered<ServiceBase>(*this);
     for (auto& [t, s] : m_allService) Guarded([&s = s] { s->OnInit(); });
 }
 
 ServiceBase* ServiceManager::Add(const engine::TypeInfo* type) {
-    if (!type) throw std::invalid_argument("service type is not registered");
-    auto it = m_index.find(type->type);
-    if (it != m_index.end()) {
-        SimpleNetCore::NetDebug::Log("Repeat to add service:" + type->fullName);
-        return m_allService[it->second].second.get();
-    }
-    if (!type->factory) throw std::invalid_argument("no parameterless constructor: " + type->fullName);
-    engine::ObjectPtr obj = engine::TypeRegistry::Create(type);
-    std::shared_ptr<ServiceBase> s = obj.As<ServiceBase>();
-    if (!s) throw std::invalid_argument("not a service: " + type->fullName);
-    m_index[type->type] = m_allService.size();
-    m_allService.emplace_back(type, s);
+    bool created = false;
+    std::shared_ptr<ServiceBase> s = FindOrCreate(type, "service", m_allService, m_index, created);
+    if (!created) return s.get();
     s->SetServiceManager(this);
     s->SetMessageManager(m_netManager ? m_netManager->MsgManager() : nullptr);
     s->SetNetworkServerManager(m_netManager);
@@ -100,25 +121,14 @@ void ClientControllerManager::Init(SimpleNetCore::NetworkClientManager* netManag
     m_netManager = netManager;
     m_allService.clear();
     m_index.clear();
-    const engine::TypeInfo* base = engine::TypeRegistry::Of<ClientControllerBase>();
-    for (const engine::TypeInfo* t : SimpleNetCore::ReflectionTool::FastGetChildTypes(base, true))
-        if (t->factory) Add(t);
+    AddAllRegistered<ClientControllerBase>(*this);
     for (auto& [t, c] : m_allService) c->OnInit();
 }
 
 ClientControllerBase* ClientControllerManager::Add(const engine::TypeInfo* type) {
-    if (!type) throw std::invalid_argument("controller type is not registered");
-    auto it = m_index.find(type->type);
-    if (it != m_index.end()) {
-        SimpleNetCore::NetDebug::Log("Repeat to add service:" + type->fullName);
-        return m_allService[it->second].second.get();
-    }
-    if (!type->factory) throw std::invalid_argument("no parameterless constructor: " + type->fullName);
-    engine::ObjectPtr obj = engine::TypeRegistry::Create(type);
-    std::shared_ptr<ClientControllerBase> c = obj.As<ClientControllerBase>();
-    if (!c) throw std::invalid_argument("not a controller: " + type->fullName);
-    m_index[type->type] = m_allService.size();
-    m_allService.emplace_back(type, c);
+    bool created = false;
+    std::shared_ptr<ClientControllerBase> c = FindOrCreate(type, "controller", m_allService, m_index, created);
+    if (!created) return c.get();
     c->SetMessageManager(m_netManager ? m_netManager->MsgManager() : nullptr);
     c->SetNetworkClientManager(m_netManager);
     c->SetNetControllerManager(this);

@@ -50,7 +50,23 @@ protected:
     SimpleNetCore::NetworkServerManager* m_netManager = nullptr;
 };
 
-class ServiceManager {
+// The one instance of each added subclass of B, in the order added.
+template <class B>
+class RegisteredInstances {
+public:
+    template <class T>
+    T* Get() const {
+        auto it = m_index.find(std::type_index(typeid(T)));
+        return it == m_index.end() ? nullptr : dynamic_cast<T*>(m_allService[it->second].second.get());
+    }
+    size_t Count() const { return m_allService.size(); }
+
+protected:
+    std::vector<std::pair<const engine::TypeInfo*, std::shared_ptr<B>>> m_allService;
+    std::map<std::type_index, size_t> m_index;
+};
+
+class ServiceManager : public RegisteredInstances<ServiceBase> {
 public:
     void Init(SimpleNetCore::NetworkServerManager* netManager);
     ServiceBase* Add(const engine::TypeInfo* type);
@@ -58,20 +74,12 @@ public:
     T* Add() {
         return dynamic_cast<T*>(Add(engine::TypeRegistry::Of<T>()));
     }
-    template <class T>
-    T* Get() const {
-        auto it = m_index.find(std::type_index(typeid(T)));
-        return it == m_index.end() ? nullptr : dynamic_cast<T*>(m_allService[it->second].second.get());
-    }
     void StartAll();
     void Update(float deltaTime);
     void StopAll();
     bool IsStart() const { return m_isStart; }
-    size_t Count() const { return m_allService.size(); }
 
 private:
-    std::vector<std::pair<const engine::TypeInfo*, std::shared_ptr<ServiceBase>>> m_allService;
-    std::map<std::type_index, size_t> m_index;
     SimpleNetCore::NetworkServerManager* m_netManager = nullptr;
     bool m_isStart = false;
 };
@@ -103,7 +111,7 @@ protected:
     friend class ClientControllerManager;
 };
 
-class ClientControllerManager {
+class ClientControllerManager : public RegisteredInstances<ClientControllerBase> {
 public:
     void Init(SimpleNetCore::NetworkClientManager* netManager);
     ClientControllerBase* Add(const engine::TypeInfo* type);
@@ -111,19 +119,11 @@ public:
     T* Add() {
         return dynamic_cast<T*>(Add(engine::TypeRegistry::Of<T>()));
     }
-    template <class T>
-    T* Get() const {
-        auto it = m_index.find(std::type_index(typeid(T)));
-        return it == m_index.end() ? nullptr : dynamic_cast<T*>(m_allService[it->second].second.get());
-    }
     void StartAll();
     void Update(float deltaTime);
     void StopAll();
-    size_t Count() const { return m_allService.size(); }
 
 private:
-    std::vector<std::pair<const engine::TypeInfo*, std::shared_ptr<ClientControllerBase>>> m_allService;
-    std::map<std::type_index, size_t> m_index;
     SimpleNetCore::NetworkClientManager* m_netManager = nullptr;
 };
 

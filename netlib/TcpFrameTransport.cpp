@@ -77,10 +77,12 @@ public:
         m_ioc.poll();
     }
 
-    bool Listen(int port) {
+    bool Listen(int port, const std::string& bindAddress) {
         try {
             tcp::acceptor a(m_ioc);
-            tcp::endpoint ep(tcp::v4(), uint16_t(port));
+            tcp::endpoint ep(bindAddress.empty() ? asio::ip::address(asio::ip::address_v4::any())
+                                                 : asio::ip::make_address(bindAddress),
+                             uint16_t(port));
             a.open(ep.protocol());
             a.set_option(tcp::acceptor::reuse_address(true));
             a.bind(ep);
@@ -325,7 +327,7 @@ bool TcpFrameTransport::Start(int port) {
         pkg = m_package;
     }
     if (!IsServer()) return true;
-    return pkg->Listen(port);
+    return pkg->Listen(port, m_bindAddress);
 }
 
 bool TcpFrameTransport::Connect(const std::string& address, int port) {

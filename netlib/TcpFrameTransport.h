@@ -27,6 +27,9 @@ public:
     ~TcpFrameTransport() override;
 
     bool Start(int port) override;
+    // The IPv4 address a server listens on ("" for every address, the
+    // default). Set before Start.
+    void SetBindAddress(std::string address) { m_bindAddress = std::move(address); }
     bool Connect(const std::string& address, int port) override;
     bool Receive(TransportEventData& eventData) override;
     void Destroy() override;
@@ -44,6 +47,7 @@ private:
     mutable std::mutex m_lock;
     std::shared_ptr<TcpMessagePackage> m_package;
     EDisconnectInfo m_disconnectInfo;
+    std::string m_bindAddress;
 };
 
 }  // namespace SimpleNetCore

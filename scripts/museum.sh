@@ -15,7 +15,8 @@ packages=(g++ clang libclang-rt-14-dev llvm cmake ninja-build pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev
           nlohmann-json3-dev libboost-dev libboost-system-dev
           libcurl4-openssl-dev libssl-dev zlib1g-dev libyaml-cpp-dev libpugixml-dev
-          iproute2 libenet-dev)
+          iproute2 libenet-dev
+          libcairo2-dev libpango1.0-dev fonts-wqy-microhei)
 
 install_missing() {
     local missing=()

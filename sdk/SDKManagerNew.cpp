@@ -45,6 +45,25 @@ void AddNameAndTag(SDKRequest& r, const std::string& sdkName, const std::string&
 
 std::string MapText(const StringMap& data) { return Serializer::Serialize(data, false, false, false); }
 
+// An advert request: the envelope, then the advert type and tag.
+SDKRequest ADRequest(const std::string& sdkName, const char* function, ADType adType, const std::string& tag) {
+    SDKRequest r = Envelope(sdkName, D::ModuleName_AD, function);
+    r[D::ParameterName_ADType] = sdktext::Name(adType);
+    r[D::Tag] = tag;
+    return r;
+}
+
+// call's result, else defaultValue once the failure is logged.
+template <class T, class F>
+T CallOr(F&& call, T defaultValue) {
+    try {
+        return call();
+    } catch (...) {
+        engine::Debug::LogError("SDKManagerNew Call Error " + ErrorText());
+        return defaultValue;
+    }
+}
+
 }  // namespace
 
 // ---- Life cycle ------------------------------------------------------------
@@ -118,30 +137,21 @@ void SDKManagerNew::Call(const SDKRequest& data) {
 }
 
 std::string SDKManagerNew::CallString(const SDKRequest& data, const std::string& defaultValue) {
-    try {
-        return Interface().CallStatic<std::string>("EngineRequestFunctionString", {RequestText(data)});
-    } catch (...) {
-        engine::Debug::LogError("SDKManagerNew Call Error " + ErrorText());
-        return defaultValue;
-    }
+    return CallOr(
+        [&] { return Interface().CallStatic<std::string>("EngineRequestFunctionString", {RequestText(data)}); },
+        defaultValue);
 }
 
 bool SDKManagerNew::CallBool(const SDKRequest& data, bool defaultValue) {
-    try {
-        return Interface().CallStatic<bool>("EngineRequestFunctionBool", {RequestText(data)});
-    } catch (...) {
-        engine::Debug::LogError("SDKManagerNew Call Error " + ErrorText());
-        return defaultValue;
-    }
+    return CallOr(
+        [&] { return Interface().CallStatic<bool>("EngineRequestFunctionBool", {RequestText(data)}); },
+        defaultValue);
 }
 
 int SDKManagerNew::CallInt(const SDKRequest& data, int defaultValue) {
-    try {
-        return Interface().CallStatic<int>("EngineRequestFunctionInt", {RequestText(data)});
-    } catch (...) {
-        engine::Debug::LogError("SDKManagerNew Call Error " + ErrorText());
-        return defaultValue;
-    }
+    return CallOr(
+        [&] { return Interface().CallStatic<int>("EngineRequestFunctionInt", {RequestText(data)}); },
+        defaultValue);
 }
 
 // ---- Requests --------------------------------------------------------------
@@ -202,30 +212,19 @@ void SDKManagerNew::ClearPurchaseBySDK(const std::string& SDKName, const std::st
 }
 
 void SDKManagerNew::LoadAD(const std::string& SDKName, ADType adType, const std::string& tag) {
-    SDKRequest r = Envelope(SDKName, D::ModuleName_AD, D::FunctionName_LoadAD);
-    r[D::ParameterName_ADType] = sdktext::Name(adType);
-    r[D::Tag] = tag;
-    Call(r);
+    Call(ADRequest(SDKName, D::FunctionName_LoadAD, adType, tag));
 }
 
 void SDKManagerNew::PlayAD(const std::string& SDKName, ADType adType, const std::string& tag) {
-    SDKRequest r = Envelope(SDKName, D::ModuleName_AD, D::FunctionName_PlayAD);
-    r[D::ParameterName_ADType] = sdktext::Name(adType);
-    r[D::Tag] = tag;
-    Call(r);
+    Call(ADRequest(SDKName, D::FunctionName_PlayAD, adType, tag));
 }
 
 void SDKManagerNew::CloseAD(const std::string& SDKName, ADType adType, const std::string& tag) {
-    SDKRequest r = Envelope(SDKName, D::ModuleName_AD, D::FunctionName_CloseAD);
-    r[D::ParameterName_ADType] = sdktext::Name(adType);
-    r[D::Tag] = tag;
-    Call(r);
+    Call(ADRequest(SDKName, D::FunctionName_CloseAD, adType, tag));
 }
 
 bool SDKManagerNew::ADIsLoaded(const std::string& SDKName, ADType adType, const std::string& tag) {
-    SDKRequest r = Envelope(SDKName, D::ModuleName_AD, D::FunctionName_ADIsLoaded);
-    r[D::ParameterName_ADType] = sdktext::Name(adType);
-    r[D::Tag] = tag;
+    const SDKRequest r = ADRequest(SDKName, D::FunctionName_ADIsLoaded, adType, tag);
     return Interface().CallStatic<bool>("ADIsLoad", {RequestText(r)});
 }
 

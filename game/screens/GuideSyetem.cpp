@@ -1,13 +1,17 @@
 #include "game/screens/GuideSyetem.h"
 
+std::unique_ptr<GuideSyetem>& GuideSyetem::Slot() {
+    static auto* slot = new std::unique_ptr<GuideSyetem>();  // never destroyed
+    return *slot;
+}
+
 GuideSyetem* GuideSyetem::Instance() {
-    if (!s_instance) s_instance = std::make_unique<GuideSyetem>();
-    return s_instance.get();
+    auto& s = Slot();
+    if (!s) {
+        s = std::make_unique<GuideSyetem>();
+        s->Init();
+    }
+    return s.get();
 }
 
-void GuideSyetem::SetInstance(std::unique_ptr<GuideSyetem> instance) { s_instance = std::move(instance); }
-
-void GuideSyetem::Next() {
-    if (m_currentGuideKey.empty()) return;
-    m_currentGuideKey.clear();
-}
+void GuideSyetem::SetInstance(std::unique_ptr<GuideSyetem> instance) { Slot() = std::move(instance); }

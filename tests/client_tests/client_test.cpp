@@ -6,6 +6,8 @@
 #include "ClientFixture.h"
 #include "client/Client.h"
 #include "engine/Application.h"
+#include "engine/FileIO.h"
+#include <nlohmann/json.hpp>
 #include "game/EventHelper.h"
 #include "support/SourceTree.h"
 #include "support/peers/LocalServers.h"
@@ -58,6 +60,8 @@ TEST(ClientOptions, ParsesAndRefusesArguments) {
         {{"--game-server", "host:65536"}, "--game-server needs HOST:PORT"},
         {{"--game-server", ":80"}, "--game-server needs HOST:PORT"},
         {{"--game-server", "host:8a"}, "--game-server needs HOST:PORT"},
+        {{"--dump-ui", "ui.json", "--screenshot", "screen.png"}, ""},
+        {{"--screenshot"}, "--screenshot needs a value"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -132,4 +136,21 @@ TEST_F(ClientTest, DefaultSceneLogsInToTheLocalServersAndReachesOne) {
     ASSERT_FALSE(ClientBootStatus::s_progress.empty());
     EXPECT_EQ(ClientBootStatus::s_progress.back(), 1.0f);
     EXPECT_EQ(accounts.Stats().logins, 1);
+}
+
+TEST_F(ClientTest, WritesTheUiTreeAndTheScreenWhenItStops) {
+    ResetAll();
+    ClientOptions o = optionsFor("Scenes/Main.json");
+    o.dumpUi = engine::Application::root() + "/ui.json";
+    o.screenshot = engine::Application::root() + "/screen.png";
+    EXPECT_EQ(RunClient(o), 0);
+    const auto dump = engine::ReadWholeFile(*o.dumpUi);
+    ASSERT_TRUE(dump);
+    EXPECT_TRUE(nlohmann::json::parse(*dump).contains("canvases"));
+    const auto png = engine::ReadWholeFile(*o.screenshot);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->substr(1, 3), "PNG");
+    o.screenshot = engine::Application::root() + "/no/such/folder/screen.png";
+    ResetAll();
+    EXPECT_EQ(RunClient(o), 1);  // a capture that cannot be written fails the run
 }

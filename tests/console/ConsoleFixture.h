@@ -11,6 +11,7 @@
 #include "assets/RecordManager.h"
 #include "console/DevelopReplayManager.h"
 #include "console/GUIConsole.h"
+#include "console/Log.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 
@@ -29,6 +30,7 @@ protected:
     void TearDown() override { ResetAll(); }
 
     static void ResetAll() {
+        Log::OnApplicationQuit();
         DevelopReplayManager::ResetForTests();
         GUIConsole::ResetForTests();
         ApplicationManager::s_OnApplicationUpdate.Clear();

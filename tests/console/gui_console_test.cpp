@@ -4,6 +4,8 @@
 #include "engine/Engine.h"
 #include "engine/GUI.h"
 #include "engine/Input.h"
+#include "console/GUIUtil.h"
+#include "engine/Application.h"
 
 namespace {
 
@@ -96,7 +98,7 @@ TEST_F(ConsoleTest, ConsoleShowsOnePageOfFifty) {
     GUIConsole::s_page = 2;
     engine::Engine::RunFrame(0.016f);
     int labels = 0;
-    for (const auto& c : engine::GUI::LastPass()) labels += c.kind == "Label";
+    for (const auto& c : engine::GUI::LastPass()) labels += c.kind == "Label" && c.text.rfind("m", 0) == 0;
     EXPECT_EQ(labels, 20);
     EXPECT_NE(engine::GUI::FindControl("Label", "m100"), nullptr);
     EXPECT_EQ(engine::GUI::FindControl("Label", "m99"), nullptr);
@@ -135,4 +137,145 @@ TEST_F(ConsoleTest, RecordModeDrawsTheFrameRateWhileConsoleIsHidden) {
     DevelopReplayManager::s_isProfile = false;
     engine::Engine::RunFrame(0.125f);
     EXPECT_EQ(engine::GUI::FindControl("Box", "FPS：8"), nullptr);
+}
+
+namespace {
+
+bool button(const char* label) { return engine::GUI::FindControl("Button", label) != nullptr; }
+
+void fill(int n) {
+    for (int i = 0; i < n; ++i) GUIConsole::HandleLog("e" + std::to_string(i), "", engine::LogType::Log);
+}
+
+}  // namespace
+
+TEST_F(ConsoleTest, PagingTextsAndButtons) {
+    struct Case {
+        int entries;
+        int page;
+        const char* label;
+        bool prev, next;
+    };
+    const Case cases[] = {
+        {0, 0, "第1页 共0页", false, false},   {1, 0, "第1页 共1页", false, false},
+        {50, 0, "第1页 共1页", false, false},  {51, 0, "第1页 共2页", false, true},
+        {100, 0, "第1页 共2页", false, true},  {100, 1, "第2页 共2页", true, false},
+        {101, 1, "第2页 共3页", true, true},
+    };
+    for (const auto& c : cases) {
+        ResetAll();
+        engine::GameObject::Create("ApplicationManager")->AddComponent<AppFanOut>();
+        GUIConsole::Init();
+        GUIConsole::showGUI = true;
+        fill(c.entries);
+        GUIConsole::s_page = c.page;
+        engine::Engine::RunFrame(0.016f);
+        EXPECT_NE(engine::GUI::FindControl("Label", c.label), nullptr) << c.entries << "/" << c.page;
+        EXPECT_EQ(button("上一页"), c.prev) << c.entries << "/" << c.page;
+        EXPECT_EQ(button("下一页"), c.next) << c.entries << "/" << c.page;
+        EXPECT_TRUE(button("首页"));
+        EXPECT_TRUE(button("末页"));
+    }
+}
+
+TEST_F(ConsoleTest, PagingButtonsMoveBetweenPages) {
+    GUIConsole::Init();
+    GUIConsole::showGUI = true;
+    fill(100);
+    engine::Engine::RunFrame(0.016f);
+    engine::GUI::PressButton("末页");
+    engine::Engine::RunFrame(0.016f);
+    EXPECT_EQ(GUIConsole::s_page, 1);  // never an empty third page
+    engine::Engine::RunFrame(0.016f);
+    EXPECT_NE(engine::GUI::FindControl("Label", "e99"), nullptr);
+    engine::GUI::PressButton("上一页");
+    engine::Engine::RunFrame(0.016f);
+    EXPECT_EQ(GUIConsole::s_page, 0);
+    engine::GUI::PressButton("下一页");
+    engine::Engine::RunFrame(0.016f);
+    EXPECT_EQ(GUIConsole::s_page, 1);
+    engine::GUI::PressButton("首页");
+    engine::Engine::RunFrame(0.016f);
+    EXPECT_EQ(GUIConsole::s_page, 0);
+
+    GUIConsole::ResetForTests();
+    GUIConsole::Init();
+    GUIConsole::showGUI = true;
+    engine::Engine::RunFrame(0.016f);
+    engine::GUI::PressButton("末页");
+    engine::Engine::RunFrame(0.016f);
+    EXPECT_EQ(GUIConsole::s_page, 0);
+}
+
+TEST_F(ConsoleTest, EntryListIsACappedRing) {
+    GUIConsole::Init();
+    const int extra = 5;
+    fill(static_cast<int>(GUIConsole::c_maxEntries) + extra);
+    const auto entries = GUIConsole::Entries();
+    ASSERT_EQ(entries.size(), GUIConsole::c_maxEntries);
+    EXPECT_EQ(entries.front().message, "e" + std::to_string(extra));
+    EXPECT_EQ(entries.back().message, "e" + std::to_string(GUIConsole::c_maxEntries + extra - 1));
+}
+
+TEST_F(ConsoleTest, StyleScalesFontToDpiOnce) {
+    engine::Screen::dpi = 440;
+    GUIConsole::Init();
+    GUIConsole::showGUI = true;
+    engine::Engine::RunFrame(0.016f);
+    EXPECT_EQ(GUIUtil::FontSize(), 57);
+    engine::Screen::dpi = 100;
+    engine::Engine::RunFrame(0.016f);
+    EXPECT_EQ(GUIUtil::FontSize(), 57);
+}
+
+TEST_F(ConsoleTest, TipsStackAndCloseWithOk) {
+    GUIConsole::Init();
+    GUIUtil::ShowTips("first");
+    std::thread([] { GUIUtil::ShowTips("second"); }).join();
+    engine::Engine::RunFrame(0.016f);
+    const auto* w0 = engine::GUI::FindControl("Window", "TipsWindow");
+    ASSERT_NE(w0, nullptr);
+    EXPECT_EQ(w0->id, 1000);
+    EXPECT_NE(engine::GUI::FindControl("Label", "second"), nullptr);
+    const float sw = static_cast<float>(engine::Screen::width), sh = static_cast<float>(engine::Screen::height);
+    EXPECT_EQ(GUIUtil::GetTipPos(1).x, 50 + sw / 2 - sw / 4);
+    EXPECT_EQ(GUIUtil::GetTipPos(1).y, 50 + sh / 2 - sh / 4);
+    // Cascades wrap back by half a screen once past the edge.
+    EXPECT_EQ(GUIUtil::GetTipPos(6).x, 300 + sw / 4 - sw / 2);
+
+    engine::GUI::PressButton("OK");
+    engine::Engine::RunFrame(0.016f);
+    EXPECT_EQ(GUIUtil::Tips(), std::vector<std::string>{"second"});
+    engine::GUI::PressButton("OK");
+    engine::Engine::RunFrame(0.016f);
+    EXPECT_TRUE(GUIUtil::Tips().empty());
+    engine::Engine::RunFrame(0.016f);
+    EXPECT_EQ(engine::GUI::FindControl("Window", "TipsWindow"), nullptr);
+}
+
+TEST_F(ConsoleTest, SafeTextAreaPagesLongTexts) {
+    struct Probe : engine::Behaviour {
+        std::string text;
+        bool missing = false;
+        void OnGUI() override {
+            GUIUtil::SafeTextArea(missing ? nullptr : &text, engine::Rect{0, 0, 1000, 1000});
+        }
+    };
+    auto* probe = engine::GameObject::Create("probe")->AddComponent<Probe>();
+    probe->text = std::string(15000, 'a') + "中b";
+    engine::Engine::RunFrame(0.016f);
+    EXPECT_NE(engine::GUI::FindControl("Label", "第1页 共2页"), nullptr);
+    EXPECT_TRUE(button("下一页"));
+    engine::GUI::PressButton("末页");
+    engine::Engine::RunFrame(0.016f);
+    engine::Engine::RunFrame(0.016f);
+    EXPECT_NE(engine::GUI::FindControl("Label", "中b"), nullptr);
+    EXPECT_NE(engine::GUI::FindControl("Label", "第2页 共2页"), nullptr);
+
+    probe->text.clear();  // the page is beyond the text: back to the first
+    engine::Engine::RunFrame(0.016f);
+    EXPECT_NE(engine::GUI::FindControl("Label", "第1页 共0页"), nullptr);
+    probe->missing = true;
+    engine::Engine::RunFrame(0.016f);
+    EXPECT_EQ(engine::GUI::FindControl("Button", "首页"), nullptr);
 }

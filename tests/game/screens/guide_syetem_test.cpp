@@ -16,11 +16,10 @@ TEST_F(GuideSyetemTest, InstanceIsCreatedOnceAndKeepsItsKey) {
     EXPECT_EQ(GuideSyetem::Instance()->m_currentGuideKey, "3");
 }
 
-TEST_F(GuideSyetemTest, NextEndsTheRunningStepAndIsIdleWithoutGuide) {
+TEST_F(GuideSyetemTest, NextWithoutARunningGuideChangesNothing) {
     GuideSyetem* guide = GuideSyetem::Instance();
-    guide->Next();
-    EXPECT_EQ(guide->m_currentGuideKey, "");
     guide->m_currentGuideKey = "6";
     guide->Next();
-    EXPECT_EQ(guide->m_currentGuideKey, "");
+    EXPECT_FALSE(guide->IsStart());
+    EXPECT_EQ(guide->m_currentGuideKey, "6");
 }

@@ -19,9 +19,6 @@ namespace netlibpeer {
 
 namespace {
 
-constexpr char kAlphabet[] = "ABCDEFGHJKLMNOPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz0123456789";
-constexpr char kLoginIV[] = "MuseumNetLib-IV1";
-
 uint32_t GetU32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
 // The generator of the wire description: 32-bit wrapping multiply-add, then
@@ -102,7 +99,7 @@ std::vector<uint8_t> NetlibPeer::Rc4(const std::vector<uint8_t>& key, const std:
 std::vector<uint8_t> NetlibPeer::KeyFor(int32_t index) {
     Lcg g{index};
     std::vector<uint8_t> key;
-    for (int i = 0; i < 16; ++i) key.push_back(uint8_t(kAlphabet[g.Range(0, 60)]));
+    for (int i = 0; i < 16; ++i) key.push_back(uint8_t(kKeyAlphabet[g.Range(0, 60)]));
     return key;
 }
 
@@ -245,12 +242,8 @@ void NetlibPeer::Run() {
 
 void NetlibPeer::Serve(int fd) {
     while (!m_stop) {
-        uint8_t h[4];
-        if (!ReadAll(fd, h, 4)) return;
-        uint32_t n = GetU32(h);
-        if (n > 16384) return;
-        std::vector<uint8_t> packet(n);
-        if (n && !ReadAll(fd, packet.data(), n)) return;
+        std::vector<uint8_t> packet;
+        if (!ReadFrame(fd, packet)) return;
         try {
             HandlePacket(fd, packet);
         } catch (const std::exception&) {
@@ -259,11 +252,19 @@ void NetlibPeer::Serve(int fd) {
     }
 }
 
-bool NetlibPeer::WriteFrame(int fd, const std::vector<uint8_t>& packet) {
+bool NetlibPeer::ReadFrame(int fd, std::vector<uint8_t>& packet) {
+    uint8_t h[4];
+    if (!ReadAll(fd, h, 4)) return false;
+    uint32_t n = GetU32(h);
+    if (n > 16384) return false;
+    packet.assign(n, 0);
+    return !n || ReadAll(fd, packet.data(), n);
+}
+
+bool NetlibPeer::SendFrame(int fd, const std::vector<uint8_t>& packet) {
     std::vector<uint8_t> frame;
     PutU32(frame, uint32_t(packet.size()));
     frame.insert(frame.end(), packet.begin(), packet.end());
-    std::lock_guard lock(m_writeLock);
     size_t off = 0;
     while (off < frame.size()) {
         ssize_t w = ::send(fd, frame.data() + off, frame.size() - off, MSG_NOSIGNAL);
@@ -271,6 +272,11 @@ bool NetlibPeer::WriteFrame(int fd, const std::vector<uint8_t>& packet) {
         off += size_t(w);
     }
     return true;
+}
+
+bool NetlibPeer::WriteFrame(int fd, const std::vector<uint8_t>& packet) {
+    std::lock_guard lock(m_writeLock);
+    return SendFrame(fd, packet);
 }
 
 void NetlibPeer::HandlePacket(int fd, const std::vector<uint8_t>& packet) {

@@ -70,6 +70,12 @@ public:
     static std::string UnwrapPassword(const std::string& wrapped);  // throws
     static void PutU32(std::vector<uint8_t>& out, uint32_t v);
     static void PutString(std::vector<uint8_t>& out, const std::string& s);
+    // One frame of at most 16384 bytes; false at the end of the stream or on a larger one.
+    static bool ReadFrame(int fd, std::vector<uint8_t>& packet);
+    // Sends packet as one frame; false when the connection fails.
+    static bool SendFrame(int fd, const std::vector<uint8_t>& packet);
+    static constexpr char kKeyAlphabet[] = "ABCDEFGHJKLMNOPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz0123456789";
+    static constexpr char kLoginIV[] = "MuseumNetLib-IV1";
 
 private:
     void Run();

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/Engine.h"
+#include "engine/GUI.h"
+#include "netfw/IPGeolocationManager.h"
+#include "netfw/TestIP.h"
+#include "support/HttpTestPeer.h"
+#include "support/LogCapture.h"
+#include "support/PumpFrames.h"
+
+using testsupport::HttpTestPeer;
+
+namespace {
+
+struct Geo : ::testing::Test {
+    std::vector<std::unique_ptr<HttpTestPeer>> services;
+    void SetUp() override {
+        for (int i = 0; i < 5; ++i) {
+            services.push_back(std::make_unique<HttpTestPeer>());
+            services.back()->SetReply({500, "down", "text/plain"});
+        }
+        IPGeolocationManager::s_requestTimeout = 10;
+    }
+    void TearDown() override { IPGeolocationManager::s_serviceAddresses = {}; }
+    void Reply(int service, int status, const std::string& body, bool stall = false) {
+        HttpTestPeer::Reply r;
+        r.status = status;
+        r.body = body;
+        r.stall = stall;
+        services[static_cast<size_t>(service)]->SetReply(r);
+    }
+};
+
+std::string Base(const HttpTestPeer& p) {
+    std::string u = p.url("/");
+    return u.substr(0, u.size() - 1);
+}
+
+}  // namespace
+
+TEST_F(Geo, NestedServiceAnswersFirst) {
+    for (size_t i = 0; i < 5; ++i) IPGeolocationManager::s_serviceAddresses[i] = Base(*services[i]);
+    for (int i : {0, 1, 3, 4}) Reply(i, 200, "{}", true);  // they hang
+    Reply(2, 200, R"({"ip":{"ip":"203.0.113.9","city":"Lyon","country":"France","country_code":"FR"}})");
+    std::optional<IPGeolocationDetail> got;
+    int calls = 0;
+    IPGeolocationManager::GetIPGeolocation([&](const std::optional<IPGeolocationDetail>& d) {
+        got = d;
+        ++calls;
+    });
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return calls > 0; }));
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->formURI, Base(*services[2]) + "/me.json");
+    EXPECT_EQ(got->ipv4, "203.0.113.9");
+    EXPECT_EQ(got->country_code, "FR");
+    EXPECT_EQ(got->city, "Lyon");
+    EXPECT_EQ(services[2]->Requests().at(0).target, "/me.json");
+    EXPECT_NE(engine::GameObject::Find("[IPGeolocationManager]"), nullptr);
+}
+
+TEST_F(Geo, RefusedStatusCountsAndALaterAnswerWins) {
+    testsupport::LogCapture log;
+    for (size_t i = 0; i < 5; ++i) IPGeolocationManager::s_serviceAddresses[i] = Base(*services[i]);
+    Reply(1, 200, R"({"status":"fail","query":"1.2.3.4"})");
+    Reply(4, 200, R"({"ipAddress":"2001:db8::1","countryName":"Japan","countryCode":"JP","city":null})");
+    std::optional<IPGeolocationDetail> got;
+    int calls = 0;
+    IPGeolocationManager::GetIPGeolocation([&](const std::optional<IPGeolocationDetail>& d) {
+        got = d;
+        ++calls;
+    });
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return calls > 0; }));
+    engine::Engine::RunFrames(5, 0.02f);
+    EXPECT_EQ(calls, 1);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->ipv6, "2001:db8::1");
+    EXPECT_FALSE(got->ipv4);
+    EXPECT_FALSE(got->city);
+    EXPECT_EQ(got->country, "Japan");
+}
+
+TEST_F(Geo, AllFailThenNothingOnceAndTheObjectGoes) {
+    testsupport::LogCapture log;
+    for (size_t i = 0; i < 4; ++i) IPGeolocationManager::s_serviceAddresses[i] = Base(*services[i]);
+    IPGeolocationManager::s_serviceAddresses[4] = "";  // fails at once with "URI is null"
+    Reply(0, 200, "not json");
+    Reply(3, 200, "[1,2]");
+    int calls = 0;
+    bool empty = false;
+    IPGeolocationManager::GetIPGeolocation([&](const std::optional<IPGeolocationDetail>& d) {
+        ++calls;
+        empty = !d;
+    });
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return calls > 0; }));
+    engine::Engine::RunFrame(0.02f);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(empty);
+    EXPECT_EQ(engine::GameObject::Find("[IPGeolocationManager]"), nullptr);
+    EXPECT_TRUE(log.Contains(" GetHttpResult error:URI is null"));
+    EXPECT_TRUE(log.Contains("GetHttpResult 解析失败:not json\n"));
+}
+
+TEST_F(Geo, HangingServicesEndByTheirTimeOut) {
+    for (size_t i = 0; i < 5; ++i) IPGeolocationManager::s_serviceAddresses[i] = Base(*services[i]);
+    for (int i = 0; i < 5; ++i) Reply(i, 200, "{}", true);
+    IPGeolocationManager::s_requestTimeout = 0.3f;
+    int calls = 0;
+    IPGeolocationManager::GetIPGeolocation([&](const std::optional<IPGeolocationDetail>& d) {
+        ++calls;
+        EXPECT_FALSE(d);
+    });
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return calls > 0; }));
+}
+
+TEST_F(Geo, ObjectWithoutExpectedKeysIsDeliveredWithAbsentFields) {
+    for (size_t i = 0; i < 5; ++i) IPGeolocationManager::s_serviceAddresses[i] = Base(*services[i]);
+    Reply(0, 200, R"({"unrelated":1})");
+    std::optional<IPGeolocationDetail> got;
+    IPGeolocationManager::GetIPGeolocation([&](const std::optional<IPGeolocationDetail>& d) { got = d; });
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return got.has_value(); }));
+    EXPECT_FALSE(got->ipv4 || got->ipv6 || got->country || got->city || got->country_code);
+    EXPECT_EQ(got->ToJson().find("\"country\":null") != std::string::npos, true);
+}
+
+TEST(IPGeolocationDetail, SetIP) {
+    IPGeolocationDetail d;
+    d.SetIP(std::string(""));
+    d.SetIP(std::nullopt);
+    EXPECT_FALSE(d.ipv4 || d.ipv6);
+    d.SetIP(std::string("fe80::1"));
+    EXPECT_EQ(d.ipv6, "fe80::1");
+    d.SetIP(std::string("::ffff:1.2.3.4"));
+    EXPECT_EQ(d.ipv4, "::ffff:1.2.3.4");
+}
+
+TEST_F(Geo, TestIPScreenShowsTheAnswerOrTheFailure) {
+    for (size_t i = 0; i < 5; ++i) IPGeolocationManager::s_serviceAddresses[i] = Base(*services[i]);
+    auto* go = engine::GameObject::Create("TestIP");
+    auto* screen = go->AddComponent<TestIP>();
+    engine::Engine::RunFrame(0.02f);
+    engine::GUI::PressButton("Get IPGeolocation");
+    engine::Engine::RunFrame(0.02f);
+    EXPECT_EQ(screen->showDetail, "Start Get IP。。。。");
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return screen->showDetail == "Get IP failed!"; }));
+    EXPECT_NE(screen->logStr.find("[Error]"), std::string::npos);
+    engine::GUI::PressButton("Clear");
+    engine::Engine::RunFrame(0.02f);
+    EXPECT_EQ(screen->showDetail, "");
+    EXPECT_EQ(screen->logStr, "");
+}
+
+#include "support/peers/SlowHttpPeer.h"
+
+TEST(GeoTiming, FirstAnswerWinsWhateverItsPlaceAndLaterOnesAreIgnored) {
+    std::vector<std::unique_ptr<peers::SlowHttpPeer>> s;
+    for (size_t i = 0; i < 5; ++i) {
+        s.push_back(std::make_unique<peers::SlowHttpPeer>());
+        IPGeolocationManager::s_serviceAddresses[i] = s.back()->base();
+    }
+    s[0]->SetReply({200, R"({"ip":"198.51.100.1","country":"A","country_code":"AA","city":"a"})", 150, false});
+    s[1]->SetReply({200, R"({"status":"success","query":"198.51.100.2","countryCode":"BB"})", 300, false});
+    s[2]->SetReply({500, "{}", 0, false});
+    s[3]->SetReply({200, "{}", 0, true});
+    s[4]->SetReply({200, R"({"ipAddress":"198.51.100.5","countryName":"E","countryCode":"EE"})", 10, false});
+    testsupport::LogCapture log;
+    std::vector<std::string> got;
+    IPGeolocationManager::GetIPGeolocation([&](const std::optional<IPGeolocationDetail>& d) {
+        got.push_back(d && d->ipv4 ? *d->ipv4 : "none");
+    });
+    // Until the slower services have answered too: nothing more is delivered.
+    ASSERT_TRUE(testsupport::PumpUntil([&] {
+        return log.Contains(s[0]->base() + "/geoip 返回信息") && log.Contains(s[1]->base() + "/json 返回信息");
+    }));
+    EXPECT_EQ(got, std::vector<std::string>{"198.51.100.5"});
+    EXPECT_EQ(s[4]->Targets(), std::vector<std::string>{"/v2/free/self"});
+    EXPECT_EQ(s[1]->Targets(), std::vector<std::string>{"/json"});
+    IPGeolocationManager::s_serviceAddresses = {};
+}

@@ -1,0 +1,143 @@
+#pragma once
+// UI framework tests: a running game on a 1080×1920 screen whose UI root is
+// the shipped "UIManager" template (one unit = one pixel), window templates
+// written into a private resource folder, clean UI statics, and pointer
+// input injected through the toolkit's event system.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/DataManager.h"
+#include "app/LanguageManager.h"
+#include "app/ResourceHooks.h"
+#include "app/StartupHooks.h"
+#include "assets/AssetsSetup.h"
+#include "assets/MemoryReleaseHooks.h"
+#include "assets/RecordManager.h"
+#include "assets/ResourceManager.h"
+#include "assets/ResourcesConfigManager.h"
+#include "assets/ResourcesManifestGenerator.h"
+#include "engine/Application.h"
+#include "engine/Engine.h"
+#include "engine/FileIO.h"
+#include "engine/ui/EventSystem.h"
+#include "support/ErrorOf.h"
+#include "support/LogCapture.h"
+#include "support/SourceTree.h"
+#include "ui/IInputProxyBase.h"
+#include "ui/InputManager.h"
+#include "ui/InputNetworkEventProxy.h"
+#include "ui/InputOperationEventProxy.h"
+#include "ui/UIManager.h"
+#include "app/SceneObjectManager.h"
+#include "ui/UISystemEvent.h"
+#include "ui/UiSetup.h"
+
+namespace uifw {
+
+using nlohmann::json;
+
+// A centred rect of w×h whose centre is (x, y) from the parent's centre.
+inline json Rt(float x, float y, float w, float h) {
+    return {{"type", "RectTransform"}, {"values", {{"m_sizeDelta", {w, h}}, {"m_anchoredPosition", {x, y}}}}};
+}
+inline json Stretch() {
+    return {{"type", "RectTransform"},
+            {"values", {{"m_anchorMin", {0, 0}}, {"m_anchorMax", {1, 1}}, {"m_sizeDelta", {0, 0}}}}};
+}
+inline json C(const std::string& type, json values = json::object()) {
+    return {{"type", type}, {"values", std::move(values)}};
+}
+inline json Node(const std::string& name, json components, json children = json::array()) {
+    return {{"name", name}, {"components", std::move(components)}, {"children", std::move(children)}};
+}
+// A button of 200×100 at (x, y) with a label.
+inline json ButtonNode(const std::string& name, float x, float y) {
+    return Node(name, {Rt(x, y, 200, 100), C("Image"), C("Button")});
+}
+// A window template: a stretched root with the window component.
+inline json Window(const std::string& name, const std::string& cls, const std::string& uiType, json children,
+                   std::vector<std::string> objectList, json extra = json::object()) {
+    json values = {{"m_UIType", uiType}, {"m_objectList", objectList}};
+    if (!children.is_array()) children = json::array();
+    for (auto& [k, v] : extra.items()) values[k] = v;
+    return Node(name, {Stretch(), C(cls, values)}, std::move(children));
+}
+
+class UiFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Screen::width = 1080;
+        engine::Screen::height = 1920;
+        m_playing = engine::Application::isPlaying;
+        engine::Application::isPlaying = true;
+        m_resources = engine::Application::builtinResourcesPath;
+        m_folder = engine::Application::root() + "/res";
+        std::filesystem::create_directories(m_folder + "/UI");
+        std::filesystem::copy(testsupport::SourcePath("res/UI/UIManager.template"), m_folder + "/UI/UIManager.template");
+        std::filesystem::copy(testsupport::SourcePath("res/Data"), m_folder + "/Data",
+                              std::filesystem::copy_options::recursive);
+        engine::Application::builtinResourcesPath = m_folder;
+        Clean();
+        AssetsSetup::Install();
+        UiSetup::Install();
+        Reload();
+    }
+    void TearDown() override {
+        Clean();
+        engine::Application::builtinResourcesPath = m_resources;
+        engine::Application::isPlaying = m_playing;
+    }
+    static void Clean() {
+        UIManager::ResetForTests();
+        UISystemEvent::ResetForTests();
+        InputManager::ResetForTests();
+        InputNetworkEventProxy::ResetForTests();
+        InputOperationEventProxy::ResetForTests();
+        SceneObjectManager::ResetForTests();
+        LanguageManager::ResetForTests();
+        IInputProxyBase::SetActive(true);
+        engine::EventSystem::SetEnabled(true);
+        ResourceManager::ResetForTests();
+        ResourceHooks::Clear();
+        StartupHooks::Clear();
+        MemoryReleaseHooks::Clear();
+        DataManager::ResetForTests();
+        RecordManager::CleanCache();
+    }
+
+    // Writes a template (or any text resource) into the folder; Reload makes
+    // it known (before the first resource lookup: the engine keeps the
+    // manifest text once read).
+    void Add(const std::string& name, const json& t) { Write(name + ".template", t.dump()); }
+    void Write(const std::string& rel, const std::string& text) {
+        std::filesystem::create_directories(std::filesystem::path(m_folder + "/" + rel).parent_path());
+        ASSERT_TRUE(engine::WriteFileAtomic(m_folder + "/" + rel, text));
+    }
+    void Reload() {
+        ASSERT_TRUE(ResourcesManifestGenerator::Write(m_folder));
+        ResourcesConfigManager::ClearConfig();
+        ResourceManager::Initialize(AssetsLoadType::Resources, true);
+    }
+    // Runs frames of `dt` seconds.
+    static void Frames(int n, float dt = 0.02f) { engine::Engine::RunFrames(n, dt); }
+    // Clicks the widget at that scene path below the UI root's canvas.
+    static engine::GameObject* Tap(const std::string& path) {
+        return engine::EventSystem::ClickAt("UIManager/Canvas/" + path);
+    }
+
+    testsupport::LogCapture m_log;
+    std::string m_folder;
+
+private:
+    std::string m_resources;
+    bool m_playing = false;
+};
+
+using testsupport::ErrorOf;
+
+}  // namespace uifw

@@ -1,0 +1,53 @@
+#pragma once
+// Single-purpose behaviours of scene templates: ImageLoadComponent fills
+// its image with a sprite by name (and gives the reference back when
+// destroyed), FringeFade pads its rectangle by the screen's unsafe width,
+// LayerSort sets a render order, ModelRotate turns a model with horizontal
+// drags. Main thread only.
+//
+// Template values: ImageLoadComponent "iconName"; LayerSort "order";
+// ModelRotate "rotateSpeed".
+
+#include <string>
+
+#include "engine/Object.h"
+#include "engine/ui/PointerEvents.h"
+
+namespace engine {
+class Image;
+}
+
+class ImageLoadComponent : public engine::Behaviour {
+public:
+    std::string iconName;
+    engine::Ref<engine::Image> loadImage;
+    void Awake() override { LoadImage(); }
+    void OnEnable() override;
+    void OnDestroy() override;
+    void LoadImage();
+    void LoadEditorValues(const nlohmann::json& values) override;
+
+private:
+    int m_loads = 0;  // references of iconName taken
+};
+
+class FringeFade : public engine::Behaviour {
+public:
+    void Start() override;
+};
+
+class LayerSort : public engine::Behaviour {
+public:
+    int order = 0;
+    void Start() override;
+    void LoadEditorValues(const nlohmann::json& values) override;
+};
+
+class ModelRotate : public engine::Behaviour, public engine::IDragHandler {
+public:
+    float rotateSpeed = 1.0f;
+    engine::Vector2 mousePos;
+    void OnDrag(engine::PointerEventData& e) override;
+    void Rotate(engine::Vector2 delta);
+    void LoadEditorValues(const nlohmann::json& values) override;
+};
