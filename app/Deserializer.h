@@ -82,6 +82,6 @@ private:
                                        bool exactClass) const;
 
     std::map<const engine::TypeInfo*, std::shared_ptr<CustomCreator>> m_creators;
-    bool m_includePrivateFields;
+    [[maybe_unused]] bool m_includePrivateFields;
     int m_depth = 0;
 };

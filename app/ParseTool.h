@@ -38,7 +38,7 @@ struct ArrayObject {
     ArrayType type;
     std::vector<ArrayItem> items;
 
-    size_t size() const { return items.size(); }
+    size_t size() const;  // defined below ArrayItem (clang needs it complete)
 
     // The array as std::vector<T>; T is std::vector<...> for each level below.
     // Absent elements become T{}; an element of another type raises
@@ -51,6 +51,8 @@ struct ArrayObject {
 struct ArrayItem {
     std::variant<std::monostate, int32_t, float, bool, std::string, engine::Vector2, engine::Vector3, ArrayObject> value;
 };
+
+inline size_t ArrayObject::size() const { return items.size(); }
 
 class ParseTool {
 public:

@@ -64,7 +64,7 @@ private:
     std::string m_builder;
     bool m_includeTypeInfoForDerivedTypes;
     bool m_prettyPrint;
-    bool m_includePrivateFields;
+    [[maybe_unused]] bool m_includePrivateFields;
     std::string m_prefix;
     int m_depth = 0;
 };

@@ -21,7 +21,10 @@ void AssetsData::AssetBundle(std::shared_ptr<engine::AssetBundle> value) {
 
 std::shared_ptr<engine::Asset> AssetsData::GetAssets(const engine::TypeInfo* type) const {
     if (!type) return nullptr;
-    for (const auto& a : assets)
-        if (a && std::type_index(typeid(*a)) == type->type) return a;
+    for (const auto& a : assets) {
+        if (!a) continue;
+        const engine::Asset& asset = *a;
+        if (std::type_index(typeid(asset)) == type->type) return a;
+    }
     return nullptr;
 }

@@ -1,10 +1,13 @@
 #include "engine/FileIO.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <vector>
 #include <unistd.h>
 #include <fcntl.h>
 
@@ -53,14 +56,30 @@ bool WriteFileAtomic(const std::string& path, std::string_view data) {
 }
 
 std::string MoveFileAside(const std::string& path) {
-    for (int n = 1; n < 1000; ++n) {
-        std::string aside = path + ".bad-" + std::to_string(n);
-        std::error_code ec;
-        if (fs::exists(aside, ec)) continue;
-        fs::rename(path, aside, ec);
-        return ec ? std::string() : aside;
+    // The numbers of the files already aside, read from the folder.
+    const fs::path file(path);
+    const std::string prefix = file.filename().string() + ".bad-";
+    fs::path folder = file.parent_path();
+    if (folder.empty()) folder = ".";
+    std::vector<std::uint64_t> held;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.size() > prefix.size() + 18 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        held.push_back(std::stoull(digits));
     }
-    return std::string();
+    std::sort(held.begin(), held.end());
+    const std::uint64_t next = held.empty() ? 1 : held.back() + 1;
+    const std::string aside = path + ".bad-" + std::to_string(next);
+    fs::rename(path, aside, ec);
+    if (ec) return std::string();
+    // The newest few stay; older ones go, so a file that keeps failing does
+    // not fill the folder.
+    for (std::size_t i = 0; i + kKeptAside <= held.size(); ++i) fs::remove(path + ".bad-" + std::to_string(held[i]), ec);
+    return aside;
 }
 
 }  // namespace engine

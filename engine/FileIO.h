@@ -1,6 +1,7 @@
 #pragma once
 // Small file helpers of the engine. Any thread.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,8 +16,11 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // stays and false is returned.
 bool WriteFileAtomic(const std::string& path, std::string_view data);
 
-// Moves a file that failed to parse aside ("<path>.bad-<n>") so that nothing
-// replaces it unseen; returns the new path, or empty when it could not move.
+// Moves a file that failed to parse aside ("<path>.bad-<n>", n one above the
+// highest held) so that nothing replaces it unseen; only the newest
+// kKeptAside of that file stay. Returns the new path, or empty when it could
+// not move.
+inline constexpr std::size_t kKeptAside = 5;
 std::string MoveFileAside(const std::string& path);
 
 }  // namespace engine

@@ -435,8 +435,19 @@ void WriteValue(const JsonValue& v, std::string& out, int depth) {
         case JsonValue::Kind::Bool: out += v.AsBool() ? "true" : "false"; break;
         case JsonValue::Kind::Int: Json::AppendInteger(v.AsInt(), out); break;
         case JsonValue::Kind::UInt: Json::AppendInteger(v.AsUInt(), out); break;
-        case JsonValue::Kind::Float: Json::AppendFloat(v.AsFloat(), out); break;
-        case JsonValue::Kind::Double: Json::AppendDouble(v.AsDouble(), out); break;
+        // Negative zero keeps a point: "-0" would read back as the integer 0.
+        case JsonValue::Kind::Float:
+            if (v.AsFloat() == 0 && std::signbit(v.AsFloat()))
+                out += "-0.0";
+            else
+                Json::AppendFloat(v.AsFloat(), out);
+            break;
+        case JsonValue::Kind::Double:
+            if (v.AsDouble() == 0 && std::signbit(v.AsDouble()))
+                out += "-0.0";
+            else
+                Json::AppendDouble(v.AsDouble(), out);
+            break;
         case JsonValue::Kind::String: Json::WriteString(v.AsString(), out); break;
         case JsonValue::Kind::Array: {
             out += '[';

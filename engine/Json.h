@@ -38,21 +38,23 @@ public:
     enum class Kind : uint8_t { Null, Bool, Int, UInt, Float, Double, String, Array, Object };
 
     JsonValue() = default;
-    JsonValue(std::nullptr_t) {}
-    JsonValue(bool v) : m_v(v) {}
+    // Defined below JsonMember: a constructor needs the variant's destructor,
+    // which needs the member type complete.
+    JsonValue(std::nullptr_t);
+    JsonValue(bool v);
     template <class I>
         requires(std::is_integral_v<I> && std::is_signed_v<I>)
-    JsonValue(I v) : m_v(static_cast<int64_t>(v)) {}
+    JsonValue(I v);
     template <class U>
         requires(std::is_integral_v<U> && std::is_unsigned_v<U> && !std::is_same_v<U, bool>)
-    JsonValue(U v) : m_v(static_cast<uint64_t>(v)) {}
-    JsonValue(float v) : m_v(v) {}
-    JsonValue(double v) : m_v(v) {}
-    JsonValue(std::string v) : m_v(std::move(v)) {}
-    JsonValue(std::string_view v) : m_v(std::string(v)) {}
-    JsonValue(const char* v) : m_v(std::string(v)) {}
-    JsonValue(JsonArray v) : m_v(std::move(v)) {}
-    JsonValue(JsonObject v) : m_v(std::move(v)) {}
+    JsonValue(U v);
+    JsonValue(float v);
+    JsonValue(double v);
+    JsonValue(std::string v);
+    JsonValue(std::string_view v);
+    JsonValue(const char* v);
+    JsonValue(JsonArray v);
+    JsonValue(JsonObject v);
 
     Kind kind() const { return static_cast<Kind>(m_v.index()); }
     bool IsNull() const { return kind() == Kind::Null; }
@@ -98,6 +100,22 @@ struct JsonMember {
     bool operator==(const JsonMember& o) const { return key == o.key && value == o.value; }
 };
 
+template <class I>
+    requires(std::is_integral_v<I> && std::is_signed_v<I>)
+JsonValue::JsonValue(I v) : m_v(static_cast<int64_t>(v)) {}
+template <class U>
+    requires(std::is_integral_v<U> && std::is_unsigned_v<U> && !std::is_same_v<U, bool>)
+JsonValue::JsonValue(U v) : m_v(static_cast<uint64_t>(v)) {}
+inline JsonValue::JsonValue(std::nullptr_t) {}
+inline JsonValue::JsonValue(bool v) : m_v(v) {}
+inline JsonValue::JsonValue(float v) : m_v(v) {}
+inline JsonValue::JsonValue(double v) : m_v(v) {}
+inline JsonValue::JsonValue(std::string v) : m_v(std::move(v)) {}
+inline JsonValue::JsonValue(std::string_view v) : m_v(std::string(v)) {}
+inline JsonValue::JsonValue(const char* v) : m_v(std::string(v)) {}
+inline JsonValue::JsonValue(JsonArray v) : m_v(std::move(v)) {}
+inline JsonValue::JsonValue(JsonObject v) : m_v(std::move(v)) {}
+
 class JsonParseError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -115,7 +133,7 @@ public:
     // column of the fault.
     static JsonValue Parse(std::string_view text, bool bareWordsAsAbsent = false);
 
-    // Compact text: no whitespace; text escapes \" \\ \b \f \n \r \t, other
+    // Compact text: no whitespace; negative zero as "-0.0"; text escapes \" \\ \b \f \n \r \t, other
     // control characters as \u00xx, everything else (non-ASCII included) as is.
     static std::string Write(const JsonValue& value);
     static void Write(const JsonValue& value, std::string& out);

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "engine/Engine.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Routine.h"
 #include "engine/SceneRegistry.h"
@@ -376,7 +377,10 @@ Vector3 readVector3(const nlohmann::json& j, const char* what) {
 
 }  // namespace
 
-GameObject* GameObject::BuildLoading(const nlohmann::json& d, Transform* parent, std::vector<GameObject*>& built) {
+GameObject* GameObject::BuildLoading(const nlohmann::json& d, Transform* parent, std::vector<GameObject*>& built,
+                                     int depth) {
+    if (depth >= Json::kMaxDepth)
+        throw std::runtime_error("objects nested deeper than " + std::to_string(Json::kMaxDepth));
     if (!d.is_object()) throw std::runtime_error("an object description must be a JSON object");
     std::string name = "New Game Object";
     if (d.contains("name")) {
@@ -427,7 +431,7 @@ GameObject* GameObject::BuildLoading(const nlohmann::json& d, Transform* parent,
     }
     if (d.contains("children")) {
         if (!d["children"].is_array()) throw std::runtime_error("\"children\" of " + name + " must be an array");
-        for (const auto& child : d["children"]) BuildLoading(child, go->transform(), built);
+        for (const auto& child : d["children"]) BuildLoading(child, go->transform(), built, depth + 1);
     }
     return go;
 }

@@ -250,7 +250,9 @@ private:
     // A derived transform (a rect transform) takes the place of the plain one:
     // parent, sibling slot, children and local placement move over.
     void ReplaceTransform(Transform* replacement);
-    static GameObject* BuildLoading(const nlohmann::json& d, Transform* parent, std::vector<GameObject*>& built);
+    // Objects nest at most Json::kMaxDepth deep; a deeper one is refused.
+    static GameObject* BuildLoading(const nlohmann::json& d, Transform* parent, std::vector<GameObject*>& built,
+                                    int depth = 0);
     void RefreshTree();
     static void DestroyTree(GameObject* obj);
 

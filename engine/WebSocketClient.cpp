@@ -9,6 +9,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 #include <algorithm>
@@ -17,8 +18,10 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <tuple>
 
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/TypeRegistry.h"
 
 namespace engine {
@@ -123,7 +126,10 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<Impl> {
     tcp::resolver resolver{ioc};
     websocket::stream<beast::tcp_stream> ws{ioc};
     beast::flat_buffer readBuffer;
-    std::deque<std::pair<Bytes, Op>> writes;
+    std::deque<std::tuple<Bytes, Op, bool>> writes;  // message, operation, reply awaited
+    std::chrono::milliseconds idleTimeout{0};
+    net::steady_timer idleTimer{ioc};
+    bool replyAwaited = false;
     bool writing = false;
     bool closeStarted = false;
     bool closed = false;
@@ -135,6 +141,8 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<Impl> {
     std::mutex inMutex;
     std::condition_variable inCv;
     std::deque<Bytes> incoming;
+    std::size_t incomingBytes = 0;
+    std::size_t dropped = 0;  // since the last Dispatch
     bool wake = false;
 
     std::mutex handlersMutex;
@@ -206,10 +214,24 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<Impl> {
             const auto* p = static_cast<const std::uint8_t*>(data.data());
             Bytes message(p, p + data.size());
             readBuffer.consume(readBuffer.size());
+            if (replyAwaited) {
+                replyAwaited = false;
+                idleTimer.cancel();
+            }
+            bool first = false;
             {
                 std::lock_guard<std::mutex> lock(inMutex);
-                incoming.push_back(std::move(message));
+                if (incoming.size() >= kMaxQueuedMessages || message.size() > kMaxQueuedBytes - incomingBytes) {
+                    first = dropped++ == 0;
+                } else {
+                    incomingBytes += message.size();
+                    incoming.push_back(std::move(message));
+                }
             }
+            if (first)
+                Debug::LogWarning("WebSocket receive queue full (" + std::to_string(kMaxQueuedMessages) +
+                                  " messages or " + std::to_string(kMaxQueuedBytes) +
+                                  " bytes): received messages are dropped");
             inCv.notify_all();
             read();
         });
@@ -238,12 +260,33 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<Impl> {
         if (writing || writes.empty() || closed) return;
         writing = true;
         ws.binary(true);
-        ws.async_write(net::buffer(writes.front().first), [this](error_code ec, std::size_t) {
+        ws.async_write(net::buffer(std::get<0>(writes.front())), [this](error_code ec, std::size_t) {
             writing = false;
-            Op op = std::move(writes.front().second);
+            Op op = std::move(std::get<1>(writes.front()));
+            const bool awaited = std::get<2>(writes.front());
             writes.pop_front();
             finishOp(op, ec ? "WebSocket send failed: " + ec.message() : "");
+            if (!ec && awaited) awaitReply();
             write();
+        });
+    }
+
+    // The idle time-out of a reply, from the send of the first request not
+    // yet answered by some message.
+    void awaitReply() {
+        if (idleTimeout.count() <= 0 || replyAwaited || closed) return;
+        replyAwaited = true;
+        idleTimer.expires_after(idleTimeout);
+        idleTimer.async_wait([this](error_code ec) {
+            if (ec || !replyAwaited || closed) return;
+            replyAwaited = false;
+            std::string text = "WebSocket idle time-out: no message within " + std::to_string(idleTimeout.count()) +
+                               " ms while a reply was awaited";
+            toMain([text](WebSocketClient& c) {
+                auto cb = c.OnError;
+                cb.Invoke(text);
+            });
+            finishClosed(WebSocketCloseCode::Abnormal, text);
         });
     }
 
@@ -293,12 +336,14 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<Impl> {
     void finishClosed(WebSocketCloseCode code, const std::string& why) {
         if (closed) return;
         closed = true;
+        replyAwaited = false;
+        idleTimer.cancel();
         error_code ignored;
         beast::get_lowest_layer(ws).socket().close(ignored);
         markClosed();
         // A write in flight reports through its own handler.
         while (writes.size() > (writing ? 1u : 0u)) {
-            finishOp(writes.back().second, "WebSocket is closed");
+            finishOp(std::get<1>(writes.back()), "WebSocket is closed");
             writes.pop_back();
         }
         toMain(
@@ -338,6 +383,7 @@ WebSocketClient::~WebSocketClient() {
         // are destroyed uncalled with the io_context.
         net::post(impl.ioc, [&impl] {
             impl.closed = true;
+            impl.idleTimer.cancel();
             impl.resolver.cancel();
             error_code ignored;
             beast::get_lowest_layer(impl.ws).socket().close(ignored);
@@ -345,7 +391,7 @@ WebSocketClient::~WebSocketClient() {
         });
         impl.work.reset();
         impl.thread.join();
-        for (auto& w : impl.writes) Impl::finishOp(w.second, "WebSocket client destroyed");
+        for (auto& w : impl.writes) Impl::finishOp(std::get<1>(w), "WebSocket client destroyed");
         for (auto& op : impl.closeOps) Impl::finishOp(op, "");
         Impl::finishOp(impl.connectOp, "WebSocket client destroyed");
     }
@@ -385,6 +431,7 @@ std::shared_ptr<WebSocketOperation> WebSocketClient::Connect() {
         return op;
     }
     impl.maxMessage = std::max<std::size_t>(m_maxMessageSize, 1);  // 0 would mean no cap
+    impl.idleTimeout = m_idleTimeout;
     impl.connectOp = op;
     impl.state = WebSocketState::Connecting;
     impl.work.emplace(impl.ioc.get_executor());
@@ -393,19 +440,19 @@ std::shared_ptr<WebSocketOperation> WebSocketClient::Connect() {
     return op;
 }
 
-std::shared_ptr<WebSocketOperation> WebSocketClient::Send(Bytes message) {
+std::shared_ptr<WebSocketOperation> WebSocketClient::Send(Bytes message, bool replyAwaited) {
     auto op = std::make_shared<WebSocketOperation>();
     if (State() != WebSocketState::Open) {
         Impl::finishOp(op, "WebSocket is not open");
         return op;
     }
     Impl& impl = *m_impl;
-    net::post(impl.ioc, [&impl, op, message = std::move(message)]() mutable {
+    net::post(impl.ioc, [&impl, op, replyAwaited, message = std::move(message)]() mutable {
         if (impl.closed || impl.closeStarted) {
             Impl::finishOp(op, "WebSocket is not open");
             return;
         }
-        impl.writes.emplace_back(std::move(message), op);
+        impl.writes.emplace_back(std::move(message), op, replyAwaited);
         impl.write();
     });
     return op;
@@ -427,6 +474,7 @@ std::shared_ptr<WebSocketOperation> WebSocketClient::Close(WebSocketCloseCode co
 std::size_t WebSocketClient::Dispatch(std::chrono::milliseconds maxWait) {
     Impl& impl = *m_impl;
     std::deque<Bytes> batch;
+    std::size_t dropped = 0;
     {
         std::unique_lock<std::mutex> lock(impl.inMutex);
         if (impl.incoming.empty() && maxWait.count() > 0) {
@@ -436,7 +484,11 @@ std::size_t WebSocketClient::Dispatch(std::chrono::milliseconds maxWait) {
         }
         impl.wake = false;
         batch.swap(impl.incoming);
+        impl.incomingBytes = 0;
+        dropped = impl.dropped;
+        impl.dropped = 0;
     }
+    if (dropped) Debug::LogWarning("WebSocket receive queue: " + std::to_string(dropped) + " messages were dropped");
     if (batch.empty()) return 0;
     MessageHandler handlers;
     {

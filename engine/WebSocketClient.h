@@ -82,6 +82,10 @@ public:
     using MessageHandler = Delegate<void(const Bytes& message)>;
 
     static constexpr std::size_t kDefaultMaxMessageSize = 1u << 20;  // 1 MiB
+    // Received messages waiting for Dispatch; past either cap a message is
+    // dropped with a warning.
+    static constexpr std::size_t kMaxQueuedMessages = 4096;
+    static constexpr std::size_t kMaxQueuedBytes = std::size_t{64} << 20;
 
     // Main thread. Nothing connects until Connect.
     explicit WebSocketClient(std::string url);
@@ -106,6 +110,12 @@ public:
     void SetMaxMessageSize(std::size_t bytes) { m_maxMessageSize = bytes; }
     std::size_t maxMessageSize() const { return m_maxMessageSize; }
 
+    // After a send made with replyAwaited, some message must arrive within
+    // `timeout`; otherwise OnError ("WebSocket idle time-out: ...") and the
+    // socket closes (Abnormal). Zero, the default, waits for ever. Set before
+    // Connect. Main thread.
+    void SetIdleTimeout(std::chrono::milliseconds timeout) { m_idleTimeout = timeout; }
+
     // Starts connecting and returns at once; the operation completes when the
     // socket is open or fails (OnError, OnClose follow). A client connects
     // once: a second call fails the operation. Main thread.
@@ -116,8 +126,9 @@ public:
 
     // Sends `message` as one binary message; sends keep their order. The
     // operation fails with an error text when the socket is not open or the
-    // write fails. Main thread.
-    std::shared_ptr<WebSocketOperation> Send(Bytes message);
+    // write fails. `replyAwaited` starts the idle time-out once it is sent.
+    // Main thread.
+    std::shared_ptr<WebSocketOperation> Send(Bytes message, bool replyAwaited = false);
 
     // Starts the closing handshake (or drops a socket still connecting); the
     // operation completes once the socket is closed, after OnClose. Main thread.
@@ -138,6 +149,7 @@ public:
 private:
     std::string m_url;
     std::size_t m_maxMessageSize = kDefaultMaxMessageSize;
+    std::chrono::milliseconds m_idleTimeout{0};
     std::shared_ptr<Impl> m_impl;
 };
 

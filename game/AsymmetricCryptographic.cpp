@@ -20,17 +20,22 @@ namespace {
 // own so that the process-wide default context stays as it is.
 struct DesCipher {
     OSSL_LIB_CTX* context = nullptr;
+    OSSL_PROVIDER* legacy = nullptr;
+    OSSL_PROVIDER* standard = nullptr;
     EVP_CIPHER* cipher = nullptr;
     DesCipher() {
         context = OSSL_LIB_CTX_new();
         if (!context) return;
-        OSSL_PROVIDER_load(context, "legacy");
-        OSSL_PROVIDER_load(context, "default");
+        legacy = OSSL_PROVIDER_load(context, "legacy");
+        standard = OSSL_PROVIDER_load(context, "default");
         cipher = EVP_CIPHER_fetch(context, "DES-CBC", nullptr);
     }
     ~DesCipher() {
         EVP_CIPHER_free(cipher);
-        // The providers go with the context.
+        // A loaded provider holds a reference of its own: freeing the
+        // context alone leaks it.
+        if (standard) OSSL_PROVIDER_unload(standard);
+        if (legacy) OSSL_PROVIDER_unload(legacy);
         OSSL_LIB_CTX_free(context);
     }
 };

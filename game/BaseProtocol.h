@@ -46,6 +46,9 @@ public:
     void Encode(Writer& writer) override;
     // What to do once decoded: replies and pushes raise msgId on EventHelper.
     virtual void Process(const std::string& msgId) = 0;
+    // The server answers the request (the connection's idle time-out then
+    // runs until some message arrives); false for the few it does not.
+    virtual bool AwaitsReply() const { return true; }
 };
 
 // Builds a message object of one class and decodes it from the current frame;

@@ -46,7 +46,11 @@ void Network::Connect(const std::string& url) {
         if (m_Connection->State() != engine::WebSocketState::Closed) m_Connection->Close();
         m_Retired.push_back(std::move(m_Connection));
     }
+    // A new connection starts with the zero key: its "_login" goes out under
+    // zeros, whatever the previous connection had switched to.
+    NetworkHelper::SECRET = {};
     m_Connection = std::make_shared<engine::WebSocketClient>(url);
+    m_Connection->SetIdleTimeout(c_replyTimeout);
     Subscribe(m_Connection);
     m_Connection->Connect();
 }
@@ -161,7 +165,7 @@ std::shared_ptr<engine::WebSocketOperation> Network::Send(BaseProtocol& message)
     message.Encode(m_Writer);
     Bytes frame = m_Writer.GetBuffer();
     if (frame.empty()) throw std::logic_error("a message without a request was sent");
-    auto op = m_Connection->Send(std::move(frame));
+    auto op = m_Connection->Send(std::move(frame), message.AwaitsReply());
     if (m_Writer.RequestId() == "_login") SwitchToLoginKey();
     return op;
 }
@@ -175,11 +179,21 @@ void Network::SwitchToLoginKey() {
     std::copy(secret->begin(), secret->end(), NetworkHelper::SECRET.begin());
 }
 
+void Network::KeepForDecoding(Bytes frame) {
+    if (m_FilteredMessageQueue.size() >= c_maxPending) {
+        ++m_droppedPending;
+        return;
+    }
+    m_FilteredMessageQueue.push_back(std::move(frame));
+}
+
 void Network::MessageFilter() {
     std::deque<Bytes> batch = m_MessageQueue.TakeAll();
     if (batch.empty()) return;
+    m_droppedPending = 0;
     if (batch.size() <= c_filterThreshold) {
-        for (auto& frame : batch) m_FilteredMessageQueue.push_back(std::move(frame));
+        for (auto& frame : batch) KeepForDecoding(std::move(frame));
+        ReportDropped();
         return;
     }
     // A run of consecutive timestamp pushes keeps its last frame, in the
@@ -196,7 +210,14 @@ void Network::MessageFilter() {
             kept.push_back(std::move(frame));
         lastIsTimestamp = timestamp;
     }
-    for (auto& frame : kept) m_FilteredMessageQueue.push_back(std::move(frame));
+    for (auto& frame : kept) KeepForDecoding(std::move(frame));
+    ReportDropped();
+}
+
+void Network::ReportDropped() {
+    if (m_droppedPending)
+        engine::Debug::LogWarning("game frames waiting to be decoded reached " + std::to_string(c_maxPending) + ": " +
+                                  std::to_string(m_droppedPending) + " received frames dropped");
 }
 
 void Network::Update() {

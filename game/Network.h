@@ -9,12 +9,15 @@
 // 30 frames wait), and decodes at most one message, at the end of the frame:
 // the id's registered factory decodes it and its Process raises it on the
 // game event bus. Unreadable frames, unknown ids and parameters that do not
-// fit their message are logged and dropped.
+// fit their message are logged and dropped. Both queues are bounded (a drop
+// is logged), and a request that awaits a reply closes a connection that
+// stays silent for c_replyTimeout.
 //
 // A process-wide singleton kept across scene loads; a second instance
 // destroys its object. Main thread only, except OnMessage (receive task).
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -39,9 +42,16 @@ public:
     // More waiting frames than this and runs of timestamp pushes are thinned.
     static constexpr std::size_t c_filterThreshold = 30;
     static constexpr const char* c_closedText = "Remote server has closed the connection!";
+    // Frames waiting to be decoded (one a frame) at most; more are dropped
+    // with a warning.
+    static constexpr std::size_t c_maxPending = 4096;
+    // A request that awaits a reply closes the connection when no message
+    // at all arrives within this time.
+    static constexpr std::chrono::milliseconds c_replyTimeout{30000};
 
     // Opens a new connection to `url` ("ws://host:port") and returns at once.
-    // A previous client is closed and replaced.
+    // A previous client is closed and replaced; the frame key goes back to
+    // zeros until the new connection's "_login" is sent.
     void Connect(const std::string& url);
     // A client exists and its socket is open.
     bool IsConnected() const;
@@ -98,11 +108,14 @@ private:
     void Subscribe(const std::shared_ptr<engine::WebSocketClient>& client);
     void ReapTasks(bool all);
     void SwitchToLoginKey();
+    void KeepForDecoding(Bytes frame);
+    void ReportDropped();
 
     std::shared_ptr<engine::WebSocketClient> m_Connection;
     std::map<std::string, ProtocolFactory> m_ProtocolMapping;
     FrameQueue m_MessageQueue;
     std::deque<Bytes> m_FilteredMessageQueue;
+    std::size_t m_droppedPending = 0;  // in the current filter pass
     Reader m_Reader;
     Writer m_Writer;
     std::vector<std::unique_ptr<ReceiveTask>> m_Tasks;

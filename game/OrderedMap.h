@@ -50,6 +50,45 @@ public:
     auto begin() const { return m_entries.begin(); }
     auto end() const { return m_entries.end(); }
 
+    // The entries for which keep(entry) holds, in order; a view read when
+    // enumerated. (std::views::filter does not build with clang 14.)
+    template <class Pred>
+    class Filtered {
+    public:
+        class iterator {
+        public:
+            using Inner = typename std::vector<Entry>::const_iterator;
+            iterator(Inner at, Inner end, const Pred* keep) : m_at(at), m_end(end), m_keep(keep) { Skip(); }
+            const Entry& operator*() const { return *m_at; }
+            const Entry* operator->() const { return &*m_at; }
+            iterator& operator++() {
+                ++m_at;
+                Skip();
+                return *this;
+            }
+            bool operator==(const iterator& o) const { return m_at == o.m_at; }
+
+        private:
+            void Skip() {
+                while (m_at != m_end && !(*m_keep)(*m_at)) ++m_at;
+            }
+            Inner m_at, m_end;
+            const Pred* m_keep;
+        };
+
+        Filtered(const OrderedMap& map, Pred keep) : m_map(&map), m_keep(std::move(keep)) {}
+        iterator begin() const { return iterator(m_map->m_entries.begin(), m_map->m_entries.end(), &m_keep); }
+        iterator end() const { return iterator(m_map->m_entries.end(), m_map->m_entries.end(), &m_keep); }
+
+    private:
+        const OrderedMap* m_map;
+        Pred m_keep;
+    };
+    template <class Pred>
+    Filtered<Pred> Where(Pred keep) const {
+        return Filtered<Pred>(*this, std::move(keep));
+    }
+
 private:
     std::vector<Entry> m_entries;
     std::unordered_map<K, std::size_t> m_index;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "assets/RecordManager.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/ProtectedStore.h"
 #include "engine/TypeRegistry.h"
@@ -11,6 +12,7 @@
 #include "game/GameSettings.h"
 #include "game/HttpNetwork.h"
 #include "game/Network.h"
+#include "game/Protocols.h"
 
 MUSEUM_REGISTER_TYPE(PlayerAccountStorage, engine::Behaviour);
 
@@ -33,6 +35,13 @@ std::int64_t parsePlayerId(const std::string& text) {
 // Prelogin steps
 
 void PlayerAccountStorage::PostStep(HttpMsg request, bool (PlayerAccountStorage::*onReply)(const HttpMsg&)) {
+    switch (static_cast<HttpAction>(request.action)) {
+        case HttpAction::EnCKey: Await("key exchange"); break;
+        case HttpAction::EnChallenge: Await("challenge"); break;
+        case HttpAction::EnLogin: Await("account login"); break;
+        case HttpAction::EnGuestLogin: Await("guest login"); break;
+        default: Await("account server request"); break;
+    }
     StartCoroutine(HttpNetwork::Instance()->Post(std::move(request), HttpNetwork::ReplyCallback::Bind(this, onReply),
                                                  HttpNetwork::ErrorCallback::Bind(this, &PlayerAccountStorage::OnResponseError)));
 }
@@ -133,6 +142,7 @@ bool PlayerAccountStorage::PreloginGameServer(const HttpMsg& msgResponse) {
 }
 
 void PlayerAccountStorage::RequestConnect(const std::string& url) {
+    Await("game server connection");
     Network* network = Network::Instance();
     if (!network->IsConnected()) network->Connect("ws://" + url);
 }
@@ -163,7 +173,61 @@ void PlayerAccountStorage::StartPrelogin() {
     HttpMsg first;
     first.action = static_cast<int>(HttpAction::EnCKey);
     first.key = HttpAC.ClientPublic();
-    StartCoroutine(HttpNetwork::Instance()->Post(
-        first, HttpNetwork::ReplyCallback::Bind(this, &PlayerAccountStorage::OnPreloginCKey),
-        HttpNetwork::ErrorCallback::Bind(this, &PlayerAccountStorage::OnResponseError)));
+    PostStep(std::move(first), &PlayerAccountStorage::OnPreloginCKey);
 }
+
+// ---------------------------------------------------------------------------
+// Step deadlines
+
+void PlayerAccountStorage::Awake() {
+    if (!ClaimInstance(this)) return;
+    // The game-login steps run in the player storage; these only follow them.
+    Listen("conneted", this, &PlayerAccountStorage::OnConnectedStep);
+    Listen("sNoUser", this, &PlayerAccountStorage::OnNoUserStep);
+    Listen("sCreateAccount", this, &PlayerAccountStorage::OnCreateAccountStep);
+    Listen("sExistUser", this, &PlayerAccountStorage::OnExistUserStep);
+    Listen("sLoadFinish", this, &PlayerAccountStorage::OnLoadFinishStep);
+    Listen("login_error", this, &PlayerAccountStorage::OnLoginError);
+}
+
+void PlayerAccountStorage::OnDestroy() { UnlistenAll(); }
+
+void PlayerAccountStorage::Await(std::string step) {
+    m_awaitedStep = std::move(step);
+    StartCoroutine(WatchStep(++m_stepGeneration, StepDeadline));
+}
+
+void PlayerAccountStorage::StopAwaiting() {
+    m_awaitedStep.clear();
+    ++m_stepGeneration;
+}
+
+engine::Routine PlayerAccountStorage::WatchStep(std::uint64_t generation, float seconds) {
+    co_await engine::WaitForSecondsRealtime{seconds};
+    if (generation != m_stepGeneration) co_return;
+    const std::string step = std::move(m_awaitedStep);
+    StopAwaiting();
+    engine::Debug::LogError("sign-in stopped: the " + step + " step had no answer within " +
+                            engine::Json::FloatText(seconds) + " s");
+    EventHelper::Emit("login_error", std::string(c_networkError));
+}
+
+void PlayerAccountStorage::OnConnectedStep() { Await("game login"); }
+void PlayerAccountStorage::OnNoUserStep() { Await("account creation"); }
+
+void PlayerAccountStorage::OnCreateAccountStep(CreateAccountProtocol* msg) {
+    if (msg->result == 1)
+        StopAwaiting();  // refused with a notice
+    else
+        Await("player data");
+}
+
+void PlayerAccountStorage::OnExistUserStep(ExistUserProtocol* msg) {
+    if (msg->nStatus == 2)
+        StopAwaiting();  // refused with a notice
+    else
+        Await("player data");
+}
+
+void PlayerAccountStorage::OnLoadFinishStep(LoadFinishProtocol*) { StopAwaiting(); }
+void PlayerAccountStorage::OnLoginError(std::string) { StopAwaiting(); }

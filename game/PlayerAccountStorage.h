@@ -10,6 +10,12 @@
 // OnPreloginCKey / OnResponseError; each step callback posts the next
 // request on this behaviour. Credentials and the secret are never logged.
 //
+// Every step, on the account server and on the game server, waits at most
+// StepDeadline seconds (real time) for its answer; a missed deadline logs
+// the step and raises "login_error" with "network error!", so the login can
+// be offered again. A refusal, a "login_error" or the loaded player data end
+// the wait.
+//
 // A process-wide scene singleton kept across scene loads; a second instance
 // destroys its own object. Main thread only.
 
@@ -20,6 +26,10 @@
 #include "game/BaseStorage.h"
 #include "game/HttpMsg.h"
 #include "game/SceneSingleton.h"
+
+class CreateAccountProtocol;
+class ExistUserProtocol;
+class LoadFinishProtocol;
 
 class PlayerAccountStorage : public BaseStorage, public SceneSingleton<PlayerAccountStorage> {
 public:
@@ -41,6 +51,11 @@ public:
     std::string NickName;
     std::int64_t PlayerId = 0;
     std::string ServerUrl;  // host:port of the game server
+    float StepDeadline = 30.0f;  // above the HTTP and WebSocket connect time-outs
+
+    // The sign-in step whose answer is awaited ("key exchange", "game login",
+    // ...), or empty.
+    const std::string& AwaitedStep() const { return m_awaitedStep; }
 
     // The first step, as the login window starts it: posts the key-exchange
     // request {action 4, key = HttpAC.ClientPublic()}; the replies run the
@@ -66,9 +81,24 @@ public:
     // logged); else reads the four values back.
     bool HasAccount();
 
-    void Awake() override { ClaimInstance(this); }
+    void Awake() override;
+    void OnDestroy() override;
 
 private:
     void PostStep(HttpMsg request, bool (PlayerAccountStorage::*onReply)(const HttpMsg&));
     bool FinishPrelogin(const HttpMsg& msgResponse);
+
+    // The step deadline: Await (re)starts it for a step, StopAwaiting ends it.
+    void Await(std::string step);
+    void StopAwaiting();
+    engine::Routine WatchStep(std::uint64_t generation, float seconds);
+    void OnConnectedStep();
+    void OnNoUserStep();
+    void OnCreateAccountStep(CreateAccountProtocol* msg);
+    void OnExistUserStep(ExistUserProtocol* msg);
+    void OnLoadFinishStep(LoadFinishProtocol* msg);
+    void OnLoginError(std::string error);
+
+    std::string m_awaitedStep;
+    std::uint64_t m_stepGeneration = 0;
 };

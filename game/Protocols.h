@@ -265,6 +265,7 @@ class GuideUpdateProtocol : public GameProtocol<GuideUpdateProtocol, ProtocolKin
 public:
     int32_t guide = 0;
     std::string RequestText() const;
+    bool AwaitsReply() const override { return false; }
 
 private:
     std::string requestId = "cGuideUpdate";
@@ -274,6 +275,7 @@ private:
 class RewardAdCompletedProtocol : public GameProtocol<RewardAdCompletedProtocol, ProtocolKind::Request> {
 public:
     std::string RequestText() const;
+    bool AwaitsReply() const override { return false; }
 
 private:
     std::string requestId = "cRewardAdCompleted";
@@ -284,6 +286,7 @@ class GMCommandProtocol : public GameProtocol<GMCommandProtocol, ProtocolKind::R
 public:
     std::string command;
     std::string RequestText() const;
+    bool AwaitsReply() const override { return false; }
 
 private:
     std::string requestId = "cGMCommand";

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <map>
 #include <queue>
-#include <ranges>
 #include <vector>
 
 #include "game/BaseStorage.h"
@@ -53,9 +52,9 @@ public:
     // The owned (id, record) entries of one relic type in collection order,
     // every entry for type 7; a view read when enumerated.
     auto GetRelicMap(int32_t relicType) const {
-        return m_RelicMap | std::views::filter([relicType](const auto& entry) {
-                   return relicType == c_AllTypes || entry.second.GetRelicType() == relicType;
-               });
+        return m_RelicMap.Where([relicType](const auto& entry) {
+            return relicType == c_AllTypes || entry.second.GetRelicType() == relicType;
+        });
     }
     // Number of "gem_info" rows of that type (all rows for type 7), counted
     // once and cached. Throws std::out_of_range for a type without rows.

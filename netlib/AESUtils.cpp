@@ -44,7 +44,7 @@ std::vector<uint8_t> Cipher(bool encrypt, std::span<const uint8_t> input, const 
 }  // namespace
 
 std::vector<uint8_t> AESUtils::GetRandomKey(int n) {
-    std::mt19937 gen(uint32_t(SimpleNetCore::NetTime::NowMillisecond()));
+    std::mt19937 gen{uint32_t(SimpleNetCore::NetTime::NowMillisecond())};
     std::uniform_int_distribution<int> pick(0, int(SimpleNetCore::kKeyAlphabet.size()) - 1);
     std::vector<uint8_t> out;
     for (int i = 0; i < n; ++i) out.push_back(uint8_t(SimpleNetCore::kKeyAlphabet[size_t(pick(gen))]));

@@ -53,7 +53,7 @@ private:
     mutable std::mutex m_lock;
     void* m_netManager = nullptr;  // the package's host
     std::string m_connectKey = DefaultConnectKey;
-    uint16_t m_broadcastKey = DefaultBroadcastKey;
+    [[maybe_unused]] uint16_t m_broadcastKey = DefaultBroadcastKey;
     std::string m_broadcastdata;
     bool m_discoveryServer = false;
     int m_discoveryPort = 0;

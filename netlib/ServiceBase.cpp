@@ -70,7 +70,7 @@ void ServiceManager::Init(SimpleNetCore::NetworkServerManager* netManager) {
     m_allService.clear();
     m_index.clear();
     AddAllRegistered<ServiceBase>(*this);
-    for (auto& [t, s] : m_allService) Guarded([&] { s->OnInit(); });
+    for (auto& [t, s] : m_allService) Guarded([&s = s] { s->OnInit(); });
 }
 
 ServiceBase* ServiceManager::Add(const engine::TypeInfo* type) {
@@ -85,7 +85,7 @@ ServiceBase* ServiceManager::Add(const engine::TypeInfo* type) {
 
 void ServiceManager::StartAll() {
     for (auto& [t, s] : m_allService)
-        Guarded([&] {
+        Guarded([&s = s] {
             s->OnStart();
             s->Enable(true);
         });
@@ -94,12 +94,12 @@ void ServiceManager::StartAll() {
 
 void ServiceManager::Update(float deltaTime) {
     if (!m_isStart) return;
-    for (auto& [t, s] : m_allService) Guarded([&] { s->OnUpdate(deltaTime); });
+    for (auto& [t, s] : m_allService) Guarded([&s = s, deltaTime] { s->OnUpdate(deltaTime); });
 }
 
 void ServiceManager::StopAll() {
     for (auto& [t, s] : m_allService)
-        Guarded([&] {
+        Guarded([&s = s] {
             s->Enable(false);
             s->OnStop();
         });

@@ -2,13 +2,16 @@
 # Set-up, build and run on a Debian machine.
 #   scripts/museum.sh run [museum arguments...]   build and run the client
 #                                                 against the local servers
-#   scripts/museum.sh test                        build and run every test
+#   scripts/museum.sh test                        build and run every test: g++,
+#                                                 then clang with ASan+UBSan (and
+#                                                 the short fuzz runs), then the
+#                                                 thread tests with TSan
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 
-packages=(g++ cmake ninja-build pkg-config
+packages=(g++ clang libclang-rt-14-dev llvm cmake ninja-build pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev
           nlohmann-json3-dev libboost-dev libboost-system-dev
           libcurl4-openssl-dev libssl-dev zlib1g-dev libyaml-cpp-dev libpugixml-dev
@@ -29,11 +32,33 @@ install_missing() {
     fi
 }
 
+# build DIR TYPE [cmake options...] [-- targets...]
 build() {
     local dir="$1" type="$2"
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" >/dev/null
-    cmake --build "$dir" -j "$(nproc)"
+    shift 2
+    local options=() targets=()
+    while (($#)); do
+        [ "$1" = "--" ] && { shift; targets=("$@"); break; }
+        options+=("$1")
+        shift
+    done
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${options[@]}" >/dev/null
+    if ((${#targets[@]})); then
+        cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}"
+    else
+        cmake --build "$dir" -j "$(nproc)"
+    fi
 }
+
+# The test executables whose tests use threads (sockets, HTTP, WebSocket, log
+# threads, the end-to-end runs); they also run under ThreadSanitizer. A
+# library whose tests start threads adds its test executable here.
+tsan_targets=(test_engine test_assets test_game test_netlib test_console test_client)
+
+# A sanitizer report fails the test that caused it.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
 cmd="${1:-}"
 [ $# -gt 0 ] && shift
@@ -72,8 +97,21 @@ case "$cmd" in
         ;;
     test)
         install_missing
+        step() { echo "== $1 (at ${SECONDS} s)"; }
+        step "g++ build and suite"
         build build-test Debug
         ctest --test-dir build-test -j "$(nproc)" --output-on-failure --timeout 300
+        # With clang under AddressSanitizer and UndefinedBehaviorSanitizer: the
+        # whole suite, then each fuzz harness for its short fixed run.
+        step "clang ASan+UBSan build, suite and short fuzz runs"
+        build build-asan Debug -DCMAKE_CXX_COMPILER=clang++ -DMUSEUM_SANITIZE=address -DMUSEUM_FUZZ=ON
+        ctest --test-dir build-asan -j "$(nproc)" --output-on-failure --timeout 600
+        # The tests that use threads under ThreadSanitizer.
+        step "clang TSan build and thread tests"
+        build build-tsan Debug -DCMAKE_CXX_COMPILER=clang++ -DMUSEUM_SANITIZE=thread -DMUSEUM_BUILD_BENCH=OFF \
+            -- "${tsan_targets[@]}"
+        ctest --test-dir build-tsan -j "$(nproc)" --output-on-failure --timeout 600 -E '_NOT_BUILT$'
+        step "done"
         ;;
     *)
         echo "usage: $0 run [museum arguments...] | test" >&2

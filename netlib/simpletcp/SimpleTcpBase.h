@@ -47,7 +47,7 @@ public:
 
 private:
     std::vector<uint8_t> _data;
-    int originalSize;
+    [[maybe_unused]] int originalSize;
 };
 
 template <class T>

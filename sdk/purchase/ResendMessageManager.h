@@ -25,7 +25,10 @@ public:
         std::string removeMT;  // the message type whose arrival removes the entry
         std::string mt;        // the request's message type
         std::string content;   // the request as JSON: never logged
-        bool noSend = false;   // kept, never sent
+        // Kept, never sent. No member initialiser: clang 14 would not see the
+        // struct as default-constructible inside this class; every entry is
+        // made with all four values or value-initialised (false).
+        bool noSend;
     };
 
     static inline float resendTime = 2.0f;

@@ -54,7 +54,8 @@ TEST(Deserializer, TypeHintChoosesADerivedClass) {
     ASSERT_NE(big, nullptr);
     EXPECT_EQ(big->m_rings, 3);
     EXPECT_EQ(big->m_radius, 1);
-    EXPECT_EQ(typeid(*scene.m_shapes[1]), typeid(JmShape));
+    const JmShape& second = *scene.m_shapes[1];
+    EXPECT_EQ(typeid(second), typeid(JmShape));
 }
 
 TEST(Deserializer, TypeHintOutsideTheDeclaredClassIsRefused) {
@@ -200,7 +201,8 @@ TEST(Deserializer, RegisteredCreatorMakesTheObject) {
     EXPECT_EQ(sq->m_name, "s");      // filled from the text
     EXPECT_TRUE(maker->seenParent);
     ASSERT_EQ(scene.m_shapes.size(), 1u);
-    EXPECT_EQ(typeid(*scene.m_shapes[0]), typeid(JmShape));  // the creator declined
+    const JmShape& only = *scene.m_shapes[0];
+    EXPECT_EQ(typeid(only), typeid(JmShape));  // the creator declined
 }
 
 TEST(Deserializer, DeserializeByTypeName) {

@@ -104,7 +104,8 @@ TEST(JsonUtils, PointerFieldsWriteTheirOwnClassAndReadTheDeclaredOne) {
     EXPECT_EQ(JsonUtils::ToJson(scene), R"({"m_shapes":[],"m_main":{"m_name":"c","m_radius":0.5},"m_frame":{"m_name":""}})");
     JmScene back = JsonUtils::FromJson<JmScene>(R"({"m_main":{"$dotNetType":"JmCircle","m_name":"c"}})");
     ASSERT_TRUE(back.m_main);
-    EXPECT_EQ(typeid(*back.m_main), typeid(JmShape));
+    const JmShape& main = *back.m_main;
+    EXPECT_EQ(typeid(main), typeid(JmShape));
     EXPECT_EQ(back.m_main->m_name, "c");
 }
 

@@ -131,3 +131,14 @@ TEST(Json, RoundTripNumberTexts) {
     EXPECT_EQ(Json::FloatText(0.3f), "0.3");
     EXPECT_EQ(Json::FloatText(1e-5f), "1E-05");
 }
+
+TEST(Json, NegativeZeroReadsBackAsANegativeDouble) {
+    for (const JsonValue& zero : {JsonValue(-0.0), JsonValue(-0.0f)}) {
+        const std::string text = Json::Write(JsonValue(engine::JsonArray{zero}));
+        EXPECT_EQ(text, "[-0.0]");
+        const JsonValue back = Json::Parse(text).AsArray().at(0);
+        ASSERT_EQ(back.kind(), JsonValue::Kind::Double) << text;
+        EXPECT_TRUE(std::signbit(back.AsDouble())) << text;
+    }
+    EXPECT_EQ(Json::Write(JsonValue(0.0)), "0");
+}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/Json.h"
 #include "engine/Object.h"
 #include "engine/Time.h"
 #include "engine/TypeRegistry.h"
@@ -181,6 +182,26 @@ TEST_F(SceneTest, MalformedSceneIsRefusedWithReasonAndLeavesNothingBehind) {
         ADD_FAILURE();
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("/nonexistent/scene.json"), std::string::npos);
+    }
+}
+
+TEST_F(SceneTest, ObjectsNestedBeyondTheCapAreRefusedWithoutExhaustingTheStack) {
+    auto nested = [](int levels) {
+        std::string text = R"({"objects":[)";
+        for (int i = 0; i < levels; ++i) text += i ? R"(,"children":[{"name":"x")" : R"({"name":"x")";
+        for (int i = 0; i < levels; ++i) text += i + 1 < levels ? "}]" : "}";
+        return nlohmann::json::parse(text + "]}");
+    };
+    engine::SceneManager::LoadScene(nested(engine::Json::kMaxDepth));
+    EXPECT_NE(engine::GameObject::Find("x"), nullptr);
+    for (int levels : {engine::Json::kMaxDepth + 1, 2000}) {
+        try {
+            engine::SceneManager::LoadScene(nested(levels));
+            ADD_FAILURE() << "accepted " << levels << " levels";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("objects nested deeper than 512"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(engine::GameObject::Find("x"), nullptr) << levels;
     }
 }
 

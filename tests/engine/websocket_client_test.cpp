@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "support/LogCapture.h"
 #include "support/PumpFrames.h"
 #include "support/HttpTestPeer.h"
 #include "support/WsTestPeer.h"
@@ -280,4 +281,43 @@ TEST(WebSocketClient, ReceiveTaskMayDropTheLastReference) {
     receiver.join();
     engine::Engine::RunFrames(3, 1.0f / 60);
     EXPECT_LE(rec.events.size(), 2u);  // "open", and "close" unless the client went first
+}
+
+TEST(WebSocketClient, SilenceAfterASendThatAwaitsAReplyClosesWithAnIdleTimeOut) {
+    testsupport::WsTestPeer peer;
+    WebSocketClient ws(peer.url());
+    ws.SetIdleTimeout(std::chrono::milliseconds(500));
+    Recorder rec;
+    ASSERT_NO_FATAL_FAILURE(Open(ws, rec));
+    // Answered requests and sends that await nothing keep the socket open.
+    for (int i = 0; i < 3; ++i) {
+        auto sent = ws.Send(B("ask"), true);
+        ASSERT_TRUE(peer.WaitForReceived(i + 1));
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return ws.Dispatch() > 0; }));
+    }
+    peer.SetEcho(false);
+    auto quiet = ws.Send(B("no reply expected"));
+    ASSERT_TRUE(peer.WaitForReceived(4));
+    EXPECT_EQ(ws.State(), WebSocketState::Open);
+
+    ws.Send(B("ask"), true);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return rec.Has("close:"); }));
+    ASSERT_EQ(rec.events.size(), 3u);
+    EXPECT_EQ(rec.events[1], "error:WebSocket idle time-out: no message within 500 ms while a reply was awaited");
+    EXPECT_EQ(rec.events[2], "close:Abnormal");
+    EXPECT_EQ(ws.State(), WebSocketState::Closed);
+}
+
+TEST(WebSocketClient, ReceivedMessagesPastTheQueueCapAreDroppedWithAWarning) {
+    testsupport::LogCapture log;
+    testsupport::WsTestPeer peer;
+    WebSocketClient ws(peer.url());
+    Recorder rec;
+    ASSERT_NO_FATAL_FAILURE(Open(ws, rec));
+    for (std::size_t i = 0; i < WebSocketClient::kMaxQueuedMessages + 3; ++i) peer.Push(Bytes{std::uint8_t(i)});
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return log.Contains("WebSocket receive queue full"); }));
+    EXPECT_EQ(ws.Dispatch(), WebSocketClient::kMaxQueuedMessages);
+    EXPECT_EQ(rec.messages.front(), Bytes{0});  // the first ones stay
+    engine::Engine::RunFrame(1.0f / 60);
+    EXPECT_TRUE(log.Contains("messages were dropped"));
 }

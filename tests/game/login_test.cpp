@@ -6,6 +6,7 @@
 #include "ConnectionFixture.h"
 #include "assets/RecordManager.h"
 #include "engine/ProtectedStore.h"
+#include "engine/Time.h"
 #include "game/HttpNetwork.h"
 #include "game/Network.h"
 #include "game/PlayerStorage.h"
@@ -104,4 +105,81 @@ TEST_F(LoginTest, BannedPlayerStopsWithTheNoticeBeforePointNine) {
     EXPECT_EQ(progress, (std::vector<float>{0.3f, 0.45f, 0.6f}));
     EXPECT_EQ(game->RequestTexts(), std::vector<std::string>{"_login  20002"});
     EXPECT_TRUE(Network::Instance()->IsConnected());  // left open
+}
+
+TEST_F(LoginTest, SecondLoginAfterTheConnectionClosedStartsUnderTheZeroKeyAndReachesOne) {
+    Login("returning");
+    ASSERT_TRUE(PumpUntil([&] { return !progress.empty() && progress.back() == 1.0f; }));
+    ASSERT_NE(NetworkHelper::SECRET, NetworkHelper::Key{});
+    Network::Instance()->Disconnect();
+    ASSERT_TRUE(PumpUntil([&] { return !Network::Instance()->Connection(); }));
+
+    progress.clear();
+    Login("returning");
+    ASSERT_TRUE(PumpUntil([&] { return !progress.empty() && progress.back() == 1.0f; }))
+        << "stopped at " << (progress.empty() ? 0.0f : progress.back());
+    EXPECT_EQ(progress, (std::vector<float>{0.3f, 0.45f, 0.6f, 0.9f, 1.0f}));
+    EXPECT_TRUE(loginErrors.empty());
+    const auto requests = game->Requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[2].connection, 2);
+    EXPECT_EQ(requests[2].text, "_login  20001");
+    EXPECT_FALSE(requests[2].secretKey);
+    EXPECT_TRUE(requests[3].secretKey);
+}
+
+// ---- step deadlines (on the virtual clock, once the real I/O has happened)
+
+namespace {
+
+// Runs frames until `seconds` of unscaled time have passed since `from`.
+void RunUntil(float from, float seconds) {
+    while (engine::Time::unscaledTime < from + seconds) engine::Engine::RunFrame(1.0f / 60);
+}
+
+}  // namespace
+
+TEST_F(LoginTest, GameServerThatNeverAnswersTheLoginEndsItWithLoginErrorAtTheDeadline) {
+    testsupport::LogCapture log;
+    game->Script({"_login", {}, 1});
+    Login("returning");
+    ASSERT_TRUE(PumpUntil([&] { return !progress.empty() && progress.back() == 0.6f && !game->Requests().empty(); }));
+    const float connectedAt = engine::Time::unscaledTime;
+    EXPECT_EQ(account->AwaitedStep(), "game login");
+    RunUntil(connectedAt, account->StepDeadline - 1);
+    EXPECT_TRUE(loginErrors.empty());
+    RunUntil(connectedAt, account->StepDeadline + 1);
+    EXPECT_EQ(loginErrors, std::vector<std::string>{"network error!"});
+    EXPECT_TRUE(log.Contains("sign-in stopped: the game login step had no answer within 30 s")) << log.Errors().size();
+    EXPECT_EQ(account->AwaitedStep(), "");
+    EXPECT_EQ(progress, (std::vector<float>{0.3f, 0.45f, 0.6f}));
+}
+
+TEST_F(LoginTest, AccountServerDownEndsTheLoginWithLoginErrorAtTheDeadline) {
+    testsupport::LogCapture log;
+    GameSettings::AccountServerURL = "http://127.0.0.1:1/";
+    const float startedAt = engine::Time::unscaledTime;
+    Login("returning");
+    ASSERT_TRUE(PumpUntil([&] { return !notices.empty(); }));
+    EXPECT_EQ(notices[0].content, "cannot connect server");
+    EXPECT_TRUE(loginErrors.empty());
+    RunUntil(startedAt, account->StepDeadline + 1);
+    EXPECT_EQ(loginErrors, std::vector<std::string>{"network error!"});
+    EXPECT_TRUE(log.Contains("sign-in stopped: the key exchange step had no answer within 30 s"));
+}
+
+TEST_F(LoginTest, CompletedLoginRaisesNoDeadlineError) {
+    Login("returning");
+    ASSERT_TRUE(PumpUntil([&] { return !progress.empty() && progress.back() == 1.0f; }));
+    EXPECT_EQ(account->AwaitedStep(), "");
+    RunUntil(engine::Time::unscaledTime, account->StepDeadline + 1);
+    EXPECT_TRUE(loginErrors.empty());
+}
+
+TEST_F(LoginTest, RefusedLoginRaisesNoDeadlineError) {
+    Login("banned");
+    ASSERT_TRUE(PumpUntil([&] { return !notices.empty(); }));
+    EXPECT_EQ(account->AwaitedStep(), "");
+    RunUntil(engine::Time::unscaledTime, account->StepDeadline + 1);
+    EXPECT_TRUE(loginErrors.empty());
 }

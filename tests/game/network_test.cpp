@@ -218,6 +218,8 @@ TEST_F(NetworkTest, DisconnectClosesAndDropsTheClient) {
     ASSERT_TRUE(op);
     ASSERT_TRUE(PumpUntil([&] { return network->Connection() == nullptr; }));
     EXPECT_TRUE(op->isDone());
+    // The peer notes the close on its own thread, maybe a little later.
+    ASSERT_TRUE(PumpUntil([&] { return peer.clientCloseCode() != 0; }));
     EXPECT_EQ(peer.clientCloseCode(), 1000);
     EXPECT_EQ(network->Disconnect(), nullptr);
 }
@@ -241,4 +243,16 @@ TEST_F(NetworkTest, ASecondNetworkDestroysItselfAndAddProtocolReplaces) {
     // NoUserProtocol raises "sNoUser" whatever id it came under.
     ASSERT_TRUE(PumpUntil([&] { return !seen.empty(); }));
     EXPECT_EQ(seen[0].id, "sNoUser");
+}
+
+TEST_F(NetworkTest, FramesWaitingToBeDecodedAreCappedWithALoggedDrop) {
+    testsupport::LogCapture log;
+    for (std::size_t i = 0; i < Network::c_maxPending; ++i) network->OnMessage(PushFrame("sGoldUpdate", gold(5)));
+    network->MessageFilter();
+    EXPECT_EQ(network->PendingCount(), Network::c_maxPending);
+    EXPECT_FALSE(log.Contains("received frames dropped"));
+    for (int i = 0; i < 5; ++i) network->OnMessage(PushFrame("sGoldUpdate", gold(6)));
+    network->MessageFilter();
+    EXPECT_EQ(network->PendingCount(), Network::c_maxPending);
+    EXPECT_TRUE(log.Contains("game frames waiting to be decoded reached 4096: 5 received frames dropped"));
 }

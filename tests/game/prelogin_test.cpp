@@ -35,6 +35,9 @@ protected:
         GameSettings::GameServerAddress = gameAddress;
         HttpNetwork::Instance()->Timeout = HttpNetwork::c_timeout;
         account = PlayerAccountStorage::Instance();
+        // Waits on real I/O fast-forward the virtual clock; the step
+        // deadlines have tests of their own.
+        account->StepDeadline = 3600.0f;
         EventHelper::On("login_progress", Callback<float>::Bind(this, [this](float p) { progress.push_back(p); }));
         EventHelper::On("login_error", Callback<std::string>::Bind(this, [this](std::string e) { loginErrors.push_back(e); }));
         EventHelper::On("conneted", Callback<>::Bind(this, [this] { ++connected; }));
@@ -243,7 +246,8 @@ TEST_F(PreloginTest, GameServerAddressSettingWinsAndEmptyUsesTheServersAddress) 
     StartPrelogin("platform-user-7");
     ASSERT_TRUE(RunUntilConnectedOrStopped());
     EXPECT_EQ(account->ServerUrl, gameAddress);
-    EXPECT_TRUE(gamePeer.WaitForConnections(1, std::chrono::seconds(30)));
+    // The peer counts a connection on its own thread, maybe a little later.
+    EXPECT_TRUE(gamePeer.WaitForConnections(1));
     EXPECT_EQ(gamePeer.connections(), 1);
 
     Network::Instance()->Disconnect();
@@ -254,7 +258,7 @@ TEST_F(PreloginTest, GameServerAddressSettingWinsAndEmptyUsesTheServersAddress) 
     StartPrelogin("platform-user-7");
     ASSERT_TRUE(RunUntilConnectedOrStopped());
     EXPECT_EQ(account->ServerUrl, gameAddress);
-    EXPECT_TRUE(gamePeer.WaitForConnections(2, std::chrono::seconds(30)));
+    EXPECT_TRUE(gamePeer.WaitForConnections(2));
     EXPECT_EQ(gamePeer.connections(), 2);
 }
 

@@ -266,7 +266,7 @@ TEST(Protocols, ParametersThatDoNotFitFailTheDecoding) {
     };
     for (const auto& [params, part] : nested) {
         const std::string error =
-            DecodeError([&] { Decoded<ExtendLootStatusUpdateProtocol>("sExtendLootStatusUpdate", params.c_str()); });
+            DecodeError([&params = params] { Decoded<ExtendLootStatusUpdateProtocol>("sExtendLootStatusUpdate", params.c_str()); });
         EXPECT_NE(error.find(part), std::string::npos) << error;
     }
     EXPECT_NE(DecodeError([] { Decoded<ExcavateProtocol>("sExcavate", R"({"relicResult":[1,"2"]})"); })
@@ -318,7 +318,8 @@ TEST(ProtocolRegister, RegistersTheRepliesInTheirOrderWithTheirClasses) {
         Reader reader;
         Load(reader, id, "{}");
         std::unique_ptr<BaseProtocol> message = factory(reader);
-        classes.push_back(typeid(*message).name());
+        const BaseProtocol& decoded = *message;
+        classes.push_back(typeid(decoded).name());
     });
     const std::vector<std::string> expected{
         "sCreateAccount", "sExcavate",     "sExistUser",       "sExpUpdate",         "sExtendImmediately",
