@@ -66,6 +66,7 @@ inline json ButtonNode(const std::string& name, float x, float y) {
 inline json Window(const std::string& name, const std::string& cls, const std::string& uiType, json children,
                    std::vector<std::string> objectList, json extra = json::object()) {
     json values = {{"m_UIType", uiType}, {"m_objectList", objectList}};
+    if (children.is_object()) children = json::array({std::move(children)});  // clang: {one} is that one
     if (!children.is_array()) children = json::array();
     for (auto& [k, v] : extra.items()) values[k] = v;
     return Node(name, {Stretch(), C(cls, values)}, std::move(children));
