@@ -53,6 +53,9 @@ inline json C(const std::string& type, json values = json::object()) {
     return {{"type", type}, {"values", std::move(values)}};
 }
 inline json Node(const std::string& name, json components, json children = json::array()) {
+    // clang reads a braced list of one json as that json, not as a list of it.
+    if (components.is_object()) components = json::array({std::move(components)});
+    if (children.is_object()) children = json::array({std::move(children)});
     return {{"name", name}, {"components", std::move(components)}, {"children", std::move(children)}};
 }
 // A button of 200×100 at (x, y) with a label.
@@ -63,6 +66,7 @@ inline json ButtonNode(const std::string& name, float x, float y) {
 inline json Window(const std::string& name, const std::string& cls, const std::string& uiType, json children,
                    std::vector<std::string> objectList, json extra = json::object()) {
     json values = {{"m_UIType", uiType}, {"m_objectList", objectList}};
+    if (children.is_object()) children = json::array({std::move(children)});  // clang: {one} is that one
     if (!children.is_array()) children = json::array();
     for (auto& [k, v] : extra.items()) values[k] = v;
     return Node(name, {Stretch(), C(cls, values)}, std::move(children));

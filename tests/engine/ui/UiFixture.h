@@ -30,6 +30,9 @@ inline json C(const std::string& type, json values = json::object()) {
     return {{"type", type}, {"values", std::move(values)}};
 }
 inline json Node(const std::string& name, json components, json children = json::array()) {
+    // clang reads a braced list of one json as that json, not as a list of it.
+    if (components.is_object()) components = json::array({std::move(components)});
+    if (children.is_object()) children = json::array({std::move(children)});
     return {{"name", name}, {"components", std::move(components)}, {"children", std::move(children)}};
 }
 // A root canvas with scaler and raycaster.
