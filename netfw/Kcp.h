@@ -76,7 +76,7 @@ private:
     uint32_t m_current = 0, m_interval = 100, m_tsFlush = 100;
     bool m_updated = false;
     uint32_t m_tsProbe = 0, m_probeWait = 0;
-    uint32_t m_deadLink = 20, m_incr = 0;
+    uint32_t m_incr = 0;
     int m_noDelay = 0;
     int m_fastResend = 0;
     int m_fastLimit = 5;

@@ -33,19 +33,23 @@ public:
 
     template <class T>
     static T* LoadEventCreater() {
-        for (const auto& c : s_creates)
-            if (typeid(*c) == typeid(T)) throw std::runtime_error(ClassNameOf<T>() + " Creater has Exits!");
+        for (const auto& c : s_creates) {
+            const auto& creator = *c;
+            if (typeid(creator) == typeid(T)) throw std::runtime_error(ClassNameOf<T>() + " Creater has Exits!");
+        }
         auto c = std::make_shared<T>();
         s_creates.push_back(c);
         return c.get();
     }
     template <class T>
     static void UnLoadEventCreater() {
-        for (auto it = s_creates.begin(); it != s_creates.end(); ++it)
-            if (typeid(**it) == typeid(T)) {
+        for (auto it = s_creates.begin(); it != s_creates.end(); ++it) {
+            const auto& creator = **it;
+            if (typeid(creator) == typeid(T)) {
                 s_creates.erase(it);
                 return;
             }
+        }
     }
     static void DispatchInputOperationEvent(IInputEventBase& e, const std::string& dispatcherName);
 
