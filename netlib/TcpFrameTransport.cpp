@@ -1,5 +1,6 @@
 #include "netlib/TcpFrameTransport.h"
 
+#include <atomic>
 #include <utility>
 
 #include <boost/asio.hpp>
@@ -40,7 +41,8 @@ public:
         std::deque<std::vector<uint8_t>> writeQueue;
         bool writing = false;
         bool open = false;
-        bool closed = false;
+        // Written on the package thread, read by senders on other threads.
+        std::atomic<bool> closed{false};
         std::string remote;
     };
 
