@@ -82,16 +82,17 @@ TEST_F(KeychainTest, SetGetDelete) {
 }
 
 TEST_F(KeychainTest, PasswordAndSaltAreMadePerInstallAndKeptInTheProtectedStore) {
-    Keychain::SetValue("k", "v");
+    const std::string value = "keychain plain value";
+    Keychain::SetValue("k", value);
     const std::string pw = engine::ProtectedStore::GetString(Keychain::c_passwordKey);
     const std::string salt = engine::ProtectedStore::GetString(Keychain::c_saltKey);
     EXPECT_EQ(pw.size(), 32u);
     EXPECT_EQ(salt.size(), 20u);
     // The file is not the value in the clear, and reads back after a restart.
-    EXPECT_EQ(engine::ReadWholeFile(Keychain::GetPath("k"))->find('v'), std::string::npos);
+    EXPECT_EQ(engine::ReadWholeFile(Keychain::GetPath("k"))->find(value), std::string::npos);
     Keychain::ResetForTests();
     engine::ProtectedStore::Reload();
-    EXPECT_EQ(Keychain::GetValue("k"), "v");
+    EXPECT_EQ(Keychain::GetValue("k"), value);
 
     // Another install draws other settings, so the same file does not read.
     std::string file = *engine::ReadWholeFile(Keychain::GetPath("k"));
