@@ -79,7 +79,26 @@ PlaySession::PlaySession(std::ostream& out, std::ostream& err, bool realTime)
     m_next = m_last;
 }
 
-std::string PlaySession::Busy() {
+void PlaySession::WatchConnection() {
+    auto* net = engine::GameObject::FindObjectOfType<Network>();
+    engine::WebSocketClient* ws = net ? net->Connection() : nullptr;
+    if (!ws) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (ws != m_connection) {
+        m_connection = ws;
+        m_sent = m_received = 0;
+    }
+    if (const auto sent = ws->MessagesSent(); sent != m_sent) {
+        m_sent = sent;
+        m_lastSend = now;
+    }
+    if (const auto received = ws->MessagesReceived(); received != m_received) {
+        m_received = received;
+        m_lastReceive = now;
+    }
+}
+
+std::string PlaySession::Busy() const {
     if (!engine::EventSystem::IsEnabled()) return "pointer input is switched off";
     if (CameraFade::IsFading()) return "the camera is fading";
     if (UIAnimManager* anim = UIManager::s_UIAnimManager.get())
@@ -94,6 +113,8 @@ std::string PlaySession::Busy() {
         if (auto* ws = net->Connection(); ws && ws->State() == engine::WebSocketState::Connecting)
             return "the game-server connection is opening";
     }
+    if (m_lastSend > m_lastReceive && std::chrono::steady_clock::now() - m_lastSend < c_replyGrace)
+        return "a game-server reply is awaited";
     if (auto* account = engine::GameObject::FindObjectOfType<PlayerAccountStorage>();
         account && !account->AwaitedStep().empty())
         return "the login awaits the " + account->AwaitedStep();
@@ -116,18 +137,19 @@ void PlaySession::Frame(bool waitingOnIo) {
     }
     engine::Engine::RunFrame(delta);
     ++m_frames;
+    WatchConnection();
 }
 
 bool PlaySession::Settle() {
     const auto end = std::chrono::steady_clock::now() + c_settleBound;
     int quiet = 0;
-    std::string busy;
+    std::string busy = Busy();
     while (quiet < c_quietFrames && !engine::Application::QuitRequested()) {
         if (std::chrono::steady_clock::now() > end) {
             m_err << "museum: still busy after " << c_settleBound.count() << " s: " << busy << '\n';
             return false;
         }
-        Frame(ioUnderWay());
+        Frame(!busy.empty());
         busy = Busy();
         quiet = busy.empty() ? quiet + 1 : 0;
     }

@@ -20,6 +20,7 @@
 // the I/O threads run) or in real time at 60 frames a second. Main thread.
 
 #include <chrono>
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -32,6 +33,9 @@ public:
     // Quiet frames in a row that end a settle.
     static constexpr int c_quietFrames = 20;
     static constexpr std::chrono::seconds c_settleBound{30};
+    // After a game-server request with nothing received since, the game
+    // counts as busy this long (requests without a reply end the wait).
+    static constexpr std::chrono::milliseconds c_replyGrace{150};
 
     // `out` takes the screens and the echo of script lines; `err` the failures.
     PlaySession(std::ostream& out, std::ostream& err, bool realTime = false);
@@ -50,9 +54,10 @@ public:
     void Wait(double seconds);
     // Why the game is not quiet ("" when it is): pointer input switched off
     // (a fade or a notice), a camera fade, a window animating, the loading
-    // window open, HTTP requests or a game-server connection under way,
-    // received frames not yet handled, or a login step awaited.
-    static std::string Busy();
+    // window open, HTTP requests or a game-server connection under way, a
+    // game-server request just sent with nothing received since, received
+    // frames not yet handled, or a login step awaited.
+    std::string Busy() const;
 
     long Frames() const { return m_frames; }
     // The last failure's text.
@@ -63,6 +68,7 @@ private:
     Outcome Drag(std::string_view args, bool scroll);
     Outcome Fail(std::string text);
     void Frame(bool waitingOnIo);
+    void WatchConnection();
 
     std::ostream& m_out;
     std::ostream& m_err;
@@ -71,4 +77,9 @@ private:
     int m_line = 0;
     std::string m_lastError;
     std::chrono::steady_clock::time_point m_last, m_next;
+    // The game-server connection's message counts at the last frame, and
+    // when each last moved.
+    const void* m_connection = nullptr;
+    std::uint64_t m_sent = 0, m_received = 0;
+    std::chrono::steady_clock::time_point m_lastSend, m_lastReceive;
 };
