@@ -1,6 +1,7 @@
 #include "client/ScreenText.h"
 
 #include "app/ApplicationStatusManager.h"
+#include "app/ClassName.h"
 #include "engine/Object.h"
 #include "engine/ui/UITextTree.h"
 #include "ui/UIManager.h"
@@ -79,8 +80,15 @@ std::vector<std::string> ScreenText::OpenWindowNames() {
     return names;
 }
 
+std::string ScreenText::StatusName() {
+    if (ApplicationStatusManager::s_currentAppStatusName) return *ApplicationStatusManager::s_currentAppStatusName;
+    // The developer modes' first entry makes a status current without naming it.
+    if (IApplicationStatus* status = ApplicationStatusManager::s_currentAppStatus) return ClassNameOf(typeid(*status));
+    return "(none)";
+}
+
 std::string ScreenText::Print() {
-    std::string out = "status: " + ApplicationStatusManager::s_currentAppStatusName.value_or("(none)") + "\n";
+    std::string out = "status: " + StatusName() + "\n";
     for (UIWindowBase* w : OpenWindows()) out += printTree(w->transform());
     return out;
 }

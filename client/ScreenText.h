@@ -27,6 +27,8 @@ public:
     static std::vector<UIWindowBase*> OpenWindows();
     // Their names, in the same order.
     static std::vector<std::string> OpenWindowNames();
+    // The current status's name ("(none)" before the first).
+    static std::string StatusName();
     // The status line and the tree of every open window.
     static std::string Print();
     // The tree of one window ("" when it is not open).
