@@ -1,13 +1,13 @@
 #pragma once
-// The small relic icon: the relic's sprite and its rarity colour.
-// Children: "Image_Relic", "Image_Rare". Main thread only.
+// The small relic picture inside the relic card and the reveal card: the
+// relic's sprite on its rarity colour. Children "Image_Relic", "Image_Rare".
+// Main thread only.
 
+#include "game/RelicData.h"
 #include "ui/UIBase.h"
-
-class RelicData;
 
 class RelicIcon : public UIBase {
 public:
-    // A relic without a table row changes nothing.
-    void Refresh(RelicData& relic);
+    // Sprite and colour of the relic's gem_info row; without a row nothing changes.
+    void Refresh(RelicData relic);
 };

@@ -1,19 +1,18 @@
 #include "game/screens/SceneHelper.h"
 
 #include <nlohmann/json.hpp>
-#include <stdexcept>
 
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
+#include "engine/ui/UIValues.h"
 #include "game/screens/ExcavateLootDisplay.h"
 
 MUSEUM_REGISTER_TYPE(SceneHelper, engine::Behaviour);
 
 void SceneHelper::LoadEditorValues(const nlohmann::json& values) {
-    auto it = values.find("m_ExcavateLootDisplay");
-    if (it == values.end()) return;
-    if (!it->is_string()) throw std::runtime_error("m_ExcavateLootDisplay must be a child path");
-    m_displayPath = it->get<std::string>();
+    if (!values.is_object()) return;
+    if (auto it = values.find("m_ExcavateLootDisplay"); it != values.end() && it->is_string())
+        m_displayPath = it->get<std::string>();
 }
 
 void SceneHelper::Awake() {
@@ -25,9 +24,9 @@ void SceneHelper::Awake() {
     m_Instace = this;
     engine::GameObject::DontDestroyOnLoad(gameObject());
     if (!m_displayPath.empty()) {
-        engine::Transform* t = transform()->Find(m_displayPath);
-        m_ExcavateLootDisplay = t ? t->GetComponent<ExcavateLootDisplay>() : nullptr;
-        if (!m_ExcavateLootDisplay) engine::Debug::LogWarning("SceneHelper: no loot display at " + m_displayPath);
+        if (engine::Transform* t = engine::ResolvePath(transform(), m_displayPath))
+            m_ExcavateLootDisplay = t->gameObject()->GetComponent<ExcavateLootDisplay>();
+        if (!m_ExcavateLootDisplay) engine::Debug::LogError("SceneHelper: no loot display at " + m_displayPath);
     }
 }
 

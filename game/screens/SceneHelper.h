@@ -1,14 +1,12 @@
 #pragma once
-// Holds the 3D display of a ten-relic excavation and shows or hides it. A
-// component on a scene object that survives scene loads; a second instance
-// destroys its own object. Main thread only.
+// Holds the 3D loot display of a ten-relic excavation and shows or hides
+// it. A component on a scene object that survives scene loads; the first
+// instance is the singleton, a later one destroys its own object.
 //
-// Template values: "m_ExcavateLootDisplay": the path (from this object) of
-// the object carrying the ExcavateLootDisplay.
+// Template values: "m_ExcavateLootDisplay" (path from this object to the
+// display's object). Main thread only.
 
 #include <string>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "engine/Object.h"
 
@@ -16,20 +14,20 @@ class ExcavateLootDisplay;
 
 class SceneHelper : public engine::Behaviour {
 public:
-    static inline engine::Ref<SceneHelper> m_Instace;
     engine::Ref<ExcavateLootDisplay> m_ExcavateLootDisplay;
 
-    // The instance, or null when no scene holds one.
+    // The singleton, or null when no scene holds one.
     static SceneHelper* Instance() { return m_Instace.get(); }
 
     // Refreshes the display's page, then shows it.
     void ShowExcavateLootDisplaySence();
     void HideExcavateLootDisplaySence();
 
-    void LoadEditorValues(const nlohmann::json& values) override;
     void Awake() override;
     void Start() override;
+    void LoadEditorValues(const nlohmann::json& values) override;
 
 private:
+    static inline engine::Ref<SceneHelper> m_Instace;
     std::string m_displayPath;
 };
