@@ -51,6 +51,9 @@ std::string widgetNote(const engine::UITextNode& n) {
         note += " " + v;
     }
     if (!n.interactable) note += ", not interactable";
+    if (n.kind == Kind::Button || n.kind == Kind::Toggle || n.kind == Kind::InputField || n.kind == Kind::Tap)
+        if (engine::UITapProbe::Result::Covered == engine::UITextTree::ProbeTap(n.transform).result)
+            note += ", covered";
     if (!n.sprite.empty()) note += ", sprite " + n.sprite;
     return "  [" + note + ": " + n.path + "]";
 }

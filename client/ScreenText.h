@@ -8,6 +8,9 @@
 //     Button_Excavate_Single  [button: RuinsWindow/Button_Excavate_Single]
 //       Text_Price "100"
 //
+// A widget that something else covers (a finger there reaches that) is
+// marked ", covered".
+//
 // A window is an active object with a window component below the UI root;
 // paths start with the window's name (see engine/ui/UITextTree.h). Main
 // thread only.

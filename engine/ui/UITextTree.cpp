@@ -98,6 +98,7 @@ bool collect(Transform* t, const std::string& parentPath, int depth, const DrawM
     n.name = UITextTree::NameOf(t);
     n.path = parentPath.empty() ? n.name : parentPath + "/" + n.name;
     n.depth = depth;
+    n.transform = t;
     if (widgetVisible(go, drawn)) {
         fillWidget(go, n);
         if (auto* text = enabledComponent<Text>(go)) {

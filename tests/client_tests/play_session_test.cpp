@@ -118,6 +118,10 @@ TEST_F(Play, TapsGoThroughTheRaycastAndWhatCoversAButtonTakesThePointer) {
 
     EXPECT_EQ(m_session.Execute("tap PlayCountWindow/Button_Cover"), PlaySession::Outcome::Ok);
     EXPECT_EQ(ScreenText::OpenWindowNames(), (std::vector<std::string>{"PlayCountWindow", "PlayPopup"}));
+    EXPECT_NE(ScreenText::PrintWindow("PlayCountWindow")
+                  .find("Button_Count  [button, covered, sprite btn: PlayCountWindow/Button_Count]\n"),
+              std::string::npos)
+        << ScreenText::PrintWindow("PlayCountWindow");
     EXPECT_EQ(m_session.Execute("tap PlayCountWindow/Button_Count"), PlaySession::Outcome::Failed);
     EXPECT_EQ(m_session.LastError(), "tap PlayCountWindow/Button_Count: covered: UIManager/Canvas/PopUp/PlayPopup/Mask");
     EXPECT_EQ(m_window->m_count, 2);
