@@ -35,7 +35,8 @@ TEST_F(DevelopReplayManagerTest, QuickLaunchStartsRecordModeAtOnce) {
     EXPECT_EQ(launches, 1);
     EXPECT_FALSE(DevelopReplayManager::s_isReplay);
     EXPECT_TRUE(engine::Debug::LogEnabled());
-    EXPECT_EQ(DevelopReplayManager::phonePath, "/storage/emulated/0/" + engine::Application::productName + "/");
+    EXPECT_EQ(DevelopReplayManager::phonePath,
+              engine::Application::sharedStoragePath() + "/" + engine::Application::productName + "/");
 
     engine::Engine::RunFrames(3, 0.1f);
     EXPECT_FALSE(MenuShown());
