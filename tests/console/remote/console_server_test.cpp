@@ -504,6 +504,7 @@ TEST_F(RemoteConsoleTest, FlowRedirectsTakeHttpAddressesOnlyAndAreLogged) {
         {"SetServerTestMode", {{"isTestMode", "true"}, {"testNetAreaURL", "\"http://a b\""}}, -1},
         {"SetHotUpdateTestPath", {{"testPath", "\"javascript:alert(1)\""}}, -1},
         {"SetHotUpdateTestPath", {{"testPath", "\"HTTPS://cdn.test/hot/\""}}, 0},
+        {"SetDeviceLoginCountryCode", {{"countryCode", "\"US\""}}, 0},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         c->Call(panel, cases[i].method, cases[i].args);
@@ -516,6 +517,7 @@ TEST_F(RemoteConsoleTest, FlowRedirectsTakeHttpAddressesOnlyAndAreLogged) {
     EXPECT_EQ(engine::PlayerPrefs::GetInt("GamePrepareFlow_UseTestMode", 0), 1);
     EXPECT_EQ(engine::PlayerPrefs::GetString("GamePrepareFlow_TestDownloadRegionURL"), "http://127.0.0.1:9/regions");
     EXPECT_EQ(engine::PlayerPrefs::GetString("SelectHotUpdateTestPath"), "HTTPS://cdn.test/hot/");
+    EXPECT_EQ(engine::PlayerPrefs::GetString("country_Code"), "US");
     // Each change is in the log the client receives.
     auto logged = [&](const std::string& text) {
         for (const auto& l : c->Logs())
