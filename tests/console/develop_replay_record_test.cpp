@@ -10,6 +10,7 @@
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GUI.h"
+#include "engine/Input.h"
 #include "engine/Time.h"
 #include "engine/ui/PointerEvents.h"
 #include "ui/IInputProxyBase.h"
@@ -278,4 +279,31 @@ TEST_F(RecordReplayTest, ScreenshotGoesToItsFolder) {
     EXPECT_EQ(path.substr(path.size() - 4), ".jpg");
     ASSERT_TRUE(DevelopReplayManager::SaveScreenShot(path));
     EXPECT_GT(fs::file_size(path), 0u);
+}
+
+TEST_F(RecordReplayTest, HotKeysWorkOnlyInTheEditor) {
+    DevelopReplayManager::Init(true);
+    auto tap = [](const char* key) {
+        engine::Input::InjectKey(key, true);
+        engine::Engine::RunFrame(0.25f);
+        engine::Input::InjectKey(key, false);
+        engine::Engine::RunFrame(0.25f);
+    };
+    tap("f3");
+    EXPECT_EQ(engine::Time::timeScale, 1);  // a player build has no hot keys
+
+    const auto platform = engine::Application::platform;
+    engine::Application::platform = engine::RuntimePlatform::LinuxEditor;
+    testsupport::LogCapture log;
+    tap("f3");
+    EXPECT_EQ(engine::Time::timeScale, 0);
+    tap("f4");
+    EXPECT_EQ(engine::Time::timeScale, 2);
+    tap("f5");
+    EXPECT_EQ(engine::Time::timeScale, 1);
+    tap("f2");
+    EXPECT_FALSE(DevelopReplayManager::s_isProfile);
+    tap("f10");
+    EXPECT_TRUE(log.Contains("已保存 屏幕截图 " + engine::Application::persistentDataPath() + "/ScreenShot/ScreenShot_"));
+    engine::Application::platform = platform;
 }
