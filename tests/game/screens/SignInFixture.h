@@ -24,6 +24,7 @@
 #include "game/screens/LoginWindow.h"
 #include "game/screens/TipsHelper.h"
 #include "support/PumpFrames.h"
+#include "support/peers/GameServerRules.h"
 #include "support/peers/LocalServers.h"
 
 namespace screenstest {
@@ -59,6 +60,7 @@ protected:
 
     void StartServers(std::vector<peers::GamePlayer> players = {}, std::vector<peers::AccountSeed> seeds = {}) {
         peers::GameServerOptions options;
+        options.rules = peers::LoadGameRules(testsupport::SourcePath("res/Tables"));
         options.players = std::move(players);
         peers::AccountServerOptions accountOptions;
         accountOptions.accounts = std::move(seeds);
