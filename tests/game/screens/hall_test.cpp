@@ -21,6 +21,7 @@
 #include "game/GameConfigs.h"
 #include "game/MailStorage.h"
 #include "game/Network.h"
+#include "game/Protocols.h"
 #include "game/PlayerAccountStorage.h"
 #include "game/PlayerStorage.h"
 #include "game/ProtocolRegister.h"
@@ -354,4 +355,76 @@ TEST_F(HallTest, PillarsBeyondTheSlotsOrOutsideTheLevelTableAreLeftOut) {
     // No pillars: every slot hidden and the content 2260 high.
     player->m_LevelList.clear();
     player->m_LevelList.shrink_to_fit();
+}
+
+// Level 1 earns 2400 a day: 35 s give 84000 / 86400 of a coin, 36 s one coin.
+// Either button collects: the close button is tapped here.
+class SettleThresholdTest : public HallTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(SettleThresholdTest, EitherButtonSendsOnlyOnceAWholeCoinHasAccrued) {
+    const uint32_t elapsed = GetParam();
+    peers::GamePlayer p = Returning();
+    p.role.LastSettleTimestamp = kNow - elapsed;
+    SignIn(p);
+    ASSERT_NE(TapAt(hall, "Button_Settle"), nullptr);
+    auto* settle = UIManager::GetUI<SettleAfkWindow>();
+    ASSERT_NE(settle, nullptr);
+    ASSERT_NE(TapAt(settle, "Button_Close"), nullptr);
+    Frames(30);
+    EXPECT_EQ(UIManager::GetUI<SettleAfkWindow>(), nullptr);
+    // A marker request behind it: the socket keeps the order.
+    GMCommandProtocol marker;
+    marker.command = "marker";
+    Network::Instance()->Send(marker);
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const auto& t : servers->game.RequestTexts())
+            if (t == "cGMCommand marker") return true;
+        return false;
+    }));
+    bool settled = false;
+    for (const auto& t : servers->game.RequestTexts()) settled = settled || t.rfind("cSettleAFK", 0) == 0;
+    EXPECT_EQ(settled, elapsed >= 36u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seconds, SettleThresholdTest, ::testing::Values(35u, 36u));
+
+TEST_F(HallTest, TabsEnterTheirStatuses) {
+    SignIn(Returning());
+    auto* bottom = UIManager::GetUI<MajorBottomWindow>();
+    ASSERT_NE(bottom, nullptr);
+    ASSERT_NE(TapAt(bottom, "Toggle_Ruin"), nullptr);
+    Frames(2);
+    EXPECT_EQ(ApplicationStatusManager::s_currentAppStatusName.value_or(""), "RuinsStatus");
+    EXPECT_TRUE(bottom->GetToggle("Toggle_Ruin")->isOn());
+    EXPECT_FALSE(bottom->GetToggle("Toggle_Hall")->isOn());
+    // The task list asks the bar to show the ruins: already there, nothing changes.
+    EventHelper::Emit("trigger_toggle_tap", 2);
+    EXPECT_EQ(ApplicationStatusManager::s_currentAppStatusName.value_or(""), "RuinsStatus");
+    EventHelper::Emit("trigger_toggle_tap", 0);
+    Frames(2);
+    EXPECT_EQ(ApplicationStatusManager::s_currentAppStatusName.value_or(""), "GameStatus");
+    EXPECT_TRUE(bottom->GetToggle("Toggle_Hall")->isOn());
+}
+
+TEST_F(HallTest, MailButtonBlinksUntilTheMailWindowOpens) {
+    SignIn(Returning());
+    engine::Image* info = hall->GetImage("Button_Info");
+    EXPECT_FLOAT_EQ(info->color().a, 1);
+    EventHelper::Emit("get_new_mails");
+    Frames(75, 0.02f);  // 1.5 s: faded out
+    EXPECT_LT(info->color().a, 0.05f);
+    Frames(75, 0.02f);  // and back in
+    EXPECT_GT(info->color().a, 0.95f);
+    Frames(30, 0.02f);
+    ASSERT_NE(TapAt(hall, "Button_Info"), nullptr);
+    EXPECT_NE(UIManager::GetUI("MailWindow"), nullptr);
+    EXPECT_EQ(info->color(), engine::Color::white());
+    Frames(30, 0.02f);
+    EXPECT_EQ(info->color(), engine::Color::white());  // the blink is paused
+    // New mail again: the same tween starts over.
+    const AnimHandle tween = hall->m_FadeTween;
+    EventHelper::Emit("get_new_mails");
+    EXPECT_EQ(hall->m_FadeTween, tween);
+    Frames(30, 0.02f);
+    EXPECT_LT(info->color().a, 1);
 }
