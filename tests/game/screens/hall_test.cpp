@@ -31,6 +31,7 @@
 #include "game/screens/MajorBottomWindow.h"
 #include "game/screens/MajorGameWindow.h"
 #include "game/screens/MajorTopWindow.h"
+#include "game/screens/NumTipsWindow.h"
 #include "game/screens/SettingWindow.h"
 #include "game/screens/SettleAfkWindow.h"
 #include "game/screens/TipsHelper.h"
@@ -162,8 +163,15 @@ TEST_F(HallTest, BarsShowThePlayerAndFollowPushes) {
     player->FameTipsQueue.push(5);
     player->FameTipsQueue.push(-3);
     EventHelper::Emit("update_exp");
+    auto* tip = dynamic_cast<NumTipsWindow*>(UIManager::GetUI("NumTipsWindow"));
+    ASSERT_NE(tip, nullptr);
+    ASSERT_NE(tip->m_TipText.get(), nullptr);
+    EXPECT_EQ(tip->m_TipText->text(), "+5");
     EventHelper::Emit("update_exp");
-    ASSERT_GE(TipsHelper::Instance()->Notices().size(), 0u);
+    std::vector<std::string> tips;
+    for (const auto& w : UIManager::s_UIs["NumTipsWindow"])
+        if (auto* t = dynamic_cast<NumTipsWindow*>(w.get())) tips.push_back(t->m_TipText->text());
+    EXPECT_EQ(tips, (std::vector<std::string>{"+5", "-3"}));
     EXPECT_EQ(TextOf(top, "Text_Fame_Exp"), std::to_string(player->Exp()));
     EXPECT_TRUE(player->FameTipsQueue.empty());
     top->SetText("Text_Fame_Exp", "kept");
@@ -427,4 +435,19 @@ TEST_F(HallTest, MailButtonBlinksUntilTheMailWindowOpens) {
     EXPECT_EQ(hall->m_FadeTween, tween);
     Frames(30, 0.02f);
     EXPECT_LT(info->color().a, 1);
+}
+
+TEST_F(HallTest, SettlementCountsToTwelveHoursAndOffersTheFirstGoldDuringTheGuide) {
+    peers::GamePlayer p = Returning();
+    p.role.LastSettleTimestamp = kNow - 50000;
+    p.role.Guide = 10;  // the guide has not passed its settlement step
+    SignIn(p);
+    ASSERT_NE(TapAt(hall, "Button_Settle"), nullptr);
+    auto* settle = UIManager::GetUI<SettleAfkWindow>();
+    ASSERT_NE(settle, nullptr);
+    EXPECT_EQ(TextOf(settle, "Text_Tick"), "12:00:00");
+    EXPECT_EQ(TextOf(settle, "Text_Afk_Income"), std::to_string(CommonDefinde::FisrtDungeonGold()));
+    Frames(12, 0.25f);
+    EXPECT_EQ(TextOf(settle, "Text_Tick"), "12:00:00");
+    EXPECT_EQ(settle->m_SettleAfkSpan, 43200);
 }
