@@ -21,7 +21,7 @@ public:
     // Sets the effects from the last excavation's loot list: slot i from loot
     // entry i. A slot without an entry, or whose relic is not in the table,
     // stays inactive.
-    void RefreshPage();
+    virtual void RefreshPage();
     // Sets the sprite of the object's sprite renderer; with a mask text (an
     // HTML colour, "#RRGGBB[AA]") also a new "Custom/SpriteTransparent"
     // material whose "_Color" is that colour.
