@@ -17,6 +17,9 @@
 #include "app/ResourceHooks.h"
 #include "app/SceneObjectManager.h"
 #include "app/StartupHooks.h"
+#include "app/GlobalEvent.h"
+#include "app/Timer.h"
+#include "assets/CameraFade.h"
 #include "assets/AssetsSetup.h"
 #include "assets/MemoryReleaseHooks.h"
 #include "assets/RecordManager.h"
@@ -40,6 +43,7 @@
 #include "game/StorageHelper.h"
 #include "game/TaskStorage.h"
 #include "game/screens/GuideSyetem.h"
+#include "game/screens/MessageTipsWindow.h"
 #include "game/screens/ScreensSetup.h"
 #include "game/screens/TipsHelper.h"
 #include "support/LogCapture.h"
@@ -119,6 +123,11 @@ protected:
         DataManager::ResetForTests();
         RecordManager::CleanCache();
         ApplicationStatusManager::ResetForTests();
+        GlobalEvent::ResetForTests();
+        Timer::DestroyAllTimer();
+        CameraFade::isFading = false;
+        CameraFade::cacheData.clear();
+        MessageTipsWindow::ResetForTests();
         EventHelper::m_EventMap.clear();
         NetworkHelper::SECRET = {};
         ProtocolRegister::s_Target = nullptr;

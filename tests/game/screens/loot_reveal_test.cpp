@@ -54,6 +54,9 @@ TEST_F(LootRevealTest, ExcavateOneAndRevealItThenBackToTheRuins) {
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(Received("cExcavate"), std::vector<std::string>{"cExcavate 1"});
     EXPECT_EQ(player->Gold(), gold - 100);
+    // The loading window opened with the request and closed with its answer.
+    EXPECT_TRUE(log->Contains("CreateUIWindow LoadingWindow"));
+    EXPECT_EQ(Open("LoadingWindow"), nullptr);
 
     UIWindowBase* viewer = Open("RelicLootViewerWindow");
     ASSERT_NE(viewer, nullptr);
