@@ -7,6 +7,7 @@
 #include "engine/ui/Text.h"
 #include "game/EventHelper.h"
 #include "game/PlayerStorage.h"
+#include "game/screens/GMWindow.h"
 #include "game/screens/ScreenText.h"
 #include "game/screens/TipsHelper.h"
 #include "ui/UIManager.h"
@@ -83,4 +84,4 @@ void MajorTopWindow::OnUpdateFame() {
 
 void MajorTopWindow::OnClickSetting(InputUIOnClickEvent&) { UIManager::OpenUIWindow("SettingWindow"); }
 
-void MajorTopWindow::OnClickGM(InputUIOnClickEvent&) { UIManager::OpenUIWindow("GMWindow"); }
+void MajorTopWindow::OnClickGM(InputUIOnClickEvent&) { GMWindow::Open(); }
