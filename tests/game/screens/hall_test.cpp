@@ -9,6 +9,7 @@
 
 #include "ScreensFixture.h"
 #include "app/ApplicationManager.h"
+#include "app/TextFormat.h"
 #include "engine/Clipboard.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -450,4 +451,46 @@ TEST_F(HallTest, SettlementCountsToTwelveHoursAndOffersTheFirstGoldDuringTheGuid
     Frames(12, 0.25f);
     EXPECT_EQ(TextOf(settle, "Text_Tick"), "12:00:00");
     EXPECT_EQ(settle->m_SettleAfkSpan, 43200);
+}
+
+TEST_F(HallTest, ARunningExtensionIsFinishedAtOnceForGold) {
+    peers::GamePlayer p = Returning();
+    p.role.ExtendFinishTimestamp = kNow + 50;
+    SignIn(p);
+    ASSERT_EQ(hall->m_ExtendSpan, 50);
+    const int64_t gold = player->Gold();
+    ASSERT_NE(TapAt(hall, "Button_Extend"), nullptr);
+    auto* box = UIManager::GetUI("MessageBoxWindow");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(TextOf(box, "Text_Note"),
+              TextFormat::Format(CommonDefinde::LanguageText(903), {std::to_string((50 + 5) / 6)}));
+    ASSERT_NE(TapAt(box, "Button_Confirm"), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return player->ExtendLootStatus() == 1; }));
+    Settle();
+    Frames(2);
+    EXPECT_LT(player->Gold(), gold);
+    EXPECT_EQ(TextOf(hall, "Text_Extend"), "扩建完成");
+    EXPECT_EQ(hall->GetImage("Button_Extend")->sprite(), "toggle_green_fill");
+}
+
+TEST_F(HallTest, TheLastSecondsCostOneGoldAndZeroCostsNothing) {
+    struct Case {
+        int32_t shown;
+        bool dialog;
+    };
+    const Case cases[] = {{0, false}, {1, true}, {6, true}};
+    for (const auto& c : cases) {
+        peers::GamePlayer p = Returning();
+        p.role.ExtendFinishTimestamp = kNow + 40;
+        if (!hall) SignIn(p);
+        hall->m_ExtendSpan = c.shown;
+        ASSERT_NE(TapAt(hall, "Button_Extend"), nullptr);
+        auto* box = UIManager::GetUI("MessageBoxWindow");
+        EXPECT_EQ(box != nullptr, c.dialog) << c.shown;
+        if (box) {
+            EXPECT_EQ(TextOf(box, "Text_Note"), TextFormat::Format(CommonDefinde::LanguageText(903), {"1"}));
+            ASSERT_NE(TapAt(box, "Button_Cancel"), nullptr);
+            Frames(30);
+        }
+    }
 }
