@@ -8,7 +8,6 @@
 #include "game/screens/ExcavateLootDisplay.h"
 
 MUSEUM_REGISTER_TYPE(SceneHelper, engine::Behaviour);
-MUSEUM_REGISTER_TYPE(ExcavateLootDisplay, engine::Behaviour);
 
 void SceneHelper::LoadEditorValues(const nlohmann::json& values) {
     if (!values.is_object()) return;
