@@ -1,5 +1,9 @@
 #pragma once
-// The status that shows ExcavateLootDisplayWindow. Main thread only.
+// The ten-relic display after ten excavations: opens
+// ExcavateLootDisplayWindow.
+// Created by class name by the status machine; the window is opened by name,
+// so a window whose template is missing is logged and the status stays.
+// Main thread only.
 
 #include "app/IApplicationStatus.h"
 

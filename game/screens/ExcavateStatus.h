@@ -1,5 +1,8 @@
 #pragma once
-// The status that shows ExcavateLootWindow. Main thread only.
+// The loot-box screen: opens ExcavateLootWindow. Nothing enters it yet.
+// Created by class name by the status machine; the window is opened by name,
+// so a window whose template is missing is logged and the status stays.
+// Main thread only.
 
 #include "app/IApplicationStatus.h"
 

@@ -1,5 +1,6 @@
 #include "game/screens/HallItem.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/Log.h"
@@ -47,6 +48,7 @@ void HallItem::Refresh() {
 
 void HallItem::ShowHall(const std::vector<RelicData>& relics, const std::vector<int32_t>& pillars, float& height) {
     const int n = std::min(static_cast<int>(pillars.size()), c_PillarSlots);
+    engine::RectTransform::SyncTree(transform());  // local positions from the anchored ones
     engine::RectTransform* last = GetRectTransform(Slot(n - 1));
     const float y = last->localPosition().y;
     const float h = last->rect().height;

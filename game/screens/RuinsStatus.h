@@ -1,5 +1,8 @@
 #pragma once
-// The status that shows RuinsWindow. Main thread only.
+// The ruins tab: opens RuinsWindow.
+// Created by class name by the status machine; the window is opened by name,
+// so a window whose template is missing is logged and the status stays.
+// Main thread only.
 
 #include "app/IApplicationStatus.h"
 
