@@ -179,3 +179,14 @@ TEST_F(StorageRoomTest, RowsListenOnceWhileShownAndLeaveTheBusWhenClosed) {
     }
     EXPECT_EQ(Listeners<int>("relic_promoted"), 0u);
 }
+
+TEST_F(StorageRoomTest, TheShowButtonOpensTheRelicLargeWithItsStars) {
+    ASSERT_NE(TapObject(Child(Card(1, 0), "Button_Show")), nullptr);
+    ASSERT_TRUE(IsOpen("RelicShowWindow"));
+    engine::GameObject* w = UIManager::GetUI("RelicShowWindow")->gameObject();
+    EXPECT_EQ(TextOf(w, "Relic_Loot/Text_Name"), "素面玉璧");
+    for (int k = 0; k < 5; ++k) EXPECT_TRUE(Shown(w, "Relic_Loot/Stars/Image_Star" + std::to_string(k))) << k;
+    Frames(15);  // the enter tween
+    ASSERT_NE(Tap("PopUp/RelicShowWindow/Button_Close"), nullptr);
+    EXPECT_FALSE(IsOpen("RelicShowWindow"));
+}
