@@ -15,10 +15,6 @@
 
 MUSEUM_REGISTER_TYPE(ExcavateLootDisplayWindow, UIWindowBase);
 
-namespace {
-constexpr uint8_t c_tenRelicMode = 6;
-}
-
 void ExcavateLootDisplayWindow::OnOpen() {
     AddOnClickListener("Button_Close",
                        InputEventHandle<InputUIOnClickEvent>::Bind(this, &ExcavateLootDisplayWindow::OnClickButtonClose));
@@ -45,7 +41,7 @@ void ExcavateLootDisplayWindow::ShowPage() {
             record.star = 1;
             record.Init();
             if (record.GetRelicCfg()) {
-                card->Refresh(record, c_tenRelicMode);
+                card->Refresh(record, RelicCardMode::TenRelicDisplay);
                 shown = true;
             } else {
                 engine::Debug::LogWarning("ExcavateLootDisplayWindow: relic " + std::to_string(loot[i]) +

@@ -7,6 +7,7 @@
 #include "engine/ui/Text.h"
 #include "game/EventHelper.h"
 #include "game/PlayerStorage.h"
+#include "game/screens/GMWindow.h"
 #include "game/screens/ScreenText.h"
 #include "game/screens/TipsHelper.h"
 #include "ui/UIManager.h"
@@ -56,7 +57,7 @@ void MajorTopWindow::OnUpdateGold(int64_t) { SetText("Text_Gold", std::to_string
 void MajorTopWindow::OnUpdateLevelAndTitle() {
     PlayerStorage* player = PlayerStorage::Instance();
     // The level text and the hall's name make one format.
-    SetText("Text_Level", ScreenText::Get(c_LvFormat, {std::to_string(player->Level())}) + ScreenText::Get(c_Hall));
+    SetText("Text_Level", ScreenText::Join({c_LvFormat, c_Hall}, {std::to_string(player->Level())}));
     std::string title;
     try {
         title = player->Title();
@@ -83,4 +84,4 @@ void MajorTopWindow::OnUpdateFame() {
 
 void MajorTopWindow::OnClickSetting(InputUIOnClickEvent&) { UIManager::OpenUIWindow("SettingWindow"); }
 
-void MajorTopWindow::OnClickGM(InputUIOnClickEvent&) { UIManager::OpenUIWindow("GMWindow"); }
+void MajorTopWindow::OnClickGM(InputUIOnClickEvent&) { GMWindow::Open(); }

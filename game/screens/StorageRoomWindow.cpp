@@ -36,7 +36,7 @@ void StorageRoomWindow::OnInit() {
     m_StorageRoom->SetItem("RelicItem");
     for (int type = 1; type <= c_TypeCount; ++type) {
         const std::string name = "Toggle_Type" + std::to_string(type);
-        if (!HaveObject(name)) continue;
+        if (!GetHasChildObject(name)) continue;
         GetToggle(name)->onValueChanged.AddListener([this, type](bool on) { OnToggle(type, on); }, this);
     }
 }

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,9 @@
 #include "app/ResourceHooks.h"
 #include "app/SceneObjectManager.h"
 #include "app/StartupHooks.h"
+#include "app/GlobalEvent.h"
+#include "app/Timer.h"
+#include "assets/CameraFade.h"
 #include "assets/AssetsSetup.h"
 #include "assets/MemoryReleaseHooks.h"
 #include "assets/RecordManager.h"
@@ -40,6 +45,7 @@
 #include "game/StorageHelper.h"
 #include "game/TaskStorage.h"
 #include "game/screens/GuideSyetem.h"
+#include "game/screens/MessageTipsWindow.h"
 #include "game/screens/ScreensSetup.h"
 #include "game/screens/TipsHelper.h"
 #include "support/LogCapture.h"
@@ -89,7 +95,7 @@ protected:
         model->AddComponent<TaskStorage>();
         model->AddComponent<MailStorage>();
         account = PlayerAccountStorage::Instance();
-        scene = SceneObjectManager::CreateObject("ExcavateLootDisplay");
+        scene = engine::GameObject::CreateFromDescription(MainSceneObject("SceneHelper"));
         engine::Engine::RunFrame(1.0f / 60);
     }
 
@@ -99,6 +105,16 @@ protected:
         Clean();
         engine::Application::builtinResourcesPath = m_resources;
         engine::Application::isPlaying = m_playing;
+    }
+
+    // The description of one object of the shipped first scene.
+    static nlohmann::json MainSceneObject(const std::string& name) {
+        std::ifstream in(testsupport::SourcePath("res/Scenes/Main.json"));
+        const nlohmann::json scene = nlohmann::json::parse(in);
+        for (const auto& o : scene.at("objects"))
+            if (o.value("name", "") == name) return o;
+        ADD_FAILURE() << "the first scene has no object " << name;
+        return nlohmann::json::object();
     }
 
     static void Clean() {
@@ -119,6 +135,11 @@ protected:
         DataManager::ResetForTests();
         RecordManager::CleanCache();
         ApplicationStatusManager::ResetForTests();
+        GlobalEvent::ResetForTests();
+        Timer::DestroyAllTimer();
+        CameraFade::isFading = false;
+        CameraFade::cacheData.clear();
+        MessageTipsWindow::ResetForTests();
         EventHelper::m_EventMap.clear();
         NetworkHelper::SECRET = {};
         ProtocolRegister::s_Target = nullptr;

@@ -61,9 +61,13 @@ TEST_F(RuinsWindowTest, GoldShortOfTheTenPriceShowsTheNoticeAndSendsNothing) {
     ASSERT_NE(Tap("Normal/RuinsWindow/Button_Excavate_Multiple"), nullptr);
     EXPECT_EQ(NoticeTexts(), std::vector<std::string>{"金币不足"});
     EXPECT_FLOAT_EQ(TipsHelper::Instance()->Notices().back().time, 0.75f);
-    EXPECT_FALSE(log->Contains("LoadingWindow"));
+    EXPECT_EQ(Open("LoadingWindow"), nullptr);
+    EXPECT_TRUE(Received("cExcavate").empty());
 
-    // The price itself is enough for one.
+    // The price itself is enough for one (once the notice has gone and input is back).
+    Frames(60);
+    EXPECT_EQ(Open("MessageTipsWindow"), nullptr);
+    EXPECT_TRUE(engine::EventSystem::IsEnabled());
     ASSERT_NE(Tap("Normal/RuinsWindow/Button_Excavate_Single"), nullptr);
     ASSERT_TRUE(WaitReceived("cExcavate", 1));
     EXPECT_EQ(Received("cExcavate"), std::vector<std::string>{"cExcavate 1"});
