@@ -57,7 +57,7 @@ void MajorTopWindow::OnUpdateGold(int64_t) { SetText("Text_Gold", std::to_string
 void MajorTopWindow::OnUpdateLevelAndTitle() {
     PlayerStorage* player = PlayerStorage::Instance();
     // The level text and the hall's name make one format.
-    SetText("Text_Level", ScreenText::Get(c_LvFormat, {std::to_string(player->Level())}) + ScreenText::Get(c_Hall));
+    SetText("Text_Level", ScreenText::Join({c_LvFormat, c_Hall}, {std::to_string(player->Level())}));
     std::string title;
     try {
         title = player->Title();

@@ -14,3 +14,13 @@ std::string ScreenText::Get(int id, const std::vector<std::string>& args) {
         return std::string();
     }
 }
+
+std::string ScreenText::Join(const std::vector<int>& ids, const std::vector<std::string>& args) {
+    std::string format;
+    try {
+        for (int id : ids) format += CommonDefinde::LanguageText(id);
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string("ScreenText: ") + e.what());
+    }
+    return TextFormat::Format(format, args);
+}

@@ -9,4 +9,6 @@
 class ScreenText {
 public:
     static std::string Get(int id, const std::vector<std::string>& args = {});
+    // The texts of `ids` joined, then filled as one format.
+    static std::string Join(const std::vector<int>& ids, const std::vector<std::string>& args);
 };

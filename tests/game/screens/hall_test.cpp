@@ -9,6 +9,7 @@
 
 #include "ScreensFixture.h"
 #include "app/ApplicationManager.h"
+#include "app/TextFormat.h"
 #include "engine/Clipboard.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -21,6 +22,7 @@
 #include "game/GameConfigs.h"
 #include "game/MailStorage.h"
 #include "game/Network.h"
+#include "game/Protocols.h"
 #include "game/PlayerAccountStorage.h"
 #include "game/PlayerStorage.h"
 #include "game/ProtocolRegister.h"
@@ -30,6 +32,7 @@
 #include "game/screens/MajorBottomWindow.h"
 #include "game/screens/MajorGameWindow.h"
 #include "game/screens/MajorTopWindow.h"
+#include "game/screens/NumTipsWindow.h"
 #include "game/screens/SettingWindow.h"
 #include "game/screens/SettleAfkWindow.h"
 #include "game/screens/TipsHelper.h"
@@ -161,8 +164,15 @@ TEST_F(HallTest, BarsShowThePlayerAndFollowPushes) {
     player->FameTipsQueue.push(5);
     player->FameTipsQueue.push(-3);
     EventHelper::Emit("update_exp");
+    auto* tip = dynamic_cast<NumTipsWindow*>(UIManager::GetUI("NumTipsWindow"));
+    ASSERT_NE(tip, nullptr);
+    ASSERT_NE(tip->m_TipText.get(), nullptr);
+    EXPECT_EQ(tip->m_TipText->text(), "+5");
     EventHelper::Emit("update_exp");
-    ASSERT_GE(TipsHelper::Instance()->Notices().size(), 0u);
+    std::vector<std::string> tips;
+    for (const auto& w : UIManager::s_UIs["NumTipsWindow"])
+        if (auto* t = dynamic_cast<NumTipsWindow*>(w.get())) tips.push_back(t->m_TipText->text());
+    EXPECT_EQ(tips, (std::vector<std::string>{"+5", "-3"}));
     EXPECT_EQ(TextOf(top, "Text_Fame_Exp"), std::to_string(player->Exp()));
     EXPECT_TRUE(player->FameTipsQueue.empty());
     top->SetText("Text_Fame_Exp", "kept");
@@ -354,4 +364,133 @@ TEST_F(HallTest, PillarsBeyondTheSlotsOrOutsideTheLevelTableAreLeftOut) {
     // No pillars: every slot hidden and the content 2260 high.
     player->m_LevelList.clear();
     player->m_LevelList.shrink_to_fit();
+}
+
+// Level 1 earns 2400 a day: 35 s give 84000 / 86400 of a coin, 36 s one coin.
+// Either button collects: the close button is tapped here.
+class SettleThresholdTest : public HallTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(SettleThresholdTest, EitherButtonSendsOnlyOnceAWholeCoinHasAccrued) {
+    const uint32_t elapsed = GetParam();
+    peers::GamePlayer p = Returning();
+    p.role.LastSettleTimestamp = kNow - elapsed;
+    SignIn(p);
+    ASSERT_NE(TapAt(hall, "Button_Settle"), nullptr);
+    auto* settle = UIManager::GetUI<SettleAfkWindow>();
+    ASSERT_NE(settle, nullptr);
+    ASSERT_NE(TapAt(settle, "Button_Close"), nullptr);
+    Frames(30);
+    EXPECT_EQ(UIManager::GetUI<SettleAfkWindow>(), nullptr);
+    // A marker request behind it: the socket keeps the order.
+    GMCommandProtocol marker;
+    marker.command = "marker";
+    Network::Instance()->Send(marker);
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const auto& t : servers->game.RequestTexts())
+            if (t == "cGMCommand marker") return true;
+        return false;
+    }));
+    bool settled = false;
+    for (const auto& t : servers->game.RequestTexts()) settled = settled || t.rfind("cSettleAFK", 0) == 0;
+    EXPECT_EQ(settled, elapsed >= 36u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seconds, SettleThresholdTest, ::testing::Values(35u, 36u));
+
+TEST_F(HallTest, TabsEnterTheirStatuses) {
+    SignIn(Returning());
+    auto* bottom = UIManager::GetUI<MajorBottomWindow>();
+    ASSERT_NE(bottom, nullptr);
+    ASSERT_NE(TapAt(bottom, "Toggle_Ruin"), nullptr);
+    Frames(2);
+    EXPECT_EQ(ApplicationStatusManager::s_currentAppStatusName.value_or(""), "RuinsStatus");
+    EXPECT_TRUE(bottom->GetToggle("Toggle_Ruin")->isOn());
+    EXPECT_FALSE(bottom->GetToggle("Toggle_Hall")->isOn());
+    // The task list asks the bar to show the ruins: already there, nothing changes.
+    EventHelper::Emit("trigger_toggle_tap", 2);
+    EXPECT_EQ(ApplicationStatusManager::s_currentAppStatusName.value_or(""), "RuinsStatus");
+    EventHelper::Emit("trigger_toggle_tap", 0);
+    Frames(2);
+    EXPECT_EQ(ApplicationStatusManager::s_currentAppStatusName.value_or(""), "GameStatus");
+    EXPECT_TRUE(bottom->GetToggle("Toggle_Hall")->isOn());
+}
+
+TEST_F(HallTest, MailButtonBlinksUntilTheMailWindowOpens) {
+    SignIn(Returning());
+    engine::Image* info = hall->GetImage("Button_Info");
+    EXPECT_FLOAT_EQ(info->color().a, 1);
+    EventHelper::Emit("get_new_mails");
+    Frames(75, 0.02f);  // 1.5 s: faded out
+    EXPECT_LT(info->color().a, 0.05f);
+    Frames(75, 0.02f);  // and back in
+    EXPECT_GT(info->color().a, 0.95f);
+    Frames(30, 0.02f);
+    ASSERT_NE(TapAt(hall, "Button_Info"), nullptr);
+    EXPECT_NE(UIManager::GetUI("MailWindow"), nullptr);
+    EXPECT_EQ(info->color(), engine::Color::white());
+    Frames(30, 0.02f);
+    EXPECT_EQ(info->color(), engine::Color::white());  // the blink is paused
+    // New mail again: the same tween starts over.
+    const AnimHandle tween = hall->m_FadeTween;
+    EventHelper::Emit("get_new_mails");
+    EXPECT_EQ(hall->m_FadeTween, tween);
+    Frames(30, 0.02f);
+    EXPECT_LT(info->color().a, 1);
+}
+
+TEST_F(HallTest, SettlementCountsToTwelveHoursAndOffersTheFirstGoldDuringTheGuide) {
+    peers::GamePlayer p = Returning();
+    p.role.LastSettleTimestamp = kNow - 50000;
+    p.role.Guide = 10;  // the guide has not passed its settlement step
+    SignIn(p);
+    ASSERT_NE(TapAt(hall, "Button_Settle"), nullptr);
+    auto* settle = UIManager::GetUI<SettleAfkWindow>();
+    ASSERT_NE(settle, nullptr);
+    EXPECT_EQ(TextOf(settle, "Text_Tick"), "12:00:00");
+    EXPECT_EQ(TextOf(settle, "Text_Afk_Income"), std::to_string(CommonDefinde::FisrtDungeonGold()));
+    Frames(12, 0.25f);
+    EXPECT_EQ(TextOf(settle, "Text_Tick"), "12:00:00");
+    EXPECT_EQ(settle->m_SettleAfkSpan, 43200);
+}
+
+TEST_F(HallTest, ARunningExtensionIsFinishedAtOnceForGold) {
+    peers::GamePlayer p = Returning();
+    p.role.ExtendFinishTimestamp = kNow + 50;
+    SignIn(p);
+    ASSERT_EQ(hall->m_ExtendSpan, 50);
+    const int64_t gold = player->Gold();
+    ASSERT_NE(TapAt(hall, "Button_Extend"), nullptr);
+    auto* box = UIManager::GetUI("MessageBoxWindow");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(TextOf(box, "Text_Note"),
+              TextFormat::Format(CommonDefinde::LanguageText(903), {std::to_string((50 + 5) / 6)}));
+    ASSERT_NE(TapAt(box, "Button_Confirm"), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return player->ExtendLootStatus() == 1; }));
+    Settle();
+    Frames(2);
+    EXPECT_LT(player->Gold(), gold);
+    EXPECT_EQ(TextOf(hall, "Text_Extend"), "扩建完成");
+    EXPECT_EQ(hall->GetImage("Button_Extend")->sprite(), "toggle_green_fill");
+}
+
+TEST_F(HallTest, TheLastSecondsCostOneGoldAndZeroCostsNothing) {
+    struct Case {
+        int32_t shown;
+        bool dialog;
+    };
+    const Case cases[] = {{0, false}, {1, true}, {6, true}};
+    for (const auto& c : cases) {
+        peers::GamePlayer p = Returning();
+        p.role.ExtendFinishTimestamp = kNow + 40;
+        if (!hall) SignIn(p);
+        hall->m_ExtendSpan = c.shown;
+        ASSERT_NE(TapAt(hall, "Button_Extend"), nullptr);
+        auto* box = UIManager::GetUI("MessageBoxWindow");
+        EXPECT_EQ(box != nullptr, c.dialog) << c.shown;
+        if (box) {
+            EXPECT_EQ(TextOf(box, "Text_Note"), TextFormat::Format(CommonDefinde::LanguageText(903), {"1"}));
+            ASSERT_NE(TapAt(box, "Button_Cancel"), nullptr);
+            Frames(30);
+        }
+    }
 }
