@@ -1,6 +1,5 @@
 #include "game/screens/GMInputWindow.h"
 
-#include <any>
 
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
@@ -9,6 +8,7 @@
 #include "game/Protocols.h"
 #include "game/StorageRequest.h"
 #include "game/screens/GMWindow.h"
+#include "game/screens/WindowArgs.h"
 #include "ui/UIManager.h"
 
 MUSEUM_REGISTER_TYPE(GMInputWindow, UIWindowBase);
@@ -36,13 +36,9 @@ void GMInputWindow::OnOpen() {
 void GMInputWindow::OnClose() { RemoveAllListener(); }
 
 void GMInputWindow::OnRefresh(const ObjectArray& args) {
-    if (args.empty()) return;
-    std::string text;
-    if (const auto* s = std::any_cast<std::string>(&args[0]))
-        text = *s;
-    else if (const auto* c = std::any_cast<const char*>(&args[0]))
-        text = *c;
-    if (engine::InputField* field = GetInputField("InputField_Info")) field->SetText(text);
+    const std::optional<std::string> text = windowargs::Text(args, 0);
+    if (!text) return;
+    GetInputField("InputField_Info")->SetText(*text);
 }
 
 void GMInputWindow::OnClickButtonSend(InputUIOnClickEvent&) {

@@ -36,6 +36,13 @@ void RelicPromoteWindow::OnInit() {
 }
 
 void RelicPromoteWindow::OnOpen() {
+    if (m_FadeAnim) {
+        // The last closing faded everything out: shown again at full alpha.
+        AnimSystem::StopAnim(m_FadeAnim);
+        m_FadeAnim = AnimSystem::UIAlpha(gameObject(), 1.0f, 1.0f, 0);
+        AnimSystem::FinishAnim(m_FadeAnim);
+        m_FadeAnim = nullptr;
+    }
     EventHelper::On("promote_response", this, &RelicPromoteWindow::OnPromoteResponse);
     EventHelper::On("refresh_content", this, &RelicPromoteWindow::OnRefreshContent);
     AddOnClickListener("Button_Promote",
@@ -149,6 +156,7 @@ void RelicPromoteWindow::OnClose() {
 }
 
 engine::Routine RelicPromoteWindow::ExitAnim(UIAnimCallBack animComplete, UICallBack callBack, ObjectArray objs) {
-    AnimSystem::UIAlpha(gameObject(), std::nullopt, 0, 0.36f, 0, InterpType::Default, true, false, RepeatType::Once);
+    m_FadeAnim =
+        AnimSystem::UIAlpha(gameObject(), std::nullopt, 0, 0.36f, 0, InterpType::Default, true, false, RepeatType::Once);
     return UIWindowBase::ExitAnim(std::move(animComplete), std::move(callBack), std::move(objs));
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "assets/AnimData.h"
 #include "engine/Object.h"
 #include "game/RelicData.h"
 #include "ui/ReusingScrollRect.h"
@@ -35,4 +36,8 @@ public:
     void OnClickButtonClose(InputUIOnClickEvent& e);
     void OnPromoteResponse(RelicData before, RelicData after);
     void OnRefreshContent(float height);
+
+private:
+    // The exit fade; the next opening puts the alpha back.
+    AnimHandle m_FadeAnim;
 };

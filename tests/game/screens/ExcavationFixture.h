@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -93,7 +95,7 @@ protected:
         model->AddComponent<TaskStorage>();
         model->AddComponent<MailStorage>();
         account = PlayerAccountStorage::Instance();
-        scene = SceneObjectManager::CreateObject("ExcavateLootDisplay");
+        scene = engine::GameObject::CreateFromDescription(MainSceneObject("SceneHelper"));
         engine::Engine::RunFrame(1.0f / 60);
     }
 
@@ -103,6 +105,16 @@ protected:
         Clean();
         engine::Application::builtinResourcesPath = m_resources;
         engine::Application::isPlaying = m_playing;
+    }
+
+    // The description of one object of the shipped first scene.
+    static nlohmann::json MainSceneObject(const std::string& name) {
+        std::ifstream in(testsupport::SourcePath("res/Scenes/Main.json"));
+        const nlohmann::json scene = nlohmann::json::parse(in);
+        for (const auto& o : scene.at("objects"))
+            if (o.value("name", "") == name) return o;
+        ADD_FAILURE() << "the first scene has no object " << name;
+        return nlohmann::json::object();
     }
 
     static void Clean() {

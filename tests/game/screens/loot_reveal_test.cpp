@@ -228,3 +228,25 @@ TEST_F(LootRevealTest, LootBoxLightsOncePerOpeningInTheBestRaritysGlow) {
     Tap("Normal/ExcavateLootWindow/Button_Box");
     EXPECT_TRUE(WaitStatus("RelicLootStatus"));
 }
+
+TEST_F(LootRevealTest, LootBoxFadesInOverAThirdOfASecondAndOutOverHalfASecond) {
+    SignIn();
+    UIWindowBase* box = UIManager::OpenUIWindow("ExcavateLootWindow");
+    ASSERT_NE(box, nullptr);
+    engine::Image* bg = box->transform()->Find("Image_Bg")->GetComponent<engine::Image>();
+    Frames(5, 0.05f);  // 0.25 s
+    EXPECT_EQ(box->windowStatus, UIWindowBase::WindowStatus::OpenAnim);
+    EXPECT_GT(bg->color().a, 0.5f);
+    EXPECT_LT(bg->color().a, 1.0f);
+    Frames(3, 0.05f);  // 0.4 s
+    EXPECT_EQ(box->windowStatus, UIWindowBase::WindowStatus::Open);
+    EXPECT_FLOAT_EQ(bg->color().a, 1.0f);
+
+    UIManager::CloseUIWindow(box, true);
+    Frames(8, 0.05f);  // 0.4 s
+    EXPECT_EQ(box->windowStatus, UIWindowBase::WindowStatus::CloseAnim);
+    EXPECT_LT(bg->color().a, 0.5f);
+    Frames(4, 0.05f);
+    EXPECT_EQ(box->windowStatus, UIWindowBase::WindowStatus::Close);
+    EXPECT_FLOAT_EQ(bg->color().a, 0.0f);
+}

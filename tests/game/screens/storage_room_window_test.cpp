@@ -130,6 +130,15 @@ TEST_F(StorageRoomTest, PromotesARelicFromItsCardThroughTheServer) {
     ASSERT_NE(Tap("PopUp/PromoteSucceedWindow/root/Button_Close"), nullptr);
     EXPECT_FALSE(IsOpen("PromoteSucceedWindow"));
     EXPECT_EQ(Requests(), (std::vector<std::string>{"cPromoteRelic 2101"}));
+
+    // The promotion window faded out on closing; opened again it shows at full alpha.
+    Frames(30);
+    ASSERT_NE(TapObject(Child(Card(0, 0), "Button_Promote")), nullptr);
+    ASSERT_TRUE(IsOpen("RelicPromoteWindow"));
+    EXPECT_EQ(promote->m_RelicId, 4101);
+    Frames(2);
+    EXPECT_FLOAT_EQ(Child(w, "Button_Promote")->GetComponent<engine::Image>()->color().a, 1.0f);
+    EXPECT_FLOAT_EQ(Child(w, "Relic_Source/Image_Dark_Bg")->GetComponent<engine::Image>()->color().a, 1.0f);
 }
 
 TEST_F(StorageRoomTest, FiveStarRelicIsShownAsItIsWithoutPromoteButton) {
