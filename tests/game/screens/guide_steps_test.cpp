@@ -96,8 +96,13 @@ TEST_F(GuideStepsTest, AStartAtAResumeKeyRunsOnToTheLastStepAndEnds) {
         guide->Next();
         EXPECT_EQ(Key(), next);
     }
+    // Step 14 takes the tap that closes the ten-relic display (the bottom
+    // bar of step 15 shows only once it is closed).
+    ASSERT_NE(UIManager::OpenUIWindow("ExcavateLootDisplayWindow"), nullptr);
     Frames(2);
-    Tap("PopUp/GuideWindow/mask");  // step 14 takes a tap
+    Tap("PopUp/GuideWindow/mask");  // the mask is not the step's button
+    EXPECT_EQ(Key(), "14");
+    EXPECT_NE(Tap("Normal/ExcavateLootDisplayWindow/Button_Close"), nullptr);
     Frames(2);
     EXPECT_EQ(Key(), "15");
     guide->Next();
