@@ -62,13 +62,15 @@ std::string whatWasThere(std::string_view path) {
     return "open windows: " + joined(ScreenText::OpenWindowNames());
 }
 
-bool ioUnderWay() {
-    if (engine::HttpClient::InFlight() > 0) return true;
+// Why the game waits on a server ("" when it does not).
+std::string ioUnderWay() {
+    if (engine::HttpClient::InFlight() > 0) return "an HTTP request is under way";
     if (auto* net = engine::GameObject::FindObjectOfType<Network>()) {
-        if (net->ReceivedCount() + net->PendingCount() > 0) return true;
-        if (auto* ws = net->Connection(); ws && ws->State() == engine::WebSocketState::Connecting) return true;
+        if (net->ReceivedCount() + net->PendingCount() > 0) return "game-server frames wait to be handled";
+        if (auto* ws = net->Connection(); ws && ws->State() == engine::WebSocketState::Connecting)
+            return "the game-server connection is opening";
     }
-    return false;
+    return "";
 }
 
 }  // namespace
@@ -107,12 +109,7 @@ std::string PlaySession::Busy() const {
     if (UIWindowBase* loading = UIManager::GetUI("LoadingWindow");
         loading && loading->gameObject()->activeInHierarchy())
         return "the loading window is open";
-    if (engine::HttpClient::InFlight() > 0) return "an HTTP request is under way";
-    if (auto* net = engine::GameObject::FindObjectOfType<Network>()) {
-        if (net->ReceivedCount() + net->PendingCount() > 0) return "game-server frames wait to be handled";
-        if (auto* ws = net->Connection(); ws && ws->State() == engine::WebSocketState::Connecting)
-            return "the game-server connection is opening";
-    }
+    if (std::string io = ioUnderWay(); !io.empty()) return io;
     if (m_lastSend > m_lastReceive && std::chrono::steady_clock::now() - m_lastSend < c_replyGrace)
         return "a game-server reply is awaited";
     if (auto* account = engine::GameObject::FindObjectOfType<PlayerAccountStorage>();
@@ -160,7 +157,7 @@ void PlaySession::Wait(double seconds) {
     double left = seconds;
     while (left > 1e-6 && !engine::Application::QuitRequested()) {
         const auto start = std::chrono::steady_clock::now();
-        Frame(ioUnderWay());
+        Frame(!ioUnderWay().empty());
         left -= m_realTime ? std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
                            : double(c_frameDelta);
     }

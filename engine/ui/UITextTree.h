@@ -35,7 +35,7 @@ struct UITextNode {
     };
     std::string name;   // with "[k]" when siblings share the name
     std::string path;   // from the subtree root, which is its first name
-    Transform* transform = nullptr;
+    Transform* transform = nullptr;  // the object; valid until the scene changes
     int depth = 0;      // 0 for the root
     Kind kind = Kind::Plain;
     std::string text;   // the visible text on this object (empty when none)
