@@ -198,3 +198,11 @@ TEST_F(Play, DragAndScrollMoveAListThroughTheToolkit) {
 }
 
 }  // namespace
+
+TEST_F(Play, InteractivePlayReportsAFailureAndReadsOn) {
+    std::istringstream in("tap PlayCountWindow/Nope\ntap PlayCountWindow/Button_Count\nquit\n");
+    EXPECT_EQ(m_session.Run(in, false), 0);
+    EXPECT_EQ(m_window->m_count, 1);
+    EXPECT_EQ(m_err.str().rfind("museum: line 1: tap PlayCountWindow/Nope: no such object", 0), 0u) << m_err.str();
+    EXPECT_EQ(m_out.str(), "");  // no echo when a person types
+}
