@@ -24,6 +24,7 @@ struct Step {
     std::vector<std::string> windows;   // open, in drawing order (others may be between)
     std::vector<std::string> texts;     // visible
     std::vector<std::string> received;  // the game server's requests during the step, in order
+    bool textsInOrder = false;          // the texts also show in this order
 };
 
 bool InOrder(const std::vector<std::string>& want, const std::vector<std::string>& have) {
@@ -85,6 +86,9 @@ protected:
         for (const auto& t : s.texts)
             EXPECT_NE(std::find(texts.begin(), texts.end(), t), texts.end()) << "no text " << t << "\n"
                                                                             << ScreenText::Print();
+        if (s.textsInOrder) {
+            EXPECT_TRUE(InOrder(s.texts, texts)) << "texts: " << Joined(texts);
+        }
         EXPECT_EQ(received, s.received) << "received: " << Joined(received);
     }
 
@@ -135,7 +139,10 @@ TEST_F(MainRoad, ANewPlayerPlaysFromTheSignInToTheMail) {
          "RelicLootStatus", {"RelicLootViewerWindow", "GuideWindow"}, {"山水图卷", "点击跳过，一次看完全部文物"},
          {"cExcavate 10", "cGuideUpdate 13"}},
         {"skipped at the first card", {"tap RelicLootViewerWindow/Button_Skip"}, "ExcavateLootStatus",
-         {"ExcavateLootDisplayWindow", "GuideWindow"}, {"发掘到的文物都放进了库房。"}, {}},
+         {"ExcavateLootDisplayWindow", "GuideWindow"},
+         {"山水图卷", "墨竹图", "墨竹图", "素面玉璧", "青铜爵", "银簪", "竹雕笔筒", "素面玉璧", "山水图卷", "银簪",
+          "发掘到的文物都放进了库房。"},
+         {}, true},
         {"the display closed", {"tap ExcavateLootDisplayWindow/Button_Close"}, "RuinsStatus",
          {"RuinsWindow", "MajorTopWindow", "MajorBottomWindow", "GuideWindow"}, {"2490", "27", "点击“库房”查看你的收藏"},
          {}},
@@ -146,7 +153,10 @@ TEST_F(MainRoad, ANewPlayerPlaysFromTheSignInToTheMail) {
         {"to the third card", {"tap RelicLootViewerWindow/Button_Next", "tap RelicLootViewerWindow/Button_Next"},
          "RelicLootStatus", {"RelicLootViewerWindow"}, {"犀角雕杯"}, {}},
         {"skip at the third", {"tap RelicLootViewerWindow/Button_Skip"}, "ExcavateLootStatus",
-         {"ExcavateLootDisplayWindow"}, {}, {}},
+         {"ExcavateLootDisplayWindow"},
+         {"青花缠枝莲纹梅瓶", "竹雕笔筒", "犀角雕杯", "青铜爵", "山水图卷", "墨竹图", "铜镜", "白釉执壶", "鎏金铜佛像",
+          "山水图卷"},
+         {}, true},
         {"back to the ruins", {"tap ExcavateLootDisplayWindow/Button_Close"}, "RuinsStatus",
          {"RuinsWindow", "MajorTopWindow", "MajorBottomWindow"}, {"1590", "54"}, {}},
         {"the storage room", {tabs + "Toggle_Storege"}, "StorageRoomStatus", {"StorageRoomWindow"},
