@@ -88,7 +88,11 @@ void PlaySession::WatchConnection() {
     const auto now = std::chrono::steady_clock::now();
     if (ws != m_connection) {
         m_connection = ws;
-        m_sent = m_received = 0;
+        m_sent = m_awaiting = m_received = 0;
+    }
+    if (const auto awaiting = ws->MessagesSentAwaitingReply(); awaiting != m_awaiting) {
+        m_awaiting = awaiting;
+        m_lastAwaitingSend = now;
     }
     if (const auto sent = ws->MessagesSent(); sent != m_sent) {
         m_sent = sent;
@@ -110,8 +114,10 @@ std::string PlaySession::Busy() const {
         loading && loading->gameObject()->activeInHierarchy())
         return "the loading window is open";
     if (std::string io = ioUnderWay(); !io.empty()) return io;
-    if (m_lastSend > m_lastReceive && std::chrono::steady_clock::now() - m_lastSend < c_replyGrace)
+    const auto now = std::chrono::steady_clock::now();
+    if (m_lastAwaitingSend > m_lastReceive && now - m_lastAwaitingSend < c_replyBound)
         return "a game-server reply is awaited";
+    if (m_lastSend > m_lastReceive && now - m_lastSend < c_replyGrace) return "a game-server request was just sent";
     if (auto* account = engine::GameObject::FindObjectOfType<PlayerAccountStorage>();
         account && !account->AwaitedStep().empty())
         return "the login awaits the " + account->AwaitedStep();

@@ -34,8 +34,10 @@ public:
     static constexpr int c_quietFrames = 20;
     static constexpr std::chrono::seconds c_settleBound{30};
     // After a game-server request with nothing received since, the game
-    // counts as busy this long (requests without a reply end the wait).
-    static constexpr std::chrono::milliseconds c_replyGrace{150};
+    // counts as busy this long; after one that awaits a reply, until
+    // something arrives or c_replyBound has passed.
+    static constexpr std::chrono::milliseconds c_replyGrace{100};
+    static constexpr std::chrono::milliseconds c_replyBound{3000};
 
     // `out` takes the screens and the echo of script lines; `err` the failures.
     PlaySession(std::ostream& out, std::ostream& err, bool realTime = false);
@@ -55,8 +57,8 @@ public:
     // Why the game is not quiet ("" when it is): pointer input switched off
     // (a fade or a notice), a camera fade, a window animating, the loading
     // window open, HTTP requests or a game-server connection under way, a
-    // game-server request just sent with nothing received since, received
-    // frames not yet handled, or a login step awaited.
+    // game-server request sent with nothing received since (see
+    // c_replyGrace), received frames not yet handled, or a login step awaited.
     std::string Busy() const;
 
     long Frames() const { return m_frames; }
@@ -80,6 +82,6 @@ private:
     // The game-server connection's message counts at the last frame, and
     // when each last moved.
     const void* m_connection = nullptr;
-    std::uint64_t m_sent = 0, m_received = 0;
-    std::chrono::steady_clock::time_point m_lastSend, m_lastReceive;
+    std::uint64_t m_sent = 0, m_awaiting = 0, m_received = 0;
+    std::chrono::steady_clock::time_point m_lastSend, m_lastAwaitingSend, m_lastReceive;
 };

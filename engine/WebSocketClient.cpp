@@ -131,7 +131,7 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<Impl> {
     std::chrono::milliseconds idleTimeout{0};
     net::steady_timer idleTimer{ioc};
     bool replyAwaited = false;
-    std::atomic<std::uint64_t> sentCount{0}, receivedCount{0};
+    std::atomic<std::uint64_t> sentCount{0}, awaitingCount{0}, receivedCount{0};
     bool writing = false;
     bool closeStarted = false;
     bool closed = false;
@@ -459,10 +459,12 @@ std::shared_ptr<WebSocketOperation> WebSocketClient::Send(Bytes message, bool re
         impl.write();
     });
     ++impl.sentCount;
+    if (replyAwaited) ++impl.awaitingCount;
     return op;
 }
 
 std::uint64_t WebSocketClient::MessagesSent() const { return m_impl->sentCount.load(); }
+std::uint64_t WebSocketClient::MessagesSentAwaitingReply() const { return m_impl->awaitingCount.load(); }
 std::uint64_t WebSocketClient::MessagesReceived() const { return m_impl->receivedCount.load(); }
 
 std::shared_ptr<WebSocketOperation> WebSocketClient::Close(WebSocketCloseCode code, std::string reason) {

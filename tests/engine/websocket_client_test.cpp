@@ -99,6 +99,7 @@ TEST(WebSocketClient, OpensOnTheMainThreadAndExchangesBinaryMessagesInOrder) {
     EXPECT_EQ(rec.messages, sent);
     EXPECT_EQ(rec.messageThread, receiverId);
     EXPECT_EQ(ws.MessagesSent(), sent.size());
+    EXPECT_EQ(ws.MessagesSentAwaitingReply(), 0u);
     EXPECT_EQ(ws.MessagesReceived(), sent.size());
 }
 
@@ -301,6 +302,9 @@ TEST(WebSocketClient, SilenceAfterASendThatAwaitsAReplyClosesWithAnIdleTimeOut) 
     auto quiet = ws.Send(B("no reply expected"));
     ASSERT_TRUE(peer.WaitForReceived(4));
     EXPECT_EQ(ws.State(), WebSocketState::Open);
+    EXPECT_EQ(ws.MessagesSent(), 4u);
+    EXPECT_EQ(ws.MessagesSentAwaitingReply(), 3u);
+    EXPECT_EQ(ws.MessagesReceived(), 3u);
 
     ws.Send(B("ask"), true);
     ASSERT_TRUE(testsupport::PumpUntil([&] { return rec.Has("close:"); }));
