@@ -1,6 +1,7 @@
 // The whole main road of a new player through the real client against the
 // local servers, from the first tap: at each step the status, the open
 // windows, the visible texts and what the game server received.
+// MUSEUM_ROAD_DUMP=1 prints each step's screen and requests.
 #include <gtest/gtest.h>
 
 #include <algorithm>
