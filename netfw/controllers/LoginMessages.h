@@ -1,7 +1,8 @@
 #pragma once
 // The account record and the login messages of the framework server. Fields
 // in wire order; JSON keys equal the field names. Enumeration fields travel
-// as their integer codes.
+// as their value names (the JSON mapper's form); device platform and
+// languages as integer codes.
 
 #include <cstdint>
 #include <string>

@@ -1,0 +1,180 @@
+#include "ControllerFixture.h"
+
+#include "netfw/controllers/GeneralShopRecords.h"
+#include "ui/InputNetworkEvents.h"
+
+class Controllers : public ControllerFixture {
+protected:
+    // The facade with the login table served from a text.
+    void WithLoginTable() {
+        m_resources["LoginConfigData"] =
+            "id\tloginName\tUIIcon\tUseItem\tDescription\tLoginClassName\tSupportPlatform\tCustomInfo\r\n"
+            "type\tEnum|LoginPlatform\tString\tBool\tString\tString\tStringArray\tString\r\n"
+            "default\tAccountLogin\tnull\tfalse\tnull\tnull\tnull\tnull\r\n"
+            "t\tTourist\ti\tfalse\td\tTouristLoginSDKClass\tAndroid\tcx\r\n"
+            "w\tWeiXin\ti\tfalse\td\tWXLoginSDKClass\tIPhonePlayer\tnull\r\n"
+            "a\tAccountLogin\ti\ttrue\td\tAccountLoginSDKClass\tnull\tnull\r\n";
+    }
+};
+
+TEST_F(Controllers, OfferedLoginsFromTheTableOrTheChannelProperty) {
+    peers::FwControllerServer server;
+    Launch(server);
+    WithLoginTable();
+    std::vector<std::shared_ptr<LoginConfigData>> list;
+    EXPECT_FALSE(LoginGameController::CheckAutoLoginOrGetLoginPlatforms(list));
+    ASSERT_EQ(list.size(), 2u);  // Android row and the every-platform row, in table order
+    EXPECT_EQ(list[0]->m_key, "t");
+    EXPECT_EQ(list[1]->m_key, "a");
+
+    testsupport::LogCapture log;
+    SDKManager::SetPropertiesFromLocal("LoginPlatform", "zz|w");
+    engine::FakeNativeSdk::ScriptProperty("Channel", "LoginPlatform", "zz|w");
+    EXPECT_FALSE(LoginGameController::CheckAutoLoginOrGetLoginPlatforms(list));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->m_key, "w");
+    EXPECT_TRUE(log.Contains("获取登录配置失败：zz"));
+}
+
+TEST_F(Controllers, DirectlyLoginStartsTheFirstRowAndAnEmptyListStartsNothing) {
+    peers::FwControllerServer server;
+    Launch(server);
+    WithLoginTable();
+    engine::FakeNativeSdk::ScriptProperty("Channel", "DirectlyLogin", "true");
+    engine::FakeNativeSdk::ScriptProperty("Channel", "LoginPlatform", "zz");
+    std::vector<std::shared_ptr<LoginConfigData>> list;
+    testsupport::LogCapture log;
+    EXPECT_FALSE(LoginGameController::CheckAutoLoginOrGetLoginPlatforms(list));
+    EXPECT_TRUE(log.Contains("DirectlyLogin: no login platform offered"));
+
+    engine::FakeNativeSdk::ScriptProperty("Channel", "LoginPlatform", "t");
+    std::vector<OnLoginInfo> results;
+    LoginGameController::OnSDKLoginCallBack.Add(this, [&](const OnLoginInfo& i) { results.push_back(i); });
+    EXPECT_TRUE(LoginGameController::CheckAutoLoginOrGetLoginPlatforms(list));
+    ASSERT_EQ(results.size(), 1u);  // the tourist provider answers at once
+    EXPECT_TRUE(LoginGameController::isClickLogin);
+    EXPECT_EQ(LoginGameController::PlayerLoginPlatform, LoginPlatform::Tourist);
+    ASSERT_TRUE(server.WaitRequests("UserLogin2Server", 1));
+}
+
+TEST_F(Controllers, ReconnectionSettingsAndRepeatedBreaks) {
+    AutoReconnectController::SetDelayTime(0.5f);
+    EXPECT_EQ(AutoReconnectController::DelayTime(), 1.0f);
+    AutoReconnectController::SetDelayTime(2.5f);
+    EXPECT_EQ(AutoReconnectController::DelayTime(), 2.5f);
+    int starts = 0, ends = 0;
+    AutoReconnectController::StartReconnect.Add(this, [&] { ++starts; });
+    AutoReconnectController::EndReconnect.Add(this, [&] { ++ends; });
+    testsupport::LogCapture log;
+    InputNetworkConnectStatusEvent brk(NetworkState::ConnectBreak), failed(NetworkState::FaildToConnect),
+        up(NetworkState::Connected);
+    AutoReconnectController::OnNetworkConenctStatus(brk);
+    AutoReconnectController::OnNetworkConenctStatus(failed);
+    EXPECT_EQ(starts, 1);
+    EXPECT_TRUE(log.Contains("OnNetworkConenctStatus :FaildToConnect True"));
+    AutoReconnectController::OnNetworkConenctStatus(up);
+    EXPECT_EQ(ends, 1);
+    AutoReconnectController::SetOpen(false);
+    AutoReconnectController::OnNetworkConenctStatus(brk);
+    EXPECT_EQ(starts, 1);
+    EXPECT_TRUE(AutoReconnectController::startReconenct);
+    AutoReconnectController::OnNetworkConenctStatus(up);
+    EXPECT_EQ(ends, 1);
+    // ReLogin before any provider login sends nothing.
+    LoginGameController::ReLogin();
+    EXPECT_FALSE(LoginGameController::loginMsg.has_value());
+}
+
+TEST_F(Controllers, SpendingCheckAsksWholeCentsAndSeveralPlatformsFallBackToTheFirst) {
+    peers::FwControllerServer server;
+    Launch(server);
+    LoginAsTourist(server);
+    std::vector<int> asked;
+    GlobalEvent::AddTypeEvent<CheckPayLimitEvent>(EventHandleT<CheckPayLimitEvent>::Bind(
+        this, [&](const CheckPayLimitEvent& e, const ObjectArray&) { asked.push_back(e.payAmount); }));
+    auto six = std::make_shared<LocalizedGoodsInfo>("a", GoodsType::NORMAL, 6.0f, "CNY", "A");
+    auto odd = std::make_shared<LocalizedGoodsInfo>("b", GoodsType::NORMAL, 0.999f, "CNY", "B");
+    StorePayController::OnOnSelectPayPlatform(six, std::make_shared<PayPlatformInfo>("WX"));
+    StorePayController::OnOnSelectPayPlatform(odd, std::make_shared<PayPlatformInfo>("WX"));
+    EXPECT_EQ(asked, (std::vector<int>{600, 99}));
+
+    SDKManager::allPayPlatformInfos = PayPlatformInfo::GetAllPayPlatform("WX|AliPay@t");
+    testsupport::LogCapture log;
+    std::vector<std::string> chosen;
+    StorePayController::OnSelectPayPlatformCallBack.Add(
+        this, [&](std::shared_ptr<LocalizedGoodsInfo>, std::shared_ptr<PayPlatformInfo> p) { chosen.push_back(p->SDKName); });
+    StorePayController::SelectPayPlatform(six);
+    EXPECT_TRUE(log.Contains("为了不卡住流程， 暂时默认调用第一个支付方式"));
+    EXPECT_EQ(chosen, std::vector<std::string>{"WX"});
+    StorePayController::OnSelectPayPlatformCallBack.Clear();
+    StorePayController::SelectPayPlatform(six);
+    ASSERT_FALSE(m_results.empty());
+    EXPECT_EQ(m_results.back().code, -11);
+    StorePayController::OnOnSelectPayPlatform(six, nullptr);
+    EXPECT_EQ(m_results.back().code, -10);
+}
+
+TEST(ReportController, AdvertEventNames) {
+    using S = ReportController::ADState;
+    auto m = ReportController::BuildADEventData("ad_reward", S::Click, true, "hall");
+    std::vector<std::pair<std::string, std::string>> want = {
+        {"ad_id", "reward"}, {"name", "Click"}, {"cause", "reward"}, {"result", "True"}, {"source", "hall"}};
+    EXPECT_EQ(m, want);
+    EXPECT_EQ(ReportController::BuildADEventData("AD_BANNER", S::Load, false, "")[0].second, "BANNER");
+    EXPECT_EQ(ReportController::BuildADEventData("my_ad_x", S::Play, false, "")[0].second, "ad_x");
+    testsupport::LogCapture log;
+    EXPECT_TRUE(ReportController::BuildADEventData("", S::Play, true, "").empty());
+    EXPECT_TRUE(ReportController::BuildADEventData("banner", S::Play, true, "").empty());
+    EXPECT_TRUE(log.Contains("上报广告名不合规则：banner"));
+}
+
+TEST(StaticReportController, DeviceReportOrderAndResolution) {
+    engine::Screen::width = 1080;
+    engine::Screen::height = 2340;
+    engine::SystemInfo::deviceModel = "Pixel 7";
+    auto info = StaticReportController::BuildDeviceInfo("u9");
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : info) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"uuid", "channel", "brand", "deviceName", "version", "processorType",
+                                              "processorCount", "net", "systemLanguage", "memorySize",
+                                              "graphicMemorySize", "shaderLevel", "graphicDeviceType", "os", "ov",
+                                              "resolution"}));
+    EXPECT_EQ(info[0].second, "u9");
+    EXPECT_EQ(info[1].second, "Android");
+    EXPECT_EQ(info[2].second, "Pixel");
+    EXPECT_EQ(info.back().second, "2340x1080");
+    engine::Screen::width = 1080;
+    engine::Screen::height = 1920;
+    engine::SystemInfo::deviceModel = "headless";
+}
+
+TEST(GeneralShopRecords, DefaultsPricesAndTimeWindows) {
+    ShopGoodsInfoDetails goods;
+    EXPECT_TRUE(goods.getCanBuy());
+    EXPECT_EQ(goods.GetNowPriceInt(), -1);
+    goods.setNowPrice(9.9f);
+    EXPECT_EQ(goods.GetNowPriceInt(), 9);
+    EXPECT_EQ(GoodsBuyNumOfTimeLimitInfo{}.getBuyTimesLimit(), -1);
+    GoodsBuyTimeLimitInfo window;
+    window.timeRange = "2026-01-02 03:04:05=2026-02-03 04:05:06";
+    GoodsBuyTimeLimitInfo::TimePoint start, end;
+    window.GetTimeRange(start, end);
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(end - start).count(),
+              32 * 86400 + 3600 + 60 + 1);
+    testsupport::LogCapture log;
+    window.timeRange = "2026-01-02 03:04:05";
+    const auto before = std::chrono::system_clock::now();
+    window.GetTimeRange(start, end);
+    EXPECT_TRUE(log.Contains("转换时间格式失败：2026-01-02 03:04:05"));
+    EXPECT_LT(start, before);
+    EXPECT_GE(end, before - std::chrono::seconds(1));
+}
+
+TEST(AccountMergeController, StoreUseOfAGuestOnlyAccount) {
+    AccountMergeController::areadyBindPlatform = {LoginPlatform::Tourist};
+    EXPECT_FALSE(AccountMergeController::CheckCanUseStore(LoginPlatform::Tourist));
+    AccountMergeController::areadyBindPlatform = {LoginPlatform::Tourist, LoginPlatform::WeiXin};
+    EXPECT_TRUE(AccountMergeController::CheckCanUseStore(LoginPlatform::Tourist));
+    AccountMergeController::areadyBindPlatform.clear();
+    EXPECT_TRUE(AccountMergeController::CheckCanUseStore(LoginPlatform::Tourist));
+}
