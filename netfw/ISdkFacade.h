@@ -53,3 +53,7 @@ public:
     // The real-name layer's spending check of a price in currency units.
     virtual void CheckPayLimit(float price) = 0;
 };
+
+// The channel property through the registered facade; without one (logged
+// once) the default.
+std::string SdkProperty(const std::string& key, const std::string& defaultValue);

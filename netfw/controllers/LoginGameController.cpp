@@ -47,7 +47,7 @@ void LoginGameController::Init() {
 
 bool LoginGameController::CheckAutoLoginOrGetLoginPlatforms(std::vector<std::shared_ptr<LoginConfigData>>& list) {
     list.clear();
-    const std::string property = CallUpward(&ISdkFacade::GetProperties, "LoginPlatform", "");
+    const std::string property = SdkProperty("LoginPlatform", "");
     if (property.empty()) {
         const std::string device = engine::RuntimePlatformName(engine::Application::platform);
         for (const auto& row : DataGenerateManager<LoginConfigData>::GetAllDataList()) {
@@ -66,7 +66,7 @@ bool LoginGameController::CheckAutoLoginOrGetLoginPlatforms(std::vector<std::sha
     }
     bool directly = false;
     try {
-        directly = sdktext::ParseBool(CallUpward(&ISdkFacade::GetProperties, "DirectlyLogin", "false"));
+        directly = sdktext::ParseBool(SdkProperty("DirectlyLogin", "false"));
     } catch (const std::exception&) {
         engine::Debug::LogError("DirectlyLogin is not a boolean");
     }

@@ -41,7 +41,7 @@ std::vector<std::pair<std::string, std::string>> StaticReportController::BuildDe
     const int w = engine::Screen::width, h = engine::Screen::height;
     return {
         {"uuid", userID},
-        {"channel", CallUpward(&ISdkFacade::GetProperties, "ChannelName", "Android")},
+        {"channel", SdkProperty("ChannelName", "Android")},
         {"brand", UpToBlank(SystemInfo::deviceModel)},
         {"deviceName", SystemInfo::deviceModel},
         {"version", ApplicationManager::Version()},

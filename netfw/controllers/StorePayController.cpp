@@ -99,7 +99,7 @@ void StorePayController::SelectPayPlatform(const std::shared_ptr<LocalizedGoodsI
     if (platforms.empty()) {
         Outcome(PayResult(-9, GoodsIdOf(goods), "No Pay Platform"));
         engine::Debug::LogError("SelectPayPlatform error: no Pay Platform ->" +
-                                CallUpward(&ISdkFacade::GetProperties, "StoreName", "--"));
+                                SdkProperty("StoreName", "--"));
         return;
     }
     if (NeedSelectPayPlatformCallBack) {
