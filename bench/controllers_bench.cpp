@@ -33,13 +33,18 @@
 #include "netfw/controllers/StorePayController.h"
 #include "sdk/SDKManager.h"
 #include "sdk/SdkSetup.h"
+#include "sdk/purchase/PayReSend.h"
+#include "sdk/purchase/PaymentVerificationManager.h"
 #include "sdk/purchase/ResendMessageManager.h"
+#include "sdk/realname/RealNameManager.h"
+#include "app/GlobalEvent.h"
 #include "support/peers/FwControllerServer.h"
 
 namespace {
 
 std::map<std::string, std::string> s_resources;
 int s_frames = 0;
+std::string s_failure = "the road did not finish";
 
 void Frame() {
     engine::Engine::RunFrame(0.001f);
@@ -67,7 +72,7 @@ struct Road {
         auto root = std::filesystem::temp_directory_path() / ("museum-bench-controllers-" + std::to_string(::getpid()));
         std::filesystem::remove_all(root);
         engine::Application::SetRoot(root.string());
-        engine::Debug::SetLogEnabled(false);
+        engine::Debug::SetLogEnabled(getenv("BENCH_LOG") != nullptr);
         RecordManager::CleanCache();
         nlohmann::ordered_json scheme = {{"UseNewSDKManager", true},
                                          {"LoginScheme", {{{"SDKName", "TouristLoginSDKClass"}, {"SDKContent", ""}}}},
@@ -108,6 +113,16 @@ struct Road {
         LoginGameController::ResetForTests();
         StorePayController::ResetForTests();
         RemeedCodeController::ResetForTests();
+        // The next run starts a fresh SDK layer too.
+        SDKManager::ResetForTests();
+        ResendMessageManager::ResetForTests();
+        PayReSend::ResetForTests();
+        PaymentVerificationManager::ResetForTests();
+        RealNameManager::ResetForTests();
+        Timer::DestroyAllTimer();
+        ApplicationManager::s_OnApplicationUpdate.Clear();
+        GlobalEvent::ResetForTests();
+        engine::FakeNativeSdk::Internal_Reset();
         ResourceHooks::GetIsExitRes = nullptr;
         ResourceHooks::LoadText = nullptr;
     }
@@ -116,14 +131,24 @@ struct Road {
         const size_t before = results.size();
         const size_t paid = engine::FakeNativeSdk::RequestsOf("Pay", "OnPay").size();
         StorePayController::Pay("gem6");
-        if (!Pump([&] { return engine::FakeNativeSdk::RequestsOf("Pay", "OnPay").size() > paid; })) return false;
+        if (!Pump([&] { return engine::FakeNativeSdk::RequestsOf("Pay", "OnPay").size() > paid; })) {
+            s_failure = "no native payment";
+            return false;
+        }
         const std::string order = engine::FakeNativeSdk::RequestsOf("Pay", "OnPay").back().Get("OrderID");
         nlohmann::ordered_json cb = {{"ModuleName", "Pay"}, {"IsSuccess", "true"}, {"Payment", "WX"},
                                      {"GoodsID", "gem6"},   {"OrderID", order},    {"Currency", "CNY"},
                                      {"GoodsName", "Gems"}, {"Receipt", order},    {"Price", "6"},
                                      {"GoodsType", "NORMAL"}};
         engine::FakeNativeSdk::SendCallback(cb.dump(), 2);
-        return Pump([&] { return results.size() > before; }) && results.back().code == 0;
+        if (!Pump([&] { return results.size() > before; })) {
+            s_failure = "no result";
+            return false;
+        }
+        if (results.back().code != 0)
+            s_failure = "result " + std::to_string(results.back().code) + " " + results.back().error + " #" +
+                        std::to_string(results.size());
+        return results.back().code == 0;
     }
 
     bool Redeem() {
@@ -139,7 +164,7 @@ void Run(benchmark::State& state, bool purchase) {
     long runs = 0;
     for (auto _ : state) {
         if (!(purchase ? road.Purchase() : road.Redeem())) {
-            state.SkipWithError("the road did not finish");
+            state.SkipWithError(s_failure.c_str());
             break;
         }
         ++runs;
