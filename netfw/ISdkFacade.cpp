@@ -3,9 +3,7 @@
 #include "app/Upward.h"
 
 std::string SdkProperty(const std::string& key, const std::string& defaultValue) {
-    if (!FindUpward<ISdkFacade>()) {
-        CallUpward(&ISdkFacade::SetUserID, std::string());  // logs the missing facade once
-        return defaultValue;
-    }
-    return CallUpward(&ISdkFacade::GetProperties, key, defaultValue);
+    if (ISdkFacade* facade = FindUpward<ISdkFacade>()) return facade->GetProperties(key, defaultValue);
+    CallUpward(&ISdkFacade::GetProperties, key, defaultValue);  // logs the missing facade once
+    return defaultValue;
 }

@@ -51,8 +51,9 @@ protected:
     }
 
     // One launch: the SDK layer from its scheme, the network, the controllers, connected.
-    void Launch(peers::FwControllerServer& server) {
+    void Launch(peers::FwControllerServer& server, const std::function<void()>& scriptNative = {}) {
         PhoneWithNativeSdk();
+        if (scriptNative) scriptNative();
         engine::FakeNativeSdk::ScriptPrePay("WX", true);
         engine::FakeNativeSdk::ScriptReSendPay("WX", true);
         engine::FakeNativeSdk::ScriptProperty("Channel", "StoreName", "WX");
@@ -107,11 +108,12 @@ protected:
     }
 
     // Frames of 1 ms virtual time while real I/O completes (bounded by real time).
-    static bool Pump(const std::function<bool()>& done, std::chrono::milliseconds bound = std::chrono::seconds(5)) {
+    static bool Pump(const std::function<bool()>& done, std::chrono::milliseconds bound = std::chrono::seconds(5),
+                     float dt = 0.001f) {
         auto end = std::chrono::steady_clock::now() + bound;
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;
-            Frame(0.001f);
+            Frame(dt);
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         return true;

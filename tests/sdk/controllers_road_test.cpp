@@ -1,6 +1,7 @@
 #include "ControllerFixture.h"
 
 #include "netfw/ErrorCodeDefine.h"
+#include "ui/InputNetworkEvents.h"
 
 using nlohmann::ordered_json;
 
@@ -36,11 +37,12 @@ TEST_F(PurchaseRoad, GoodsChoiceToDeliveredResultThroughPrepayNativePaymentAndVe
     // confirmation reached the native SDK.
     EXPECT_TRUE(PayReSend::Instance().localPayInfo.payInfos.empty());
     EXPECT_TRUE(ResendMessageManager::msgs.empty());
-    EXPECT_FALSE(engine::FakeNativeSdk::RequestsOf("Pay", "ClearPurchase").empty() &&
-                 engine::FakeNativeSdk::RequestsOf("Pay", "*").empty());
+    auto confirms = engine::FakeNativeSdk::RequestsOf("Pay", "ClearPurchase");
+    ASSERT_EQ(confirms.size(), 1u);
+    EXPECT_EQ(confirms[0].Get("Receipt"), order);
     // No receipt, prepay id or order in the log.
     EXPECT_FALSE(log.Contains(order));
-    EXPECT_FALSE(log.Contains(server.RequestsOf("PrePay2Service").empty() ? "x" : "prepay-1"));
+    EXPECT_FALSE(log.Contains("prepay-1"));
     FramesFor(3.0f);
     EXPECT_EQ(m_results.size(), 1u);  // nothing more: the watchdog was cleared by the result
 }
@@ -324,4 +326,66 @@ TEST_F(ServerControllers, AnnouncementsRedeemCodesSmsAndTheDeviceReport) {
     EXPECT_EQ(server.RequestsOf("AnnouncementConfirm2Server")[0].content.dump(), R"({"id":"n1","useTag":"t"})");
     EXPECT_EQ(server.RequestsOf("SendSMSData2Server")[0].content.dump(),
               R"({"internationalTelephoneCode":"86","phoneNumber":"13800000000","templateID":"T1","parameters":["1234"]})");
+}
+
+TEST_F(PurchaseRoad, ASlowVerdictIsClaimedAgainAndStillDeliveredOnce) {
+    peers::FwControllerServer server;
+    server.SetVerificationDelay(std::chrono::milliseconds(1500));
+    Launch(server);
+    int verdicts = 0;
+    auto count = InputEventHandle<InputNetworkMessageEvent>::Bind(this, [&](InputNetworkMessageEvent& e) {
+        verdicts += e.m_MessgaeType == "StoreBuyGoods2Client";
+    });
+    InputManager::AddAllEventListener<InputNetworkMessageEvent>(count);
+    LoginAsTourist(server);
+    StorePayController::Init(Products());
+    StorePayController::Pay("gem6");
+    ASSERT_TRUE(Pump([] { return !Payments().empty(); }));
+    const std::string order = Payments()[0].Get("OrderID");
+    NativePaid(order);
+    // Frames of 50 ms: the queue claims again every 2 s while the first verdict is on its way.
+    ASSERT_TRUE(Pump([&] { return server.RequestsOf("StoreBuyGoods2Server").size() >= 2; },
+                     std::chrono::seconds(5), 0.05f));
+    // Both verdicts arrive (the second for a repeated receipt); one outcome.
+    ASSERT_TRUE(Pump([&] { return verdicts == 2; }));
+    FramesFor(1.0f);
+    InputManager::RemoveAllEventListener<InputNetworkMessageEvent>(count);
+    ASSERT_EQ(m_results.size(), 1u);
+    EXPECT_EQ(m_results[0].code, 0);
+    EXPECT_EQ(engine::FakeNativeSdk::RequestsOf("Pay", "ClearPurchase").size(), 1u);
+}
+
+// ---- Real-name rules through the server --------------------------------------
+
+TEST_F(PurchaseRoad, TheRealNameStateComesFromTheServerAndAnUnverifiedPlayerCannotPay) {
+    peers::FwControllerServer server;
+    server.SetRealNameState({{"code", 0}, {"allPlayTime", 3600}, {"onlineTime", 3600}, {"canPlay", false},
+                             {"adult", false}, {"night", false}, {"realNameStatus", "NotRealName"}});
+    Launch(server, [] {
+        engine::FakeNativeSdk::ScriptProperty("Channel", "OpenRealName", "true");
+        engine::FakeNativeSdk::ScriptString("GetRealNameType", "NotRealName");
+        engine::FakeNativeSdk::ScriptBool("IsAdult", false);
+    });
+    std::vector<RealNameLimitEvent> limits;
+    GlobalEvent::AddTypeEvent<RealNameLimitEvent>(EventHandleT<RealNameLimitEvent>::Bind(
+        this, [&](const RealNameLimitEvent& e, const ObjectArray&) { limits.push_back(e); }));
+    LoginAsTourist(server);
+    ASSERT_TRUE(Pump([&] { return !limits.empty(); }));
+    EXPECT_EQ(server.RequestsOf("RequestRealNameState2Server")[0].content.dump(),
+              R"({"realNameStatus":"NotRealName","isAdult":false})");
+    EXPECT_EQ(limits[0].realNameLimitType, RealNameLimitType::NoRealNameMaxTimeLimit);
+    StorePayController::Init(Products());
+    StorePayController::Pay("gem6");
+    ASSERT_EQ(m_results.size(), 1u);
+    EXPECT_EQ(m_results[0].code, -22);
+    EXPECT_EQ(m_results[0].error, "请完成实名制认证后重试");
+    EXPECT_TRUE(server.RequestsOf("PrePay2Service").empty());
+
+    // The real-name service's logout demand logs the player out of the server.
+    bool loggedOut = false;
+    LoginGameController::OnUserLogout.Add(this, [&](const UserLogout2Client&) { loggedOut = true; });
+    RealNameManager::GetInstance().OnNeedLogout();
+    ASSERT_TRUE(Pump([&] { return loggedOut; }));
+    EXPECT_EQ(server.RequestsOf("UserLogout2Server").size(), 1u);
+    EXPECT_FALSE(LoginGameController::IsLogin());
 }

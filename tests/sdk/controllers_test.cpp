@@ -1,6 +1,9 @@
 #include "ControllerFixture.h"
 
+#include "netfw/ErrorCodeDefine.h"
 #include "netfw/controllers/GeneralShopRecords.h"
+#include "sdk/providers/PayWatchdog.h"
+#include "sdk/providers/PublicPayClass.h"
 #include "ui/InputNetworkEvents.h"
 
 class Controllers : public ControllerFixture {
@@ -177,4 +180,87 @@ TEST(AccountMergeController, StoreUseOfAGuestOnlyAccount) {
     EXPECT_TRUE(AccountMergeController::CheckCanUseStore(LoginPlatform::Tourist));
     AccountMergeController::areadyBindPlatform.clear();
     EXPECT_TRUE(AccountMergeController::CheckCanUseStore(LoginPlatform::Tourist));
+}
+
+TEST_F(Controllers, OffThePhoneThePlatformListIsNotAskedAndTheStoreNameIsEmpty) {
+    peers::FwControllerServer server;
+    Launch(server);
+    LoginAsTourist(server);
+    engine::Application::platform = engine::RuntimePlatform::LinuxPlayer;
+    SDKManager::allPayPlatformInfos = PayPlatformInfo::GetAllPayPlatform("WX|AliPay");
+    testsupport::LogCapture log;
+    StorePayController::Init(Products());
+    StorePayController::Pay("gem6");
+    EXPECT_TRUE(log.Contains("OnOnSelectPayPlatform SDK：  tag:"));
+    // The facade's Pay without a store name: the bridge asks the native side about an empty name.
+    EXPECT_FALSE(log.Contains("为了不卡住流程"));
+    ASSERT_NE(StorePayController::m_payPlatform, nullptr);
+    EXPECT_EQ(StorePayController::m_payPlatform->SDKName, "");
+}
+
+TEST_F(Controllers, ALoginRefusalLeavesTheStoreUserAndStillAsksForBoundPlatforms) {
+    peers::FwControllerServer server;
+    Launch(server);
+    AccountMergeController::Init();
+    LoginAsTourist(server);
+    const std::string userID = StorePayController::user->userID;
+    server.SetLoginCode(ErrorCodeDefine::Login_OtherPlaceLogin);
+    LoginGameController::Login(LoginPlatform::AccountLogin, "bob", "pw", "");
+    ASSERT_TRUE(PumpRequests(server, "RequsetAreadyBindPlatform2Server", 2));
+    EXPECT_EQ(StorePayController::user->userID, userID);
+}
+
+TEST_F(Controllers, ABindingWhileOneWaitsIsRefusedAndAFailedProviderLoginIsTold) {
+    peers::FwControllerServer server;
+    Launch(server);
+    AccountMergeController::Init();
+    std::vector<ConfirmMergeExistAccount2Client> outcomes;
+    AccountMergeController::OnConfirmMergeExistAccountCallback.Add(
+        this, [&](const ConfirmMergeExistAccount2Client& e) { outcomes.push_back(e); });
+    testsupport::LogCapture log;
+    // WeiXin goes to the native SDK and waits for its callback.
+    AccountMergeController::MergeLoginPlatform(LoginPlatform::WeiXin, "", "");
+    AccountMergeController::MergeLoginPlatform(LoginPlatform::WeiXin, "", "");
+    EXPECT_TRUE(log.Contains("AccountMergeController => 等待sdk返回登录信息"));
+    OnLoginInfo failed;
+    failed.isSuccess = false;
+    failed.loginPlatform = LoginPlatform::WeiXin;
+    SDKManager::LoginCallBack.Invoke(failed);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].code, -1);
+    EXPECT_EQ(outcomes[0].loginType, LoginPlatform::WeiXin);
+    EXPECT_FALSE(AccountMergeController::isWaiting);
+    SDKManager::LoginCallBack.Invoke(failed);  // unsubscribed: nothing more
+    EXPECT_EQ(outcomes.size(), 1u);
+}
+
+TEST_F(Controllers, LocalizedPricesFromTheSdkReachTheProduct) {
+    peers::FwControllerServer server;
+    Launch(server);
+    StorePayController::Init(Products());
+    testsupport::LogCapture log;
+    GoodsInfoFromSDK info;
+    info.goodsId = "gem6";
+    info.localizedPriceString = "¥6.00";
+    SDKManager::s_goodsInfoCallBack.Invoke(info);
+    EXPECT_EQ(StorePayController::GetGoodsInfo("gem6")->localizedPriceString, "¥6.00");
+    EXPECT_TRUE(log.Contains("GetGoodsInfoFromSDK =====id:gem6=====price:¥6.00"));
+    info.goodsId = "other";
+    SDKManager::s_goodsInfoCallBack.Invoke(info);
+    EXPECT_EQ(StorePayController::GetGoodsInfo("other"), nullptr);
+}
+
+TEST_F(Controllers, TheWatchdogEndsOnTheGamesOutcomeForItsGoods) {
+    peers::FwControllerServer server;
+    Launch(server);
+    auto pay = std::dynamic_pointer_cast<PublicPayClass>(SDKManager::GetPayService("PublicPayClass"));
+    ASSERT_TRUE(pay);
+    PayWatchdog dog;
+    PayInfo info("gem6", "Gems", "", GoodsType::NORMAL, "o1", 6.0f, "CNY", "u", "WX");
+    dog.Start(info, StoreName::WX);
+    StorePayController::OnVerificationResultCallBack(PayResult(-21, "other", "x"));
+    EXPECT_TRUE(dog.running());
+    StorePayController::OnVerificationResultCallBack(PayResult(-21, "gem6", "x"));
+    EXPECT_FALSE(dog.running());
+    EXPECT_TRUE(dog.payResponse());
 }
