@@ -59,7 +59,8 @@ protected:
         engine::FakeNativeSdk::ScriptProperty("Channel", "StoreName", "WX");
         SetScheme({{"UseNewSDKManager", true},
                    {"LoginScheme", {Entry("TouristLoginSDKClass"), Entry("AccountLoginSDKClass")}},
-                   {"PayScheme", nlohmann::ordered_json::array()}});
+                   {"PayScheme", nlohmann::ordered_json::array()},
+                   {"LogScheme", {Entry("ClientReportClass")}}});
         SDKManager::Init();
         SdkSetup::Install();
         NetworkManager::Init<JsonNetworkService>();

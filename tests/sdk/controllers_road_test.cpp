@@ -207,13 +207,20 @@ TEST_F(LoginRoad, ARefusalAReplyWithoutUserAndTheServersLogout) {
 TEST_F(LoginRoad, OneProviderSubscriptionHoweverOftenALoginStarts) {
     peers::FwControllerServer server;
     Launch(server);
-    engine::FakeNativeSdk::ClearRequests();
-    // The account provider answers at once; three starts before any login
-    // reply send three requests, not 1 + 2 + 3.
-    for (int i = 0; i < 3; ++i) LoginGameController::Login(LoginPlatform::AccountLogin, "ann", "pw", "");
-    ASSERT_TRUE(server.WaitRequests("UserLogin2Server", 3));
+    // WeiXin waits for the native SDK; three starts before its result.
+    for (int i = 0; i < 3; ++i) LoginGameController::Login(LoginPlatform::WeiXin, "", "", "");
+    EXPECT_EQ(engine::FakeNativeSdk::RequestsOf("Login", "Login").size(), 3u);
+    OnLoginInfo info;
+    info.isSuccess = true;
+    info.accountId = "wx-open-id";
+    info.loginPlatform = LoginPlatform::WeiXin;
+    SDKManager::LoginCallBack.Invoke(info);  // one native result: one login request
+    ASSERT_TRUE(Pump([] { return LoginGameController::IsLogin(); }));
     FramesFor(0.1f);
-    EXPECT_EQ(server.RequestsOf("UserLogin2Server").size(), 3u);
+    EXPECT_EQ(server.RequestsOf("UserLogin2Server").size(), 1u);
+    SDKManager::LoginCallBack.Invoke(info);  // the subscription is gone
+    FramesFor(0.1f);
+    EXPECT_EQ(server.RequestsOf("UserLogin2Server").size(), 1u);
 }
 
 // ---- The other controllers against the server --------------------------------
@@ -388,4 +395,37 @@ TEST_F(PurchaseRoad, TheRealNameStateComesFromTheServerAndAnUnverifiedPlayerCann
     ASSERT_TRUE(Pump([&] { return loggedOut; }));
     EXPECT_EQ(server.RequestsOf("UserLogout2Server").size(), 1u);
     EXPECT_FALSE(LoginGameController::IsLogin());
+}
+
+TEST_F(ServerControllers, TheDeviceReportGoesToTheServerOnceAfterAFirstLoginAndRegisterRepliesRaiseTheirEvent) {
+    peers::FwControllerServer server;
+    Launch(server);
+    StaticReportController::Init();
+    LoginAsTourist(server);
+    ASSERT_TRUE(PumpRequests(server, "ClientReport2Server", 1));
+    auto report = server.RequestsOf("ClientReport2Server")[0].content;
+    EXPECT_EQ(report["eventName"], "ReportUserData");
+    std::map<std::string, std::string> datas;
+    for (const auto& kv : report["datas"]) datas[kv["key"]] = kv["value"];
+    EXPECT_EQ(datas["uuid"], StorePayController::user->userID);
+    EXPECT_EQ(datas["channel"], "Android");
+    EXPECT_EQ(datas.size(), 16u);
+    // A re-login sends none.
+    server.peer().DropClient();
+    ASSERT_TRUE(PumpRequests(server, "UserLogin2Server", 2));
+    FramesFor(0.2f);
+    EXPECT_EQ(server.RequestsOf("ClientReport2Server").size(), 1u);
+
+    std::vector<UserRegister2Client> registered;
+    GlobalEvent::AddTypeEvent<UserRegister2Client>(EventHandleT<UserRegister2Client>::Bind(
+        this, [&](const UserRegister2Client& r, const ObjectArray&) { registered.push_back(r); }));
+    UserRegister2Server reg;
+    reg.loginType = LoginPlatform::AccountLogin;
+    reg.typeKey = "carol";
+    reg.pw = "digest";
+    JsonMessageProcessingController::SendMessage(reg);
+    ASSERT_TRUE(Pump([&] { return registered.size() == 1; }));
+    EXPECT_EQ(registered[0].code, 0);
+    EXPECT_EQ(registered[0].typeKey, "carol");
+    EXPECT_EQ(registered[0].loginType, LoginPlatform::AccountLogin);
 }

@@ -172,7 +172,7 @@ struct FwControllerServer::Impl {
                 for (auto& m : out) peer.SendMessage(m);
                 return;
             }
-            if (verificationDelay.count() > 0) {
+            if (verificationDelay.count() > 0 && !stopping) {
                 auto delay = verificationDelay;
                 delayed.emplace_back([this, env2, delay] {
                     std::unique_lock<std::mutex> w(lock);
@@ -251,17 +251,26 @@ struct FwControllerServer::Impl {
     std::map<std::string, std::vector<std::string>> m_bound;
 };
 
-FwControllerServer::FwControllerServer() : m_impl(std::make_unique<Impl>(m_peer)) {
-    m_peer.SetOnMessage([this](const nlohmann::json& j) { m_impl->OnMessage(j); });
+FwControllerServer::FwControllerServer()
+    : m_peer(std::make_unique<FwJsonPeer>()), m_impl(std::make_unique<Impl>(*m_peer)) {
+    m_peer->SetOnMessage([this](const nlohmann::json& j) { m_impl->OnMessage(j); });
 }
 
 FwControllerServer::~FwControllerServer() {
-    m_peer.SetOnMessage(nullptr);
     {
         std::lock_guard<std::mutex> g(m_impl->lock);
         m_impl->stopping = true;
     }
     m_impl->changed.notify_all();
+    // Delayed replies first (they send through the peer), then the peer's own thread.
+    std::vector<std::thread> delayed;
+    {
+        std::lock_guard<std::mutex> g(m_impl->lock);
+        delayed.swap(m_impl->delayed);
+    }
+    for (auto& t : delayed)
+        if (t.joinable()) t.join();
+    m_peer.reset();
     for (auto& t : m_impl->delayed)
         if (t.joinable()) t.join();
 }

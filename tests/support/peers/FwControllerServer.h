@@ -38,8 +38,8 @@ public:
     FwControllerServer(const FwControllerServer&) = delete;
     FwControllerServer& operator=(const FwControllerServer&) = delete;
 
-    std::uint16_t port() const { return m_peer.port(); }
-    FwJsonPeer& peer() { return m_peer; }
+    std::uint16_t port() const { return m_peer->port(); }
+    FwJsonPeer& peer() { return *m_peer; }
 
     // What arrived, in order (heartbeats left out); waits are bounded.
     std::vector<Received> Requests() const;
@@ -87,7 +87,8 @@ public:
     struct Impl;
 
 private:
-    FwJsonPeer m_peer;
+    // Stopped first at destruction, so no handler runs on a half-gone server.
+    std::unique_ptr<FwJsonPeer> m_peer;
     std::unique_ptr<Impl> m_impl;
 };
 
