@@ -253,7 +253,15 @@ struct FwControllerServer::Impl {
 
 FwControllerServer::FwControllerServer()
     : m_peer(std::make_unique<FwJsonPeer>()), m_impl(std::make_unique<Impl>(*m_peer)) {
-    m_peer->SetOnMessage([this](const nlohmann::json& j) { m_impl->OnMessage(j); });
+    m_peer->SetOnMessage([this](const nlohmann::json& j) {
+        try {
+            m_impl->OnMessage(j);
+        } catch (const std::exception& e) {
+            // A request of the wrong shape is recorded as such and gets no reply.
+            std::lock_guard<std::mutex> g(m_impl->lock);
+            m_impl->received.push_back({"<malformed>", e.what()});
+        }
+    });
 }
 
 FwControllerServer::~FwControllerServer() {

@@ -41,7 +41,8 @@ public:
     std::uint16_t port() const { return m_peer->port(); }
     FwJsonPeer& peer() { return *m_peer; }
 
-    // What arrived, in order (heartbeats left out); waits are bounded.
+    // What arrived, in order (heartbeats left out; a request of the wrong
+    // shape as "<malformed>" with the reason); waits are bounded.
     std::vector<Received> Requests() const;
     std::vector<Received> RequestsOf(const std::string& mt) const;
     bool WaitRequests(const std::string& mt, size_t n, std::chrono::milliseconds bound = std::chrono::seconds(5)) const;

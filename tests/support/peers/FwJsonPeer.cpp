@@ -192,7 +192,8 @@ struct FwJsonPeer::Impl {
             }
             changed.notify_all();
             auto j = nlohmann::json::parse(text, nullptr, false);
-            if (hook && j.is_object() && j.value("MT", std::string()) != "HB") hook(j);
+            const bool heartBeat = j.is_object() && j.contains("MT") && j["MT"] == "HB";
+            if (hook && j.is_object() && !heartBeat) hook(j);
             if (j.is_object() && j.value("MT", std::string()) == "HB") {
                 if (policy == HeartBeat::Echo) owner.SendRaw("{\"MT\":\"HB\"}&");
                 else if (policy == HeartBeat::Late) {
