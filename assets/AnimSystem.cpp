@@ -430,6 +430,29 @@ void AnimSystem::StopAnim(const AnimHandle& data, bool isCallBack) {
     s->Remove(data);
 }
 
+void AnimSystem::Pause(const AnimHandle& data) { StopAnim(data, false); }
+
+bool AnimSystem::IsPlaying(const AnimHandle& data) {
+    if (!data || data->Internal_removed) return false;
+    const auto& list = GetInstance()->animList;
+    return std::find(list.begin(), list.end(), data) != list.end();
+}
+
+void AnimSystem::Restart(const AnimHandle& data) {
+    if (!data) return;
+    data->m_currentTime = 0;
+    data->m_isDone = false;
+    AnimSystem* s = GetInstance();
+    // Paused during a pass, it is still listed until the pass ends: it stays.
+    if (std::find(s->animList.begin(), s->animList.end(), data) != s->animList.end()) {
+        data->Internal_removed = false;
+        std::erase(s->removeList, data);
+        return;
+    }
+    data->Internal_removed = false;
+    Start(data);
+}
+
 void AnimSystem::FinishAnim(const AnimHandle& data) {
     if (!data || data->Internal_removed) return;
     AnimSystem* s = GetInstance();
