@@ -2,10 +2,10 @@
 // controller, the spending check, the bridge's pay service with its prepay
 // round trip to the local framework server, the fake native SDK's payment
 // (its result two frames later), the verification round trip through the
-// resend queue and the delivered PayResult. Frames of 1 ms; the floor is one
-// framework request answered through the same server and frame loop (a
-// redeem code), so the ratio shows what the purchase road adds to its two
-// round trips.
+// resend queue and the delivered PayResult. A purchase right after another
+// waits for the rest of the queue's 2-second turn, so the frame step decides
+// the frame count. The floor is one framework request answered through the
+// same server and frame loop (a redeem code).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -44,10 +44,11 @@ namespace {
 
 std::map<std::string, std::string> s_resources;
 int s_frames = 0;
+float s_dt = 0.001f;  // the frame step
 std::string s_failure = "the road did not finish";
 
 void Frame() {
-    engine::Engine::RunFrame(0.001f);
+    engine::Engine::RunFrame(s_dt);
     ApplicationManager::s_OnApplicationUpdate.Invoke();
     ++s_frames;
 }
@@ -159,6 +160,7 @@ struct Road {
 };
 
 void Run(benchmark::State& state, bool purchase) {
+    s_dt = static_cast<float>(state.range(0)) / 1000.0f;
     Road road;
     s_frames = 0;
     long runs = 0;
@@ -177,5 +179,6 @@ void BM_PurchaseFloorOneRequestAnswered(benchmark::State& state) { Run(state, fa
 
 }  // namespace
 
-BENCHMARK(BM_PurchaseGoodsChoiceToDeliveredResult)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PurchaseFloorOneRequestAnswered)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Argument: the frame step in milliseconds (1, and 17 for a 60 fps game).
+BENCHMARK(BM_PurchaseGoodsChoiceToDeliveredResult)->Arg(1)->Arg(17)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PurchaseFloorOneRequestAnswered)->Arg(1)->Arg(17)->Unit(benchmark::kMillisecond)->UseRealTime();
