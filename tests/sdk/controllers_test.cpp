@@ -1,6 +1,7 @@
 #include "ControllerFixture.h"
 
 #include "netfw/ErrorCodeDefine.h"
+#include "support/ErrorOf.h"
 #include "netfw/controllers/GeneralShopRecords.h"
 #include "sdk/providers/PayWatchdog.h"
 #include "sdk/providers/PublicPayClass.h"
@@ -37,6 +38,9 @@ TEST_F(Controllers, OfferedLoginsFromTheTableOrTheChannelProperty) {
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0]->m_key, "w");
     EXPECT_TRUE(log.Contains("获取登录配置失败：zz"));
+    LoginConfigData row;
+    EXPECT_EQ(testsupport::ErrorOf([&] { row.LoadData("zz"); }),
+              "LoginConfigDataGenerate LoadData Exception Not Fond key ->zz<-");
 }
 
 TEST_F(Controllers, DirectlyLoginStartsTheFirstRowAndAnEmptyListStartsNothing) {
