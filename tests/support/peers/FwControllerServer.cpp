@@ -195,9 +195,11 @@ struct FwControllerServer::Impl {
             Reply("GeneralShopBuyGoods2Client", reply);
         } else if (mt == "RequsetAreadyBindPlatform2Server") {
             ojson list = ojson::array();
-            for (const auto& [k, a] : accounts)
-                if (a.userID == currentUser)
-                    for (const auto& p : Bound(a)) list.push_back(p);
+            for (const auto& [k, a] : accounts) {
+                if (a.userID != currentUser) continue;
+                for (const auto& p : Bound(a)) list.push_back(p);
+                break;
+            }
             g.unlock();
             Reply("RequsetAreadyBindPlatform2Client", {{"areadyBindPlatforms", list}});
         } else if (mt == "AccountMergeInfo2Server") {
@@ -213,8 +215,7 @@ struct FwControllerServer::Impl {
             Reply("AccountMergeInfo2Client", reply);
         } else if (mt == "ConfirmMergeExistAccount2Server") {
             const std::string platform = m_pendingMerge;
-            for (auto& [k, a] : accounts)
-                if (a.userID == currentUser) m_bound[a.userID].push_back(platform);
+            if (!currentUser.empty() && !platform.empty()) m_bound[currentUser].push_back(platform);
             g.unlock();
             Reply("ConfirmMergeExistAccount2Client", {{"code", platform.empty() ? 20103 : 0}, {"e", ""},
                                                       {"loginType", platform.empty() ? "AccountLogin" : platform}});
