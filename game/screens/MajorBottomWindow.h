@@ -23,6 +23,8 @@ public:
     void OnInit() override;
     void OnOpen() override;
     void OnClose() override;
+    // A window destroyed while open leaves no listener behind.
+    void OnUIDestroy() override { OnClose(); }
 
     void ShowPage();
     void OnToggleValueChanged(int index);

@@ -57,14 +57,20 @@ void MajorGameWindow::OnOpen() {
     ShowPage();
 }
 
-void MajorGameWindow::OnClose() {
+void MajorGameWindow::Unsubscribe() {
     EventHelper::Off("extend_state", this, &MajorGameWindow::OnShowButtonExtend);
     EventHelper::Off("extended_response", this, &MajorGameWindow::OnShowPageExtended);
     EventHelper::Off("reset_hall_content", this, &MajorGameWindow::OnResetHallContent);
     EventHelper::Off("get_new_mails", this, &MajorGameWindow::OnGetNewMails);
-    RemoveAllListener();
     StopCountDown();
 }
+
+void MajorGameWindow::OnClose() {
+    Unsubscribe();
+    RemoveAllListener();
+}
+
+void MajorGameWindow::OnUIDestroy() { Unsubscribe(); }
 
 void MajorGameWindow::ShowPage() {
     ResetLevel();
@@ -142,7 +148,7 @@ void MajorGameWindow::OnClickButtonExtend(InputUIOnClickEvent&) {
         return;
     }
     if (player->ExtendFinishTimestamp() > player->ServerTimestamp()) {
-        if (m_ExtendSpan + 5 < 6) return;
+        if (int64_t(m_ExtendSpan) + 5 < 6) return;
         const int64_t cost = (int64_t(m_ExtendSpan) + 5) / 6;
         if (player->Gold() >= cost) {
             TipsHelper::Instance()->Alert(ScreenText::Get(c_ExtendNow, {std::to_string(cost)}),

@@ -39,6 +39,8 @@ public:
     void OnInit() override;
     void OnOpen() override;
     void OnClose() override;
+    // A window destroyed while open leaves no listener or timer behind.
+    void OnUIDestroy() override;
 
     void ShowPage();
     void ResetLevel();
@@ -55,4 +57,5 @@ public:
 private:
     void OnTimerExtendCallback(const ObjectArray& args);
     void StopCountDown();
+    void Unsubscribe();
 };

@@ -33,10 +33,14 @@ void MajorTopWindow::OnOpen() {
     ShowPage();
 }
 
-void MajorTopWindow::OnClose() {
+void MajorTopWindow::OnUIDestroy() {
     EventHelper::Off("update_gold", this, &MajorTopWindow::OnUpdateGold);
     EventHelper::Off("update_exp", this, &MajorTopWindow::OnUpdateFame);
     EventHelper::Off("extend_response", this, &MajorTopWindow::OnUpdateLevelAndTitle);
+}
+
+void MajorTopWindow::OnClose() {
+    OnUIDestroy();
     RemoveAllListener();
 }
 

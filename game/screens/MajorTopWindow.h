@@ -21,6 +21,8 @@ public:
     void OnOpen() override;
     void OnClose() override;
     void OnShow() override;
+    // A window destroyed while open leaves no listener behind.
+    void OnUIDestroy() override;
 
     void ShowPage();
     void OnUpdateGold(int64_t difference);

@@ -37,6 +37,10 @@ void SettleAfkWindow::OnClose() {
     if (Timer::GetIsExistTimer(c_Timer)) Timer::DestroyTimer(c_Timer, false);
 }
 
+void SettleAfkWindow::OnUIDestroy() {
+    if (Timer::GetIsExistTimer(c_Timer)) Timer::DestroyTimer(c_Timer, false);
+}
+
 void SettleAfkWindow::ShowIncome() {
     PlayerStorage* player = PlayerStorage::Instance();
     if (player->Guide() <= c_GuideSettled) {

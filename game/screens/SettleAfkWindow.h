@@ -21,6 +21,8 @@ public:
     void OnInit() override;
     void OnOpen() override;
     void OnClose() override;
+    // A window destroyed while open leaves no timer behind.
+    void OnUIDestroy() override;
 
     void ShowPage();
     void OnClickSettle(InputUIOnClickEvent& e);

@@ -66,8 +66,15 @@ TEST_F(PlayScript, TheShippedMainRoadScriptPlaysToItsEnd) {
     peers::LocalServers servers(ShippedRules());
     const ScriptRun r = RunScript(testsupport::SourcePath("res/Scripts/MainRoad.txt"), servers);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("> show\nstatus: "), std::string::npos) << r.out;
-    EXPECT_EQ(r.err.find("museum: line"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.rfind("> show\nstatus: MainStatus\nLoginWindow\n", 0), 0u) << r.out;
+    // Screens from along the road, in order, up to the last command.
+    size_t at = 0;
+    for (const char* seen : {"\nstatus: RelicLootStatus\n", "扩建成功", "\nSettleAfkWindow\n", "升星成功",
+                             "\nTaskWindow\n", "\nMailInfoWindow\n", "> tap MailWindow/Button_Close\n> show\n"}) {
+        at = r.out.find(seen, at);
+        ASSERT_NE(at, std::string::npos) << seen << "\n" << r.out;
+    }
+    EXPECT_EQ(r.err.find("museum:"), std::string::npos) << r.err;
 }
 
 TEST_F(PlayScript, ATapOnNothingTappableEndsTheRunWithStatusOneNamingThePath) {

@@ -96,14 +96,14 @@ TEST_F(GuideStepsTest, AStartAtAResumeKeyRunsOnToTheLastStepAndEnds) {
         guide->Next();
         EXPECT_EQ(Key(), next);
     }
-    guide->Next();  // step 14 waits for a tap (the ten-relic display's close button)
+    // Step 14 takes the tap that closes the ten-relic display (the bottom
+    // bar of step 15 shows only once it is closed).
+    ASSERT_NE(UIManager::OpenUIWindow("ExcavateLootDisplayWindow"), nullptr);
+    Frames(2);
+    Tap("PopUp/GuideWindow/mask");  // the mask is not the step's button
     EXPECT_EQ(Key(), "14");
-
-    // The last step, from its resume key: Next ends the guide.
-    UIManager::CloseAllUI();
-    GuideSyetem::SetInstance(nullptr);
-    guide = GuideSyetem::Instance();
-    guide->Start("15");
+    EXPECT_NE(Tap("Normal/ExcavateLootDisplayWindow/Button_Close"), nullptr);
+    Frames(2);
     EXPECT_EQ(Key(), "15");
     guide->Next();
     EXPECT_FALSE(guide->IsStart());

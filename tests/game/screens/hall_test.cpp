@@ -494,3 +494,23 @@ TEST_F(HallTest, TheLastSecondsCostOneGoldAndZeroCostsNothing) {
         }
     }
 }
+
+TEST_F(HallTest, AWindowDestroyedWhileOpenLeavesNoListenerOrTimer) {
+    peers::GamePlayer p = Returning();
+    p.role.ExtendFinishTimestamp = kNow + 50;
+    SignIn(p);
+    ASSERT_NE(TapAt(hall, "Button_Settle"), nullptr);
+    ASSERT_TRUE(Timer::GetIsExistTimer(MajorGameWindow::c_ExtendTimer));
+    ASSERT_TRUE(Timer::GetIsExistTimer(SettleAfkWindow::c_Timer));
+    UIManager::DestroyAllUI();
+    Frames(2);
+    EXPECT_FALSE(Timer::GetIsExistTimer(MajorGameWindow::c_ExtendTimer));
+    EXPECT_FALSE(Timer::GetIsExistTimer(SettleAfkWindow::c_Timer));
+    // The events the bars and the hall listened to reach nobody now.
+    for (const char* e : {"extend_state", "reset_hall_content", "get_new_mails", "update_exp", "extend_response",
+                          "update_gold", "trigger_toggle_tap", "toggle_tap_notice"})
+        EXPECT_FALSE(EventHelper::HasEventListener(e)) << e;
+    servers->game.Push("sGoldUpdate", {{"currentGold", 1}, {"variance", 1 - player->Gold()}}, kRole);
+    ASSERT_TRUE(PumpUntil([&] { return player->Gold() == 1; }));
+    Frames(60, 0.02f);
+}

@@ -176,3 +176,19 @@ TEST_F(TaskWindowTest, CellsSubscribeOnceAcrossReuseAndLeaveTheBusOnClose) {
     EventHelper::Emit("task_update", 3, pushed);
     EXPECT_EQ(TextOf(Cell(RowOf("3"))->gameObject(), "Layout_Task_Cell/Text_Progress (Advanced)"), "4/5");
 }
+
+TEST_F(TaskWindowTest, TheTaskStatusOpensTheListAndLeavingItClosesTheCellsTimers) {
+    peers::GamePlayer p;
+    p.dailyTasks = {{1, 1, 1}};
+    SignIn(p);
+    ApplicationStatusManager::EnterStatus("TaskStatus", false);
+    Frames(2);
+    ASSERT_TRUE(IsOpen("TaskWindow"));
+    EXPECT_TRUE(Timer::GetIsExistTimer(TaskCell::c_TimerName));
+    ApplicationStatusManager::EnterStatus("StorageRoomStatus", false);
+    Frames(2);
+    EXPECT_FALSE(IsOpen("TaskWindow"));
+    EXPECT_TRUE(IsOpen("StorageRoomWindow"));
+    EXPECT_FALSE(Timer::GetIsExistTimer(TaskCell::c_TimerName));
+    EXPECT_EQ(TaskUpdateListeners(), 0u);
+}
