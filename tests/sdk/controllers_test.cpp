@@ -268,3 +268,26 @@ TEST_F(Controllers, TheWatchdogEndsOnTheGamesOutcomeForItsGoods) {
     EXPECT_FALSE(dog.running());
     EXPECT_TRUE(dog.payResponse());
 }
+
+TEST_F(Controllers, AReloginReplyLeavesTheAnswerWatchAndTheResendSwitchAsTheyWere) {
+    SetScheme(nlohmann::ordered_json::object());
+    SDKManager::Init();
+    SdkSetup::Install();
+    LoginGameController::isClickLogin = true;
+    ResendMessageManager::startResend = false;
+    std::vector<bool> seen;
+    LoginGameController::OnUserLogin.Add(this, [&](const UserLogin2Client& r) { seen.push_back(r.reloginState); });
+    UserLogin2Client reply;
+    reply.user.userID = "u5";
+    reply.reloginState = true;
+    LoginGameController::OnUserLoginEvent(reply, {});
+    EXPECT_TRUE(LoginGameController::IsLogin());
+    EXPECT_TRUE(LoginGameController::isClickLogin);
+    EXPECT_FALSE(ResendMessageManager::startResend);
+    EXPECT_EQ(SDKManager::UserID, "u5");
+    reply.reloginState = false;
+    LoginGameController::OnUserLoginEvent(reply, {});
+    EXPECT_FALSE(LoginGameController::isClickLogin);
+    EXPECT_TRUE(ResendMessageManager::startResend);
+    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+}
