@@ -228,8 +228,7 @@ TEST_F(HallTest, ExtensionRunsThroughItsThreeStatesByTaps) {
     auto* box = UIManager::GetUI("MessageBoxWindow");
     ASSERT_NE(box, nullptr);
     const int64_t cost = (int64_t(hall->m_ExtendSpan) + 5) / 6;
-    EXPECT_NE(TextOf(box, "Text_Note").find("立即完成扩建"), std::string::npos);
-    (void)cost;
+    EXPECT_EQ(TextOf(box, "Text_Note"), "花费" + std::to_string(cost) + "金币立即完成扩建？");
     ASSERT_NE(TapAt(box, "Button_Cancel"), nullptr);
     Frames(30);
 
