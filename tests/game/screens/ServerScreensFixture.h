@@ -63,7 +63,12 @@ class ServerScreens : public ScreensFixture {
 protected:
     void SetUp() override {
         ScreensFixture::SetUp();
-        ResourceHooks::LoadText = [](const std::string& name) { return ShippedTable(name); };
+        // The game tables from res/Tables; every other text as the assets load it.
+        auto assets = ResourceHooks::LoadText;
+        ResourceHooks::LoadText = [assets](const std::string& name) -> std::optional<std::string> {
+            if (auto table = ShippedTable(name)) return table;
+            return assets ? assets(name) : std::nullopt;
+        };
         NetworkHelper::SECRET = {};
         engine::GameObject* model = engine::GameObject::Create("GameModel");
         Network::Instance();

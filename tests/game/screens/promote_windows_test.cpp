@@ -7,6 +7,7 @@
 #include "game/screens/PromoteSucceedWindow.h"
 #include "game/screens/RelicDescription.h"
 #include "game/screens/RelicPromoteWindow.h"
+#include "game/screens/GuideSyetem.h"
 
 using namespace screenstest;
 
@@ -65,4 +66,17 @@ TEST_F(PromoteWindows, DescriptionCellGrowsWithItsTextNeverBelowTheMinimumAndThe
     EXPECT_FLOAT_EQ(cell->GetRectTransform("Description")->rect().height, p("Text_Description") + 12);
     EXPECT_FLOAT_EQ(promote->m_Description->content()->sizeDelta().y, expected);
     EXPECT_EQ(TextOf(cell->gameObject(), "Description/Text_Description"), longText);
+}
+
+TEST_F(PromoteWindows, ClosingThePopupAtGuideStepSevenAdvancesTheGuide) {
+    UIWindowBase* popup = UIManager::OpenUIWindow("PromoteSucceedWindow");
+    popup->Refresh({std::any(PromoteSucceedWindow::Data{{"Type", 1}})});
+    GuideSyetem* guide = GuideSyetem::Instance();
+    guide->Start("6");  // a start point; its next step is the popup's close
+    guide->Next();
+    ASSERT_EQ(guide->m_currentGuideKey, "7");
+    Frames(20);  // the enter tween
+    ASSERT_NE(Tap("PopUp/PromoteSucceedWindow/root/Button_Close"), nullptr);
+    EXPECT_FALSE(IsOpen("PromoteSucceedWindow"));
+    EXPECT_EQ(guide->m_currentGuideKey, "8");
 }
