@@ -244,6 +244,9 @@ int StartClient(const ClientOptions& options) {
     if (options.gameServer) GameSettings::GameServerAddress = *options.gameServer;
     InstallLibraries();
     if (options.bundles && !installBundles(*options.bundles)) return 1;
+    // The game plays from its first scene on: the start-up in that scene's
+    // hooks (the resource cache among it) runs in play mode, not before it.
+    engine::Application::isPlaying = true;
 
     std::string scenePath = options.scene;
     if (!std::filesystem::path(scenePath).is_absolute()) scenePath = options.resourcesPath + "/" + scenePath;

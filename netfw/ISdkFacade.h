@@ -32,7 +32,7 @@ public:
     virtual LoginCallBackT* LoginCallBackOf() = 0;
     virtual ::GoodsInfoCallBack* GoodsInfoCallBackOf() = 0;
     virtual void SetUserID(const std::string& userID) = 0;
-    virtual void Log(const std::string& eventID, const std::map<std::string, std::string>& data) = 0;
+    virtual void Log(const std::string& eventID, const EventMap& data) = 0;
     virtual void LogLogin(const std::string& accountID) = 0;
     virtual void ExtraInitPay(const std::string& tag) = 0;
     virtual std::shared_ptr<LocalizedGoodsInfo> GetGoodsInfo(const std::string& goodsID, const std::string& tag) = 0;

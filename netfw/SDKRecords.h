@@ -9,7 +9,13 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "netfw/SDKEnums.h"
+
+// An analytics event's values, kept in the order they were added (the
+// order the services and the report request carry them in).
+using EventMap = nlohmann::ordered_map<std::string, std::string>;
 
 // A purchase request.
 struct PayInfo {

@@ -3,7 +3,7 @@
 #include "engine/TypeRegistry.h"
 #include "sdk/SdkMessage.h"
 
-void ClientReportClass::Log(const std::string& eventID, const StringMap& data) {
+void ClientReportClass::Log(const std::string& eventID, const EventMap& data) {
     ClientReport2Server msg;
     msg.eventName = eventID;
     for (const auto& [k, v] : data) msg.datas.push_back({k, v});

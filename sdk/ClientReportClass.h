@@ -10,5 +10,5 @@
 
 class ClientReportClass : public LogInterface {
 public:
-    void Log(const std::string& eventID, const StringMap& data) override;
+    void Log(const std::string& eventID, const EventMap& data) override;
 };

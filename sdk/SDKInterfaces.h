@@ -81,8 +81,8 @@ using StringMap = std::map<std::string, std::string>;
 
 class LogInterface : public SDKInterfaceBase {
 public:
-    virtual void Log(const std::string& eventID, const StringMap& data) { (void)eventID, (void)data; }
-    virtual void LogLogin(const std::string& accountID, const StringMap& data) { (void)accountID, (void)data; }
+    virtual void Log(const std::string& eventID, const EventMap& data) { (void)eventID, (void)data; }
+    virtual void LogLogin(const std::string& accountID, const EventMap& data) { (void)accountID, (void)data; }
     virtual void LogLoginOut(const std::string& accountID) { (void)accountID; }
     virtual void LogPay(const std::string& orderID, const std::string& goodsID, int count, float price,
                         const std::string& currency, const std::string& payment) {

@@ -593,13 +593,13 @@ void EachLogService(const char* prefix, F&& call) {
 }
 }  // namespace
 
-void SDKManager::Log(const std::string& eventID, const StringMap& data) {
+void SDKManager::Log(const std::string& eventID, const EventMap& data) {
     CheckInit();
     if (s_useNewSDKManager) SDKManagerNew::Log(eventID, data);
     EachLogService("SDKManager Log Exception: ", [&](LogInterface& s) { s.Log(eventID, data); });
 }
 
-void SDKManager::LogLogin(const std::string& accountID, const StringMap& data) {
+void SDKManager::LogLogin(const std::string& accountID, const EventMap& data) {
     CheckInit();
     if (s_useNewSDKManager) SDKManagerNew::LogLogin(accountID, data);
     EachLogService("SDKManager LogLogin Exception: ", [&](LogInterface& s) { s.LogLogin(accountID, data); });

@@ -43,7 +43,7 @@ void AddNameAndTag(SDKRequest& r, const std::string& sdkName, const std::string&
     r[D::Tag] = tag;
 }
 
-std::string MapText(const StringMap& data) { return Serializer::Serialize(data, false, false, false); }
+std::string MapText(const EventMap& data) { return Serializer::Serialize(data, false, false, false); }
 
 // An advert request: the envelope, then the advert type and tag.
 SDKRequest ADRequest(const std::string& sdkName, const char* function, ADType adType, const std::string& tag) {
@@ -228,7 +228,7 @@ bool SDKManagerNew::ADIsLoaded(const std::string& SDKName, ADType adType, const 
     return Interface().CallStatic<bool>("ADIsLoad", {RequestText(r)});
 }
 
-void SDKManagerNew::Log(const std::string& eventID, const StringMap& data) {
+void SDKManagerNew::Log(const std::string& eventID, const EventMap& data) {
     if (!isRePackage) return;
     SDKRequest r = Envelope({}, D::ModuleName_Log, D::FunctionName_LogEvent);
     r[D::ParameterName_EventID] = eventID;
@@ -237,7 +237,7 @@ void SDKManagerNew::Log(const std::string& eventID, const StringMap& data) {
     Call(r);
 }
 
-void SDKManagerNew::LogLogin(const std::string& accountID, const StringMap& data) {
+void SDKManagerNew::LogLogin(const std::string& accountID, const EventMap& data) {
     if (!isRePackage) return;
     SDKRequest r = Envelope({}, D::ModuleName_Log, D::FunctionName_LogLogin);
     r[D::ParameterName_AccountId] = accountID;

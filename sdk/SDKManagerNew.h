@@ -65,8 +65,8 @@ public:
     static void PlayAD(const std::string& SDKName, ADType adType, const std::string& tag);
     static void CloseAD(const std::string& SDKName, ADType adType, const std::string& tag);
     static bool ADIsLoaded(const std::string& SDKName, ADType adType, const std::string& tag);
-    static void Log(const std::string& eventID, const StringMap& data);
-    static void LogLogin(const std::string& accountID, const StringMap& data);
+    static void Log(const std::string& eventID, const EventMap& data);
+    static void LogLogin(const std::string& accountID, const EventMap& data);
     static void LogLoginOut(const std::string& accountID);
     static void LogPay(const std::string& orderID, const std::string& goodsID, int count, float price,
                        const std::string& currency, const std::string& payment);

@@ -47,7 +47,7 @@ public:
     LoginCallBackT* LoginCallBackOf() override { return &SDKManager::LoginCallBack; }
     ::GoodsInfoCallBack* GoodsInfoCallBackOf() override { return &SDKManager::s_goodsInfoCallBack; }
     void SetUserID(const std::string& userID) override { SDKManager::UserID = userID; }
-    void Log(const std::string& eventID, const std::map<std::string, std::string>& data) override {
+    void Log(const std::string& eventID, const EventMap& data) override {
         SDKManager::Log(eventID, data);
     }
     void LogLogin(const std::string& accountID) override { SDKManager::LogLogin(accountID, {}); }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <map>
 
 #include "app/ApplicationManager.h"
 #include "app/Upward.h"
@@ -15,10 +14,6 @@
 
 namespace {
 std::string UpToBlank(const std::string& s) { return s.substr(0, s.find(' ')); }
-
-std::map<std::string, std::string> AsMap(const std::vector<std::pair<std::string, std::string>>& entries) {
-    return {entries.begin(), entries.end()};
-}
 }  // namespace
 
 void StaticReportController::Init() {
@@ -30,7 +25,7 @@ void StaticReportController::OnUserLogin(const UserLogin2Client& reply) {
     if (reply.code == 0 && !reply.reloginState) SendDeviceInfo(reply.user.userID);
 }
 
-std::vector<std::pair<std::string, std::string>> StaticReportController::BuildDeviceInfo(const std::string& userID) {
+EventMap StaticReportController::BuildDeviceInfo(const std::string& userID) {
     using engine::SystemInfo;
     std::string net = "wifi";
     switch (PingEcho::Reachability()) {
@@ -60,20 +55,19 @@ std::vector<std::pair<std::string, std::string>> StaticReportController::BuildDe
 }
 
 void StaticReportController::SendDeviceInfo(const std::string& userID) {
-    CallUpward(&ISdkFacade::Log, ReportUserData, AsMap(BuildDeviceInfo(userID)));
+    CallUpward(&ISdkFacade::Log, ReportUserData, BuildDeviceInfo(userID));
 }
 
 void StaticReportController::ResetForTests() {
     LoginGameController::OnUserLogin.Remove(&StaticReportController::OnUserLogin);
 }
 
-void ReportController::ReportEvent(const std::string& eventName, const std::map<std::string, std::string>& datas) {
+void ReportController::ReportEvent(const std::string& eventName, const EventMap& datas) {
     CallUpward(&ISdkFacade::Log, eventName, datas);
 }
 
-std::vector<std::pair<std::string, std::string>> ReportController::BuildADEventData(const std::string& eventName,
-                                                                                    ADState name, bool result,
-                                                                                    const std::string& source) {
+EventMap ReportController::BuildADEventData(const std::string& eventName, ADState name, bool result,
+                                            const std::string& source) {
     std::string lower = eventName;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     if (eventName.empty() || lower.find("ad_") == std::string::npos) {

@@ -3,11 +3,9 @@
 // and analytics events forwarded to the SDK layer (ReportController). Main
 // thread only.
 
-#include <map>
 #include <string>
-#include <utility>
-#include <vector>
 
+#include "netfw/SDKRecords.h"
 #include "netfw/controllers/LoginMessages.h"
 
 class StaticReportController {
@@ -18,7 +16,7 @@ public:
     static void OnUserLogin(const UserLogin2Client& reply);
     static void SendDeviceInfo(const std::string& userID);
     // The report's entries in their order.
-    static std::vector<std::pair<std::string, std::string>> BuildDeviceInfo(const std::string& userID);
+    static EventMap BuildDeviceInfo(const std::string& userID);
     static void ResetForTests();
 };
 
@@ -26,10 +24,9 @@ class ReportController {
 public:
     enum class ADState { Play = 0, Load = 1, Click = 2 };
 
-    static void ReportEvent(const std::string& eventName, const std::map<std::string, std::string>& datas);
+    static void ReportEvent(const std::string& eventName, const EventMap& datas);
     // Entries in order: "ad_id", "name", "cause", "result", "source"; empty for
     // a name without "ad_".
-    static std::vector<std::pair<std::string, std::string>> BuildADEventData(const std::string& eventName,
-                                                                             ADState name, bool result,
-                                                                             const std::string& source);
+    static EventMap BuildADEventData(const std::string& eventName, ADState name, bool result,
+                                     const std::string& source);
 };

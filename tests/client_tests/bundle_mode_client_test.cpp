@@ -6,11 +6,15 @@
 #include "ClientFixture.h"
 #include "assets/RecordManager.h"
 #include "client/Client.h"
+#include "assets/AssetsLoadType.h"
+#include "assets/ResourceManager.h"
 #include "engine/Application.h"
 #include "engine/BundleBuilder.h"
 #include "engine/Engine.h"
 #include "engine/FileIO.h"
 #include "game/EventHelper.h"
+#include "ui/UIManager.h"
+#include "support/LogCapture.h"
 #include "support/SourceTree.h"
 #include "support/peers/FileServer.h"
 #include "support/peers/LocalServers.h"
@@ -67,6 +71,55 @@ TEST_F(BundleClientTest, StartsInBundleModeUpdatesFromTheLocalServerAndLogsIn) {
     for (const std::string& g : files.Gets())
         if (g.find("/version") == std::string::npos && g.find("/StreamingAssets") == std::string::npos) bundles.push_back(g);
     EXPECT_EQ(bundles, (std::vector<std::string>{"/Android/1.0.0/notice"}));
+    fs::remove_all(work);
+}
+
+// Windows of the later screens open from the shipped bundles once the player is in.
+TEST_F(BundleClientTest, LaterScreensOpenFromTheShippedBundles) {
+    const std::string work = engine::Application::root() + "-work";
+    fs::remove_all(work);
+    BuildSet("shipped", work + "/shipped");
+    peers::LocalServers servers;
+
+    std::string error;
+    auto o = ParseClientOptions({"--res", testsupport::SourceDir() + "/res", "--data", work + "/data", "--seconds", "20",
+                                 "--account-server", servers.account.Url(), "--game-server", servers.game.Address(),
+                                 "--bundles", work + "/shipped"},
+                                error);
+    ASSERT_TRUE(o) << error;
+    const std::vector<std::string> windows = {"RuinsWindow",      "StorageRoomWindow", "TaskWindow",
+                                              "MailWindow",       "SettingWindow",     "RelicShowWindow",
+                                              "RelicPromoteWindow"};
+    LoginTapper tapper;
+    testsupport::LogCapture log;
+    bool loggedIn = false;
+    bool bundleMode = false;
+    std::vector<std::string> opened;
+    std::vector<std::string> errors;
+    int token = 0;
+    EventHelper::On("login_progress", Callback<float>::Bind(&token, [&](float p) { loggedIn = loggedIn || p >= 1.0f; }));
+    std::function<void()> poll = [&] {
+        if (!loggedIn) {
+            engine::Engine::Post(poll);
+            return;
+        }
+        bundleMode = ResourceManager::LoadType() == AssetsLoadType::AssetBundle;
+        log.Clear();
+        for (const std::string& name : windows) {
+            UIManager::OpenUIWindow(name);
+            if (UIManager::GetUI(name)) opened.push_back(name);
+        }
+        errors = log.Errors();
+        engine::Application::Quit();
+    };
+    engine::Engine::Post(poll);
+    EXPECT_EQ(RunClient(*o), 0);
+    EventHelper::Off("login_progress", Callback<float>::Bind(&token, [](float) {}));
+
+    EXPECT_TRUE(loggedIn);
+    EXPECT_TRUE(bundleMode);
+    EXPECT_EQ(opened, windows);
+    EXPECT_EQ(errors, std::vector<std::string>{});
     fs::remove_all(work);
 }
 

@@ -52,6 +52,9 @@ TEST_F(SDKBridge, RequestTextsHaveTheirMembersInOrderAndAreStrictJson) {
          R"("Currency":"CNY","Payment":"WX","Count":"1"})"},
         {[] { SDKManagerNew::Log("ev", {}); },
          R"({"ModuleName":"Log","FunctionName":"LogEvent","EventID":"ev","EventLabel":""})"},
+        {[] { SDKManagerNew::Log("ev", {{"z", "1"}, {"a", "2"}}); },
+         R"({"ModuleName":"Log","FunctionName":"LogEvent","EventID":"ev","EventLabel":"",)"
+         R"("EventMap":"{\"z\":\"1\",\"a\":\"2\"}"})"},
         {[] { SDKManagerNew::DownloadApk(""); }, R"({"ModuleName":"Other","FunctionName":"DownloadAPK"})"},
         {[] { SDKManagerNew::QuitApplication(); }, R"({"ModuleName":"LifeCycle","FunctionName":"OnApplicationQuit"})"},
     };

@@ -406,10 +406,18 @@ TEST_F(ServerControllers, TheDeviceReportGoesToTheServerOnceAfterAFirstLoginAndR
     auto report = server.RequestsOf("ClientReport2Server")[0].content;
     EXPECT_EQ(report["eventName"], "ReportUserData");
     std::map<std::string, std::string> datas;
-    for (const auto& kv : report["datas"]) datas[kv["key"]] = kv["value"];
+    std::vector<std::string> keys;
+    for (const auto& kv : report["datas"]) {
+        datas[kv["key"]] = kv["value"];
+        keys.push_back(kv["key"]);
+    }
     EXPECT_EQ(datas["uuid"], StorePayController::user->userID);
     EXPECT_EQ(datas["channel"], "Android");
-    EXPECT_EQ(datas.size(), 16u);
+    // The server gets the entries in the report's own order, not sorted.
+    EXPECT_EQ(keys, (std::vector<std::string>{"uuid", "channel", "brand", "deviceName", "version", "processorType",
+                                              "processorCount", "net", "systemLanguage", "memorySize",
+                                              "graphicMemorySize", "shaderLevel", "graphicDeviceType", "os", "ov",
+                                              "resolution"}));
     // A re-login sends none.
     server.peer().DropClient();
     ASSERT_TRUE(PumpRequests(server, "UserLogin2Server", 2));

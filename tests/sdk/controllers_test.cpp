@@ -126,9 +126,9 @@ TEST(ReportController, AdvertEventNames) {
     auto m = ReportController::BuildADEventData("ad_reward", S::Click, true, "hall");
     std::vector<std::pair<std::string, std::string>> want = {
         {"ad_id", "reward"}, {"name", "Click"}, {"cause", "reward"}, {"result", "True"}, {"source", "hall"}};
-    EXPECT_EQ(m, want);
-    EXPECT_EQ(ReportController::BuildADEventData("AD_BANNER", S::Load, false, "")[0].second, "BANNER");
-    EXPECT_EQ(ReportController::BuildADEventData("my_ad_x", S::Play, false, "")[0].second, "ad_x");
+    EXPECT_EQ((std::vector<std::pair<std::string, std::string>>(m.begin(), m.end())), want);
+    EXPECT_EQ(ReportController::BuildADEventData("AD_BANNER", S::Load, false, "").at("ad_id"), "BANNER");
+    EXPECT_EQ(ReportController::BuildADEventData("my_ad_x", S::Play, false, "").at("ad_id"), "ad_x");
     testsupport::LogCapture log;
     EXPECT_TRUE(ReportController::BuildADEventData("", S::Play, true, "").empty());
     EXPECT_TRUE(ReportController::BuildADEventData("banner", S::Play, true, "").empty());
@@ -146,10 +146,10 @@ TEST(StaticReportController, DeviceReportOrderAndResolution) {
                                               "processorCount", "net", "systemLanguage", "memorySize",
                                               "graphicMemorySize", "shaderLevel", "graphicDeviceType", "os", "ov",
                                               "resolution"}));
-    EXPECT_EQ(info[0].second, "u9");
-    EXPECT_EQ(info[1].second, "Android");
-    EXPECT_EQ(info[2].second, "Pixel");
-    EXPECT_EQ(info.back().second, "2340x1080");
+    EXPECT_EQ(info.at("uuid"), "u9");
+    EXPECT_EQ(info.at("channel"), "Android");
+    EXPECT_EQ(info.at("brand"), "Pixel");
+    EXPECT_EQ(info.at("resolution"), "2340x1080");
     engine::Screen::width = 1080;
     engine::Screen::height = 1920;
     engine::SystemInfo::deviceModel = "headless";
