@@ -15,20 +15,74 @@
 // The table owns its rows; it cannot be copied or moved because each row
 // points back at it. Analysis builds a whole table or raises one
 // "DataTable Analysis Error: ..." error. Main thread only.
+//
+// Storage: the cells of the rows read from text sit in one buffer with the
+// column keys once per table (SingleDataCells); rows keep stable addresses
+// (a removed row leaves an empty hole that lookups and iteration skip); ids
+// are found through one open-addressing index. The map-like surface (size,
+// find, at, contains, iteration over (id, row) pairs) reads as before.
 
+#include <cstdint>
+#include <deque>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <type_traits>
 #include <vector>
 
 #include "app/FieldType.h"
 #include "app/SingleData.h"
 
-class DataTable : public std::unordered_map<std::string, SingleData> {
+class DataTable {
 public:
+    using key_type = std::string;
+    using mapped_type = SingleData;
+    using value_type = std::pair<const std::string, SingleData>;
+    using size_type = size_t;
+    using Rows = std::deque<value_type>;
+
+    // Walks the live rows in insertion order (file order for a parsed table).
+    template <bool Const>
+    class Iterator {
+        using Base = std::conditional_t<Const, Rows::const_iterator, Rows::iterator>;
+
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = DataTable::value_type;
+        using difference_type = std::ptrdiff_t;
+        using pointer = std::conditional_t<Const, const value_type*, value_type*>;
+        using reference = std::conditional_t<Const, const value_type&, value_type&>;
+
+        Iterator() = default;
+        Iterator(Base it, Base end) : m_it(it), m_end(end) { Skip(); }
+        operator Iterator<true>() const { return Iterator<true>(m_it, m_end); }
+        reference operator*() const { return *m_it; }
+        pointer operator->() const { return &*m_it; }
+        Iterator& operator++() {
+            ++m_it;
+            Skip();
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator old = *this;
+            ++*this;
+            return old;
+        }
+        bool operator==(const Iterator& other) const { return m_it == other.m_it; }
+
+    private:
+        void Skip() {
+            while (m_it != m_end && m_it->second.m_removed) ++m_it;
+        }
+        Base m_it{};
+        Base m_end{};
+    };
+    using iterator = Iterator<false>;
+    using const_iterator = Iterator<true>;
+
     static constexpr char c_split = '\t';
     static constexpr const char* c_newline = "\r\n";
     static constexpr const char* c_noteTableTitle = "note";
@@ -54,6 +108,23 @@ public:
     DataTable() = default;
     DataTable(const DataTable&) = delete;
     DataTable& operator=(const DataTable&) = delete;
+
+    // ---- rows by id (map-like)
+    size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    iterator begin() { return iterator(m_rows.begin(), m_rows.end()); }
+    iterator end() { return iterator(m_rows.end(), m_rows.end()); }
+    const_iterator begin() const { return const_iterator(m_rows.begin(), m_rows.end()); }
+    const_iterator end() const { return const_iterator(m_rows.end(), m_rows.end()); }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+    iterator find(std::string_view key);
+    const_iterator find(std::string_view key) const;
+    bool contains(std::string_view key) const { return Lookup(key) != npos; }
+    size_t count(std::string_view key) const { return contains(key) ? 1 : 0; }
+    // The row of that id; raises std::out_of_range for an unknown id.
+    SingleData& at(std::string_view key);
+    const SingleData& at(std::string_view key) const;
 
     static std::shared_ptr<DataTable> Analysis(std::string_view stringData);
     static std::string Serialize(const DataTable& data);
@@ -86,5 +157,26 @@ public:
     void RemoveData(const std::string& key);
 
 private:
+    static constexpr size_t npos = static_cast<size_t>(-1);
+    static constexpr uint32_t c_emptySlot = 0xFFFFFFFFu;
+    static constexpr uint32_t c_deletedSlot = 0xFFFFFFFEu;
+
     const std::string* MainKey() const { return TableKeys.empty() ? nullptr : &TableKeys.front(); }
+    // The position in m_rows of the live row of that id, or npos.
+    size_t Lookup(std::string_view key) const;
+    // Appends a row made from `rowArgs` under a new id (also to TableIDs)
+    // and indexes it.
+    template <class... A>
+    void Insert(std::string key, A&&... rowArgs);
+    void IndexAt(size_t position);
+    void Rehash(size_t rows);
+
+    // Cells of the rows read from text; the rows view into it.
+    SingleDataCells m_cells;
+    Rows m_rows;
+    // Open addressing, linear probing: positions in m_rows, or the two marks.
+    std::vector<uint32_t> m_index;
+    size_t m_count = 0;
+    // Index slots holding a position or the deleted mark.
+    size_t m_indexUsed = 0;
 };
