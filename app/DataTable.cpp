@@ -207,8 +207,11 @@ std::shared_ptr<DataTable> DataTable::Analysis(std::string_view stringData) {
                 store.text.append(rowCells[s]);
                 store.ends.push_back(static_cast<uint32_t>(store.text.size()));
             }
+            ++table->m_parsedRows;
             table->Insert(std::string(id), SingleData::ViewTag(), table.get(), &store, first, id);
         }
+        // The reserve counted separators and line ends too.
+        if (store.text.capacity() - store.text.size() > store.text.size() / 8) store.text.shrink_to_fit();
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("DataTable Analysis Error: 错误位置：") + at.stage +
                                  " 行:" + std::to_string(at.piece / 2) + " 列：" + std::to_string(at.column) +
@@ -323,12 +326,12 @@ std::optional<std::string> DataTable::GetNote(const std::string& key) const {
 
 SingleData* DataTable::GetLineFromKey(const std::string& key) {
     size_t position = Lookup(key);
-    return position != npos ? &m_rows[position].second : nullptr;
+    return position != npos ? &m_rows[position] : nullptr;
 }
 
 const SingleData* DataTable::GetLineFromKey(const std::string& key) const {
     size_t position = Lookup(key);
-    return position != npos ? &m_rows[position].second : nullptr;
+    return position != npos ? &m_rows[position] : nullptr;
 }
 
 void DataTable::SetFieldType(const std::string& key, FieldType type, std::optional<std::string> enumType) {
@@ -363,13 +366,18 @@ DataTable::const_iterator DataTable::find(std::string_view key) const {
 SingleData& DataTable::at(std::string_view key) {
     size_t position = Lookup(key);
     if (position == npos) throw std::out_of_range("_Map_base::at");
-    return m_rows[position].second;
+    return m_rows[position];
 }
 
 const SingleData& DataTable::at(std::string_view key) const {
     size_t position = Lookup(key);
     if (position == npos) throw std::out_of_range("_Map_base::at");
-    return m_rows[position].second;
+    return m_rows[position];
+}
+
+std::string_view DataTable::KeyAt(size_t position) const {
+    if (position < m_parsedRows) return m_cells.Cell(static_cast<uint32_t>(position * m_cells.keys.size()), 0);
+    return m_addedIds[position - m_parsedRows];
 }
 
 size_t DataTable::Lookup(std::string_view key) const {
@@ -378,13 +386,13 @@ size_t DataTable::Lookup(std::string_view key) const {
     for (size_t i = std::hash<std::string_view>{}(key) & mask;; i = (i + 1) & mask) {
         uint32_t position = m_index[i];
         if (position == c_emptySlot) return npos;
-        if (position != c_deletedSlot && m_rows[position].first == key) return position;
+        if (position != c_deletedSlot && KeyAt(position) == key) return position;
     }
 }
 
 void DataTable::IndexAt(size_t position) {
     const size_t mask = m_index.size() - 1;
-    size_t i = std::hash<std::string_view>{}(m_rows[position].first) & mask;
+    size_t i = std::hash<std::string_view>{}(KeyAt(position)) & mask;
     while (m_index[i] != c_emptySlot) i = (i + 1) & mask;
     m_index[i] = static_cast<uint32_t>(position);
     ++m_indexUsed;
@@ -398,17 +406,17 @@ void DataTable::Rehash(size_t rows) {
     m_index.assign(capacity, c_emptySlot);
     m_indexUsed = 0;
     for (size_t p = 0; p < m_rows.size(); ++p)
-        if (!m_rows[p].second.m_removed) IndexAt(p);
+        if (!m_rows[p].m_removed) IndexAt(p);
 }
 
 template <class... A>
 void DataTable::Insert(std::string key, A&&... rowArgs) {
     if (m_rows.size() >= c_deletedSlot) throw std::length_error("too many rows in one table");
     if (2 * (m_indexUsed + 1) > m_index.size()) Rehash(2 * (m_count + 1));
-    TableIDs.push_back(key);
-    m_rows.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::move(key)),
-                        std::forward_as_tuple(std::forward<A>(rowArgs)...));
+    m_rows.emplace_back(std::forward<A>(rowArgs)...);
+    if (m_rows.size() > m_parsedRows + m_addedIds.size()) m_addedIds.push_back(key);
     IndexAt(m_rows.size() - 1);
+    TableIDs.push_back(std::move(key));
     ++m_count;
 }
 
@@ -432,7 +440,7 @@ void DataTable::SetData(SingleData data) {
     data.m_SingleDataKey = key;
     data.data = this;
     if (size_t position = Lookup(key); position != npos)
-        m_rows[position].second = std::move(data);
+        m_rows[position] = std::move(data);
     else
         Insert(std::move(key), std::move(data));
 }
@@ -441,7 +449,7 @@ void DataTable::RemoveData(const std::string& key) {
     size_t position = Lookup(key);
     if (position == npos) throw std::runtime_error("Add SingleData fail!");
     // The row's place stays (other rows keep their addresses), empty.
-    SingleData& row = m_rows[position].second;
+    SingleData& row = m_rows[position];
     row = SingleData();
     row.m_removed = true;
     const size_t mask = m_index.size() - 1;

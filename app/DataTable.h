@@ -40,27 +40,36 @@ class DataTable {
 public:
     using key_type = std::string;
     using mapped_type = SingleData;
-    using value_type = std::pair<const std::string, SingleData>;
     using size_type = size_t;
-    using Rows = std::deque<value_type>;
+    using Rows = std::deque<SingleData>;
 
-    // Walks the live rows in insertion order (file order for a parsed table).
+    // Walks the live rows in insertion order (file order for a parsed table)
+    // as (id, row) pairs; the id is the row's m_SingleDataKey. The pair lives
+    // in the iterator, so a reference to it lasts until the iterator moves.
     template <bool Const>
     class Iterator {
         using Base = std::conditional_t<Const, Rows::const_iterator, Rows::iterator>;
+        using Row = std::conditional_t<Const, const SingleData, SingleData>;
 
     public:
         using iterator_category = std::forward_iterator_tag;
-        using value_type = DataTable::value_type;
+        using value_type = std::pair<const std::string&, Row&>;
         using difference_type = std::ptrdiff_t;
-        using pointer = std::conditional_t<Const, const value_type*, value_type*>;
-        using reference = std::conditional_t<Const, const value_type&, value_type&>;
+        using pointer = value_type*;
+        using reference = value_type&;
 
         Iterator() = default;
         Iterator(Base it, Base end) : m_it(it), m_end(end) { Skip(); }
+        Iterator(const Iterator& other) : m_it(other.m_it), m_end(other.m_end) { Settle(); }
+        Iterator& operator=(const Iterator& other) {
+            m_it = other.m_it;
+            m_end = other.m_end;
+            Settle();
+            return *this;
+        }
         operator Iterator<true>() const { return Iterator<true>(m_it, m_end); }
-        reference operator*() const { return *m_it; }
-        pointer operator->() const { return &*m_it; }
+        reference operator*() const { return *m_value; }
+        pointer operator->() const { return &*m_value; }
         Iterator& operator++() {
             ++m_it;
             Skip();
@@ -75,11 +84,18 @@ public:
 
     private:
         void Skip() {
-            while (m_it != m_end && m_it->second.m_removed) ++m_it;
+            while (m_it != m_end && m_it->m_removed) ++m_it;
+            Settle();
+        }
+        void Settle() {
+            m_value.reset();
+            if (m_it != m_end) m_value.emplace(m_it->m_SingleDataKey, *m_it);
         }
         Base m_it{};
         Base m_end{};
+        mutable std::optional<value_type> m_value;
     };
+    using value_type = Iterator<false>::value_type;
     using iterator = Iterator<false>;
     using const_iterator = Iterator<true>;
 
@@ -162,6 +178,9 @@ private:
     static constexpr uint32_t c_deletedSlot = 0xFFFFFFFEu;
 
     const std::string* MainKey() const { return TableKeys.empty() ? nullptr : &TableKeys.front(); }
+    // The id a position was added under (a parsed row's id cell in the cell
+    // buffer, else kept in m_addedIds); what lookups compare.
+    std::string_view KeyAt(size_t position) const;
     // The position in m_rows of the live row of that id, or npos.
     size_t Lookup(std::string_view key) const;
     // Appends a row made from `rowArgs` under a new id (also to TableIDs)
@@ -174,6 +193,10 @@ private:
     // Cells of the rows read from text; the rows view into it.
     SingleDataCells m_cells;
     Rows m_rows;
+    // Rows [0, m_parsedRows) came from the text, in order; the ids of rows
+    // added later, by position - m_parsedRows.
+    size_t m_parsedRows = 0;
+    std::vector<std::string> m_addedIds;
     // Open addressing, linear probing: positions in m_rows, or the two marks.
     std::vector<uint32_t> m_index;
     size_t m_count = 0;

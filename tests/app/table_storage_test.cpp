@@ -158,3 +158,20 @@ TEST(TableStorage, SerializeReadsRowsOfBothKinds) {
     EXPECT_EQ(DataTable::Serialize(*t),
               "id\tname\tspeed\r\ntype\r\nnote\r\ndefault\t\t3\r\n1\tA\t5\r\n2\t\t\r\n3\tD\t7\r\n4\t\t\r\n");
 }
+
+TEST(TableStorage, IterationGivesIdsAndRowsInFileOrderAndAllowsWrites) {
+    auto t = DataTable::Analysis(kText);
+    std::vector<std::string> ids;
+    for (auto& [id, row] : *t) {
+        ids.push_back(id);
+        row["seen"] = id;
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"1", "2", "3"}));
+    DataTable::iterator it = t->begin();
+    it = t->find("3");
+    EXPECT_EQ(it->first, "3");
+    EXPECT_EQ(&it->second, t->GetLineFromKey("3"));
+    EXPECT_EQ(std::as_const(it->second).at("seen"), "3");
+    DataTable::const_iterator constIt = it;
+    EXPECT_EQ(++constIt, std::as_const(*t).end());
+}
