@@ -216,48 +216,52 @@ AnimHandle AnimSystem::Scale(GameObject* go, std::optional<Vector3> from, Vector
     return Start(d);
 }
 
+namespace {
+// A tween (not started yet) that calls a method with the value between from
+// and to.
+template <class M, class V>
+AnimHandle customTween(AnimType type, M method, M AnimData::*methodField, V from, V to, V AnimData::*fromField,
+                       V AnimData::*toField, float time, float delayTime, InterpType interp, bool ignore,
+                       RepeatType repeatType, int repeatCount, AnimCallBack callBack, ObjectArray parameter) {
+    auto d = make(nullptr, type, time, delayTime, interp, ignore, repeatType, repeatCount, std::move(callBack),
+                  std::move(parameter));
+    (*d).*methodField = std::move(method);
+    (*d).*fromField = from;
+    (*d).*toField = to;
+    return d;
+}
+}  // namespace
+
 AnimHandle AnimSystem::CustomMethodToFloat(AnimCustomMethodFloat method, float from, float to, float time,
                                            float delayTime, InterpType interp, bool ignore, RepeatType repeatType,
                                            int repeatCount, AnimCallBack callBack, ObjectArray parameter) {
-    auto d = make(nullptr, AnimType::Custom_Float, time, delayTime, interp, ignore, repeatType, repeatCount,
-                  std::move(callBack), std::move(parameter));
-    d->m_customMethodFloat = std::move(method);
-    d->m_fromFloat = from;
-    d->m_toFloat = to;
-    return Start(d);
+    return Start(customTween(AnimType::Custom_Float, std::move(method), &AnimData::m_customMethodFloat, from, to,
+                       &AnimData::m_fromFloat, &AnimData::m_toFloat, time, delayTime, interp, ignore, repeatType,
+                       repeatCount, std::move(callBack), std::move(parameter)));
 }
 
 AnimHandle AnimSystem::CustomMethodToVector2(AnimCustomMethodVector2 method, Vector2 from, Vector2 to, float time,
                                              float delayTime, InterpType interp, bool ignore, RepeatType repeatType,
                                              int repeatCount, AnimCallBack callBack, ObjectArray parameter) {
-    auto d = make(nullptr, AnimType::Custom_Vector2, time, delayTime, interp, ignore, repeatType, repeatCount,
-                  std::move(callBack), std::move(parameter));
-    d->m_customMethodV2 = std::move(method);
-    d->m_fromV2 = from;
-    d->m_toV2 = to;
-    return Start(d);
+    return Start(customTween(AnimType::Custom_Vector2, std::move(method), &AnimData::m_customMethodV2, from, to,
+                       &AnimData::m_fromV2, &AnimData::m_toV2, time, delayTime, interp, ignore, repeatType,
+                       repeatCount, std::move(callBack), std::move(parameter)));
 }
 
 AnimHandle AnimSystem::CustomMethodToVector3(AnimCustomMethodVector3 method, Vector3 from, Vector3 to, float time,
                                              float delayTime, InterpType interp, bool ignore, RepeatType repeatType,
                                              int repeatCount, AnimCallBack callBack, ObjectArray parameter) {
-    auto d = make(nullptr, AnimType::Custom_Vector3, time, delayTime, interp, ignore, repeatType, repeatCount,
-                  std::move(callBack), std::move(parameter));
-    d->m_customMethodV3 = std::move(method);
-    d->m_fromV3 = from;
-    d->m_toV3 = to;
-    return Start(d);
+    return Start(customTween(AnimType::Custom_Vector3, std::move(method), &AnimData::m_customMethodV3, from, to,
+                       &AnimData::m_fromV3, &AnimData::m_toV3, time, delayTime, interp, ignore, repeatType,
+                       repeatCount, std::move(callBack), std::move(parameter)));
 }
 
 AnimHandle AnimSystem::CustomMethodToVector4(AnimCustomMethodVector4 method, Vector4 from, Vector4 to, float time,
                                              float delayTime, InterpType interp, bool ignore, RepeatType repeatType,
                                              int repeatCount, AnimCallBack callBack, ObjectArray parameter) {
-    auto d = make(nullptr, AnimType::Custom_Vector4, time, delayTime, interp, ignore, repeatType, repeatCount,
-                  std::move(callBack), std::move(parameter));
-    d->m_customMethodV4 = std::move(method);
-    d->m_fromV4 = from;
-    d->m_toV4 = to;
-    return Start(d);
+    return Start(customTween(AnimType::Custom_Vector4, std::move(method), &AnimData::m_customMethodV4, from, to,
+                       &AnimData::m_fromV4, &AnimData::m_toV4, time, delayTime, interp, ignore, repeatType,
+                       repeatCount, std::move(callBack), std::move(parameter)));
 }
 
 AnimHandle AnimSystem::Blink(GameObject* go, float space, float time, float delayTime, bool ignore,
@@ -424,6 +428,29 @@ void AnimSystem::StopAnim(const AnimHandle& data, bool isCallBack) {
     if (std::find(s->animList.begin(), s->animList.end(), data) == s->animList.end()) return;
     if (isCallBack) data->ExecuteCallBack();
     s->Remove(data);
+}
+
+void AnimSystem::Pause(const AnimHandle& data) { StopAnim(data, false); }
+
+bool AnimSystem::IsPlaying(const AnimHandle& data) {
+    if (!data || data->Internal_removed) return false;
+    const auto& list = GetInstance()->animList;
+    return std::find(list.begin(), list.end(), data) != list.end();
+}
+
+void AnimSystem::Restart(const AnimHandle& data) {
+    if (!data) return;
+    data->m_currentTime = 0;
+    data->m_isDone = false;
+    AnimSystem* s = GetInstance();
+    // Paused during a pass, it is still listed until the pass ends: it stays.
+    if (std::find(s->animList.begin(), s->animList.end(), data) != s->animList.end()) {
+        data->Internal_removed = false;
+        std::erase(s->removeList, data);
+        return;
+    }
+    data->Internal_removed = false;
+    Start(data);
 }
 
 void AnimSystem::FinishAnim(const AnimHandle& data) {

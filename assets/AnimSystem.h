@@ -169,6 +169,14 @@ public:
     // The end value at once, the callback, then it is removed (no repeat).
     static void FinishAnim(const AnimHandle& animData);
     static void ClearAllAnim(bool isCallBack = false);
+    // Takes a running tween out of the pass without its callback; the handle
+    // keeps its state, so Restart can run it again.
+    static void Pause(const AnimHandle& animData);
+    // Runs the tween again from its start (time 0), joining
+    // the pass when it was paused or had ended.
+    static void Restart(const AnimHandle& animData);
+    // Whether the tween is in the pass.
+    static bool IsPlaying(const AnimHandle& animData);
 
     // The running tweens in start order.
     std::vector<AnimHandle> animList;

@@ -5,12 +5,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <thread>
 
 #include "app/ApplicationManager.h"
 #include "assets/HotUpdateManager.h"
+#include "client/PlaySession.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/FileIO.h"
@@ -170,6 +172,11 @@ std::optional<ClientOptions> ParseClientOptions(const std::vector<std::string>& 
             o.hotUpdate = v;
         } else if (a == "--virtual-clock") {
             o.virtualClock = true;
+        } else if (a == "--play") {
+            o.play = true;
+        } else if (a == "--script") {
+            if (!value(v)) return std::nullopt;
+            o.script = v;
         } else {
             error = "unknown argument " + a;
             return std::nullopt;
@@ -177,6 +184,10 @@ std::optional<ClientOptions> ParseClientOptions(const std::vector<std::string>& 
     }
     if (o.hotUpdate && !o.bundles) {
         error = "--hot-update needs --bundles";
+        return std::nullopt;
+    }
+    if (o.play && o.script) {
+        error = "--play and --script exclude each other";
         return std::nullopt;
     }
     return o;
@@ -221,7 +232,7 @@ void startHotUpdate(const std::string& url) {
 
 }  // namespace
 
-int RunClient(const ClientOptions& options) {
+int StartClient(const ClientOptions& options) {
     engine::Debug::SetMainThread();
     engine::Application::builtinResourcesPath = options.resourcesPath;
     const std::string settings = options.resourcesPath + "/engine.json";
@@ -249,6 +260,37 @@ int RunClient(const ClientOptions& options) {
         return 1;
     }
     if (options.hotUpdate) startHotUpdate(*options.hotUpdate);
+    return 0;
+}
+
+int StopClient(const ClientOptions& options, int status) {
+    // The screen as it stands when the client stops.
+    if (options.dumpUi && !engine::UIInspector::DumpToFile(*options.dumpUi)) status = 1;
+    if (options.screenshot && !engine::ScreenCapture::CaptureScreenshot(*options.screenshot)) status = 1;
+    engine::Engine::SendQuit();
+    engine::Engine::Reset();
+    return status;
+}
+
+namespace {
+
+// The commands of --play (standard input) or --script FILE.
+int runPlay(const ClientOptions& options) {
+    PlaySession session(std::cout, std::cerr, !options.virtualClock && options.play);
+    if (!options.script) return session.Run(std::cin, false);
+    std::ifstream file(*options.script);
+    if (!file) {
+        std::cerr << "museum: --script " << *options.script << ": cannot be opened\n";
+        return 1;
+    }
+    return session.Run(file, true);
+}
+
+}  // namespace
+
+int RunClient(const ClientOptions& options) {
+    if (const int status = StartClient(options)) return status;
+    if (options.play || options.script) return StopClient(options, runPlay(options));
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
@@ -277,11 +319,5 @@ int RunClient(const ClientOptions& options) {
         ++frames;
         elapsed += delta;
     }
-    // The screen as it stands when the client stops.
-    int status = 0;
-    if (options.dumpUi && !engine::UIInspector::DumpToFile(*options.dumpUi)) status = 1;
-    if (options.screenshot && !engine::ScreenCapture::CaptureScreenshot(*options.screenshot)) status = 1;
-    engine::Engine::SendQuit();
-    engine::Engine::Reset();
-    return status;
+    return StopClient(options);
 }

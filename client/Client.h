@@ -22,6 +22,8 @@ struct ClientOptions {
     std::optional<std::string> screenshot;     // the screen as PNG, written when the client stops
     std::optional<std::string> bundles;        // bundle mode: the shipped bundle set to install in the streaming folder
     std::optional<std::string> hotUpdate;      // bundle mode: the hot-update server to update from at start
+    bool play = false;                         // play from commands on standard input (client/PlaySession.h)
+    std::optional<std::string> script;         // play the commands of this file
 };
 
 // Parses arguments; on a bad argument returns nothing and fills `error`.
@@ -29,6 +31,14 @@ std::optional<ClientOptions> ParseClientOptions(const std::vector<std::string>& 
 
 // Runs the client; returns the process exit status.
 int RunClient(const ClientOptions& options);
+
+// RunClient in two halves, for callers that drive the frames themselves:
+// StartClient sets the engine up and loads the first scene (0 when ready,
+// else the exit status, with the reason on standard error); StopClient
+// writes the UI dump and screenshot, shuts the engine down and returns the
+// exit status (`status` unless a capture fails).
+int StartClient(const ClientOptions& options);
+int StopClient(const ClientOptions& options, int status = 0);
 
 // Runs the installer of every library (called by RunClient).
 void InstallLibraries();

@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
                   << "usage: museum [--res DIR] [--scene FILE] [--data DIR] [--mode Developing|QA|Release]\n"
                   << "              [--frames N] [--seconds S] [--virtual-clock]\n"
                   << "              [--account-server URL] [--game-server HOST:PORT]\n"
-                  << "              [--bundles DIR [--hot-update URL]] [--dump-ui FILE] [--screenshot FILE.png]\n";
+                  << "              [--bundles DIR [--hot-update URL]] [--dump-ui FILE] [--screenshot FILE.png]\n"
+                  << "              [--play | --script FILE]\n";
         return 2;
     }
     return RunClient(*options);

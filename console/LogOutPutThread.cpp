@@ -120,6 +120,10 @@ void LogOutPutThread::Close() {
     m_path.clear();
 }
 
+void LogOutPutThread::Reopen() {
+    if (IsOpen()) Init();
+}
+
 bool LogOutPutThread::IsOpen() {
     std::lock_guard<std::mutex> lock(m_lock);
     return mLogWriter.is_open();

@@ -29,6 +29,9 @@ public:
     // Writes one entry. Any thread; nothing for a missing entry or a closed writer.
     void Log(const LogInfo* info);
     void Close();
+    // When a file is open: goes on in a new file named for now (the open one
+    // may have been deleted from under it). Main thread.
+    void Reopen();
     bool IsOpen();
     // The path of the open file ("" when none).
     std::string CurrentPath();

@@ -38,6 +38,9 @@ std::string Application::dataPath() { return s_root + "/data"; }
 std::string Application::persistentDataPath() { return s_root + "/persistent"; }
 std::string Application::streamingAssetsPath() { return s_root + "/streaming"; }
 std::string Application::temporaryCachePath() { return s_root + "/cache"; }
+std::string Application::sharedStoragePath() {
+    return s_sharedStoragePath.empty() ? s_root + "/shared" : s_sharedStoragePath;
+}
 
 bool Application::LoadSettings(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -68,6 +71,7 @@ bool Application::LoadSettings(const std::string& path) {
     if (j.contains("root") && j["root"].is_string()) SetRoot(j["root"].get<std::string>());
     str("deviceUniqueIdentifier", SystemInfo::deviceUniqueIdentifier);
     str("deviceModel", SystemInfo::deviceModel);
+    str("sharedStoragePath", s_sharedStoragePath);
     if (j.contains("screen") && j["screen"].is_object()) {
         const auto& s = j["screen"];
         if (s.contains("width") && s["width"].is_number_integer()) Screen::width = s["width"].get<int>();

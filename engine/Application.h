@@ -35,6 +35,10 @@ public:
     static std::string persistentDataPath();
     static std::string streamingAssetsPath();
     static std::string temporaryCachePath();
+    // The phone's shared storage root (on a phone "/storage/emulated/0");
+    // here "<root>/shared" unless the settings name one ("sharedStoragePath").
+    static std::string sharedStoragePath();
+    static inline std::string s_sharedStoragePath;
 
     // Asks the host to quit after the current frame.
     static void Quit() { s_quitRequested = true; }
@@ -42,7 +46,8 @@ public:
 
     // Reads {"platform", "version", "productName", "companyName",
     // "systemLanguage", "root", "screen": {"width", "height", "dpi"},
-    // "deviceUniqueIdentifier", "deviceModel"}; absent keys keep their values.
+    // "deviceUniqueIdentifier", "deviceModel", "sharedStoragePath"}; absent
+    // keys keep their values.
     // Returns false (and logs) when the file cannot be read or parsed.
     static bool LoadSettings(const std::string& path);
 

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/AdvertNetwork.h"
+#include "engine/TapTapLogin.h"
 #include "engine/FakeNativeSdk.h"
 #include "engine/GameCenter.h"
 #include "engine/NativeRuntime.h"
@@ -169,6 +170,7 @@ void Engine::Reset() {
     Input::Internal_Reset();
     Application::Internal_ResetRun();
     AdvertNetwork::Internal_Reset();
+    TapTapLogin::Internal_Reset();
     FakeNativeSdk::Internal_Reset();
     NativeRuntime::Internal_Reset();
     GameCenter::Internal_Reset();

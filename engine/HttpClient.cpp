@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "engine/Engine.h"
 
@@ -206,8 +207,12 @@ private:
     std::map<CURL*, std::shared_ptr<HttpRequest>> m_active;  // worker thread
 };
 
+// Requests started on the main thread, for InFlight; a dropped one no longer counts.
+std::vector<std::weak_ptr<HttpRequest>> s_started;
+
 std::shared_ptr<HttpRequest> submit(std::shared_ptr<HttpRequest> req, std::string body, std::string contentType,
                                     std::chrono::milliseconds timeout) {
+    s_started.push_back(req);
     if (timeout.count() <= 0) timeout = HttpClient::kDefaultTimeout;
     if (contentType.find_first_of("\r\n") != std::string::npos) {
         // A header value may not start another header.
@@ -243,6 +248,14 @@ void HttpRequest::Internal_Finish(HttpResult result, long code, std::string body
 std::shared_ptr<HttpRequest> HttpClient::Post(const std::string& url, std::string body, const std::string& contentType,
                                               std::chrono::milliseconds timeout) {
     return submit(std::make_shared<HttpRequest>("POST", url), std::move(body), contentType, timeout);
+}
+
+int HttpClient::InFlight() {
+    std::erase_if(s_started, [](const std::weak_ptr<HttpRequest>& w) {
+        auto req = w.lock();
+        return !req || req->isDone();
+    });
+    return static_cast<int>(s_started.size());
 }
 
 std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url, std::chrono::milliseconds timeout) {

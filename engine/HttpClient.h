@@ -80,6 +80,8 @@ public:
                                              std::chrono::milliseconds timeout = kDefaultTimeout);
     static std::shared_ptr<HttpRequest> Get(const std::string& url,
                                             std::chrono::milliseconds timeout = kDefaultTimeout);
+    // Requests started and not yet completed (on the main thread).
+    static int InFlight();
 };
 
 }  // namespace engine

@@ -1,22 +1,53 @@
 #pragma once
-// A particle effect on a scene object. Headless: nothing is emitted, only the
-// playing state is kept so that code and tests can observe it. Main thread only.
+// A particle effect on a scene object. Headless: nothing is emitted; the
+// playing state and the main module's start values are kept so that code and
+// tests can observe them. Main thread only.
 
+#include "engine/Math.h"
 #include "engine/Object.h"
 
 namespace engine {
 
+// A value drawn per particle between two bounds (equal bounds: a constant).
+struct MinMaxCurve {
+    float min = 0, max = 0;
+    MinMaxCurve() = default;
+    MinMaxCurve(float constant) : min(constant), max(constant) {}
+    MinMaxCurve(float lo, float hi) : min(lo), max(hi) {}
+    bool operator==(const MinMaxCurve&) const = default;
+};
+
+// A colour drawn per particle between two colours (equal: a constant).
+struct MinMaxGradient {
+    Color min = Color::white(), max = Color::white();
+    MinMaxGradient() = default;
+    MinMaxGradient(Color constant) : min(constant), max(constant) {}
+    MinMaxGradient(Color a, Color b) : min(a), max(b) {}
+    bool operator==(const MinMaxGradient&) const = default;
+};
+
 class ParticleSystem : public Component {
 public:
+    // The start values of every particle emitted from now on.
+    struct MainModule {
+        MinMaxGradient startColor;
+        MinMaxCurve startLifetime{5};
+        MinMaxCurve startSpeed{5};
+    };
+
     // Starts this effect, and with `withChildren` every effect on the objects below it.
     void Play(bool withChildren = true);
     // Stops this effect, and with `withChildren` every effect on the objects below it.
     void Stop(bool withChildren = true);
     bool isPlaying() const { return m_isPlaying; }
 
+    MainModule& main() { return m_main; }
+    const MainModule& main() const { return m_main; }
+
 private:
     void SetPlaying(bool playing, bool withChildren);
     bool m_isPlaying = false;
+    MainModule m_main;
 };
 
 }  // namespace engine

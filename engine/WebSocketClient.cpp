@@ -13,6 +13,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -130,6 +131,7 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<Impl> {
     std::chrono::milliseconds idleTimeout{0};
     net::steady_timer idleTimer{ioc};
     bool replyAwaited = false;
+    std::atomic<std::uint64_t> sentCount{0}, receivedCount{0};
     bool writing = false;
     bool closeStarted = false;
     bool closed = false;
@@ -226,6 +228,7 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<Impl> {
                 } else {
                     incomingBytes += message.size();
                     incoming.push_back(std::move(message));
+                    ++receivedCount;
                 }
             }
             if (first)
@@ -455,8 +458,12 @@ std::shared_ptr<WebSocketOperation> WebSocketClient::Send(Bytes message, bool re
         impl.writes.emplace_back(std::move(message), op, replyAwaited);
         impl.write();
     });
+    ++impl.sentCount;
     return op;
 }
+
+std::uint64_t WebSocketClient::MessagesSent() const { return m_impl->sentCount.load(); }
+std::uint64_t WebSocketClient::MessagesReceived() const { return m_impl->receivedCount.load(); }
 
 std::shared_ptr<WebSocketOperation> WebSocketClient::Close(WebSocketCloseCode code, std::string reason) {
     auto op = std::make_shared<WebSocketOperation>();

@@ -144,6 +144,11 @@ public:
     // Ends a Dispatch that is waiting. Any thread.
     void WakeDispatch();
 
+    // Messages handed to Send while open, and messages received and queued
+    // for Dispatch (dropped ones left out). Any thread.
+    std::uint64_t MessagesSent() const;
+    std::uint64_t MessagesReceived() const;
+
     struct Impl;
 
 private:

@@ -23,7 +23,9 @@ bool GameSettings::Load(const std::string& path) {
     const Entry entries[] = {{"AccountServerURL", &AccountServerURL},
                              {"GameServerAddress", &GameServerAddress},
                              {"RewardVideoSlotId", &RewardVideoSlotId},
-                             {"FullScreenVideoSlotId", &FullScreenVideoSlotId}};
+                             {"FullScreenVideoSlotId", &FullScreenVideoSlotId},
+                             {"TapTapClientId", &TapTapClientId},
+                             {"TapTapClientSecret", &TapTapClientSecret}};
     for (const auto& e : entries)
         if (j.contains(e.key) && !j[e.key].is_string()) {
             engine::Debug::LogError("game settings " + path + ": " + e.key + " must be a text");
@@ -39,4 +41,6 @@ void GameSettings::Reset() {
     GameServerAddress = c_defaultGameServerAddress;
     RewardVideoSlotId.clear();
     FullScreenVideoSlotId.clear();
+    TapTapClientId.clear();
+    TapTapClientSecret.clear();
 }

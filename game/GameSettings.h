@@ -3,7 +3,8 @@
 // built-in resources and overridable on the command line:
 //   {"AccountServerURL": "http://127.0.0.1:18080/",
 //    "GameServerAddress": "127.0.0.1:18081",
-//    "RewardVideoSlotId": "...", "FullScreenVideoSlotId": "..."}
+//    "RewardVideoSlotId": "...", "FullScreenVideoSlotId": "...",
+//    "TapTapClientId": "...", "TapTapClientSecret": "..."}
 // Absent keys keep their values. Main thread only.
 
 #include <string>
@@ -23,6 +24,10 @@ public:
     // Advert slot ids of the advertising account (nine decimal digits each).
     static inline std::string RewardVideoSlotId;
     static inline std::string FullScreenVideoSlotId;
+    // The login platform's client id (18 letters and digits) and secret (40);
+    // kept here only, never in code or a log.
+    static inline std::string TapTapClientId;
+    static inline std::string TapTapClientSecret;
 
     // Reads the settings file; false (logged, values unchanged) when it
     // cannot be read or a value is not a text.

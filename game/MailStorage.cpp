@@ -41,4 +41,11 @@ void MailStorage::OnMailData(MailDataProtocol* msg) {
     }
 }
 
-void MailStorage::OnMailAttachmentLoot(MailAttachmentLootProtocol*) { EventHelper::Emit("loading_finish"); }
+void MailStorage::OnMailAttachmentLoot(MailAttachmentLootProtocol* msg) {
+    // A collected mail reads as taken at once: the list rebuilt on
+    // "mail_refresh" must not wait for the server's next mail push.
+    if (msg->result != 1 && msg->result != 2 && msg->result != 3)
+        for (auto& [id, mail] : m_MailDataMap)
+            if ((msg->mailId == c_AllMails || id == msg->mailId) && !mail.Attachment().empty()) mail.mail_state = 2;
+    EventHelper::Emit("loading_finish");
+}

@@ -1,6 +1,7 @@
 #include "ui/GuideSystemBase.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/ApplicationManager.h"
 #include "app/DataManager.h"
@@ -187,22 +188,30 @@ void GuideSystemBase::StartGuide(SingleData* data) {
 
 void GuideSystemBase::Register() {
     m_isRegister = true;
-    InputManager::AddAllEventListener<InputUIOnClickEvent>(
-        InputEventHandle<InputUIOnClickEvent>::Bind(this, &GuideSystemBase::ReceviceClickEvent));
-    UISystemEvent::RegisterAllUIEvent(UIEvent::OnOpened, UICallBack::Bind(this, &GuideSystemBase::ReceviceUIOpenEvent));
-    UISystemEvent::RegisterAllUIEvent(UIEvent::OnShow, UICallBack::Bind(this, &GuideSystemBase::ReceviceUIShowEvent));
-    UISystemEvent::RegisterAllUIEvent(UIEvent::OnClose, UICallBack::Bind(this, &GuideSystemBase::ReceviceUICloseEvent));
-    ApplicationManager::s_OnApplicationUpdate.Add(this, &GuideSystemBase::Update);
+    Listen(true);
 }
 
 void GuideSystemBase::Unregister() {
     m_isRegister = false;
-    InputManager::RemoveAllEventListener<InputUIOnClickEvent>(
-        InputEventHandle<InputUIOnClickEvent>::Bind(this, &GuideSystemBase::ReceviceClickEvent));
-    UISystemEvent::RemoveAllUIEvent(UIEvent::OnOpened, UICallBack::Bind(this, &GuideSystemBase::ReceviceUIOpenEvent));
-    UISystemEvent::RemoveAllUIEvent(UIEvent::OnShow, UICallBack::Bind(this, &GuideSystemBase::ReceviceUIShowEvent));
-    UISystemEvent::RemoveAllUIEvent(UIEvent::OnClose, UICallBack::Bind(this, &GuideSystemBase::ReceviceUICloseEvent));
-    ApplicationManager::s_OnApplicationUpdate.Remove(this, &GuideSystemBase::Update);
+    Listen(false);
+}
+
+void GuideSystemBase::Listen(bool add) {
+    const auto click = InputEventHandle<InputUIOnClickEvent>::Bind(this, &GuideSystemBase::ReceviceClickEvent);
+    const std::pair<UIEvent, UICallBack> uiEvents[] = {
+        {UIEvent::OnOpened, UICallBack::Bind(this, &GuideSystemBase::ReceviceUIOpenEvent)},
+        {UIEvent::OnShow, UICallBack::Bind(this, &GuideSystemBase::ReceviceUIShowEvent)},
+        {UIEvent::OnClose, UICallBack::Bind(this, &GuideSystemBase::ReceviceUICloseEvent)},
+    };
+    if (add) {
+        InputManager::AddAllEventListener<InputUIOnClickEvent>(click);
+        for (const auto& [e, callBack] : uiEvents) UISystemEvent::RegisterAllUIEvent(e, callBack);
+        ApplicationManager::s_OnApplicationUpdate.Add(this, &GuideSystemBase::Update);
+    } else {
+        InputManager::RemoveAllEventListener<InputUIOnClickEvent>(click);
+        for (const auto& [e, callBack] : uiEvents) UISystemEvent::RemoveAllUIEvent(e, callBack);
+        ApplicationManager::s_OnApplicationUpdate.Remove(this, &GuideSystemBase::Update);
+    }
 }
 
 void GuideSystemBase::GuideLogic() {

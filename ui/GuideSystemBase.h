@@ -132,6 +132,8 @@ protected:
     void CloseGuide();
     void Register();
     void Unregister();
+    // Adds (or removes) the click, window and update listeners.
+    void Listen(bool add);
 
     void ReceviceClickEvent(InputUIOnClickEvent& e);
     void ReceviceUIOpenEvent(UIWindowBase* ui, const ObjectArray& args);

@@ -135,30 +135,36 @@ template class InputDragRegisterInfoT<InputUIOnEndDragEvent>;
 // Registrations
 // ---------------------------------------------------------------------------
 
-std::shared_ptr<InputButtonClickRegisterInfo> InputUIEventProxy::GetOnClickListener(
-    engine::Button* button, const std::string& UIName, const std::string& ComponentName, const std::string& parm,
-    const InputEventHandle<InputUIOnClickEvent>& callback, bool isAnimation) {
-    auto info = HeapObjectPool<InputButtonClickRegisterInfo>::GetObject();
-    info->eventKey = InputUIOnClickEvent::GetEventKey(UIName, ComponentName, parm);
+namespace {
+// A pooled record of a widget's event: key, callback and the names it was
+// registered under; the caller sets the widget.
+template <class R, class T>
+std::shared_ptr<R> WidgetRecord(const std::string& UIName, const std::string& ComponentName, const std::string& parm,
+                                const InputEventHandle<T>& callback) {
+    auto info = HeapObjectPool<R>::GetObject();
+    info->eventKey = T::GetEventKey(UIName, ComponentName, parm);
     info->callBack = callback;
-    info->m_button = button;
-    info->m_isAnimation = isAnimation;
     info->m_UIName = UIName;
     info->m_componentName = ComponentName;
     info->m_pram = parm;
+    return info;
+}
+}  // namespace
+
+std::shared_ptr<InputButtonClickRegisterInfo> InputUIEventProxy::GetOnClickListener(
+    engine::Button* button, const std::string& UIName, const std::string& ComponentName, const std::string& parm,
+    const InputEventHandle<InputUIOnClickEvent>& callback, bool isAnimation) {
+    auto info = WidgetRecord<InputButtonClickRegisterInfo>(UIName, ComponentName, parm, callback);
+    info->m_button = button;
+    info->m_isAnimation = isAnimation;
     return info;
 }
 
 std::shared_ptr<InputlongPressRegisterInfo> InputUIEventProxy::GetLongPressListener(
     LongPressAcceptor* acceptor, const std::string& UIName, const std::string& ComponentName, const std::string& parm,
     const InputEventHandle<InputUILongPressEvent>& callback) {
-    auto info = HeapObjectPool<InputlongPressRegisterInfo>::GetObject();
-    info->eventKey = InputUILongPressEvent::GetEventKey(UIName, ComponentName, parm);
-    info->callBack = callback;
+    auto info = WidgetRecord<InputlongPressRegisterInfo>(UIName, ComponentName, parm, callback);
     info->m_acceptor = acceptor;
-    info->m_UIName = UIName;
-    info->m_componentName = ComponentName;
-    info->m_pram = parm;
     return info;
 }
 
@@ -166,13 +172,8 @@ namespace {
 template <class R, class T>
 std::shared_ptr<R> DragRecord(DragAcceptor* acceptor, const std::string& UIName, const std::string& ComponentName,
                               const std::string& parm, const InputEventHandle<T>& callback) {
-    auto info = HeapObjectPool<R>::GetObject();
-    info->eventKey = T::GetEventKey(UIName, ComponentName, parm);
-    info->callBack = callback;
+    auto info = WidgetRecord<R>(UIName, ComponentName, parm, callback);
     info->m_acceptor = acceptor;
-    info->m_UIName = UIName;
-    info->m_componentName = ComponentName;
-    info->m_pram = parm;
     return info;
 }
 template <class T>

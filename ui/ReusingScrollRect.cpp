@@ -156,6 +156,8 @@ void ReusingScrollRect::SetItem(const std::string& itemName) {
         engine::Rect r = rt->rect();
         m_itemSize = {r.width, r.height, 0};
     }
+    // Only measured: shown, it would stand over the rows and take their taps.
+    if (t) t->SetActive(false);
 }
 
 void ReusingScrollRect::SetData(std::vector<ReusingRow> data) {

@@ -2,12 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <stdexcept>
 
 #include "app/ApplicationManager.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/TypeRegistry.h"
+#include "netfw/flow/GamePrepareFlowController.h"
+#include "netfw/flow/HotupdateFlowItem.h"
 #include "netlib/MessageDispatcher.h"
 #include "netlib/ReflectJsonUtils.h"
 
@@ -124,6 +127,17 @@ void logWithType(const std::string& content, int32_t type) {
     }
 }
 
+// Download addresses must be http(s): anything else fails the call.
+void requireHttpAddress(const std::string& address) {
+    std::string scheme;
+    for (char c : address.substr(0, 8)) scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool http = scheme.rfind("http://", 0) == 0 && address.size() > 7;
+    const bool https = scheme.rfind("https://", 0) == 0 && address.size() > 8;
+    bool clean = true;
+    for (unsigned char c : address) clean = clean && c > 0x20 && c != 0x7f;
+    if (!(http || https) || !clean) throw std::invalid_argument("only http(s) addresses are accepted");
+}
+
 }  // namespace
 
 void RemoteInvokingRegistry::RegisterBuiltIns() {
@@ -158,6 +172,33 @@ void RemoteInvokingRegistry::RegisterBuiltIns() {
                          engine::PlayerPrefs::SetString("AppMode", text);
                          engine::PlayerPrefs::Save();
                          if (auto* app = ApplicationManager::Instance()) app->m_AppMode = mode;
+                     }});
+    Add(RemoteMethod{c_panel, "SetServerTestMode", {c_frame, "大区测试模式开关", ""},
+                     {RemoteParam::Bool("isTestMode"), RemoteParam::String("testNetAreaURL")},
+                     {ParamsDescriptionAttribute{"testNetAreaURL", "测试大区地址", "", {}}},
+                     [](const std::vector<std::any>& a) {
+                         const bool on = std::any_cast<bool>(a[0]);
+                         const std::string url = std::any_cast<std::string>(a[1]);
+                         if (!url.empty()) requireHttpAddress(url);
+                         GamePrepareFlowController::SetServerTestMode(on, url);
+                         engine::PlayerPrefs::Save();
+                         engine::Debug::Log(std::string("Console SetServerTestMode: test mode ") + (on ? "on" : "off") +
+                                            (url.empty() ? std::string() : ", region list address " + url));
+                     }});
+    AddDefaultGetter(c_panel, RemoteDefaultGetter{"GetNowHotUpdateTestPath", "System.String", [] {
+                                                      return ReflectJsonUtils::ToJson(engine::PlayerPrefs::GetString(
+                                                          HotupdateFlowItem::P_SelectHotUpdateTestPath, ""));
+                                                  }});
+    // An empty path takes the test path back (the downloaded one applies again).
+    Add(RemoteMethod{c_panel, "SetHotUpdateTestPath", {c_frame, "设置热更新测试地址", ""},
+                     {RemoteParam::String("testPath")},
+                     {ParamsDescriptionAttribute{"testPath", "热更新地址", "GetNowHotUpdateTestPath", {}}},
+                     [](const std::vector<std::any>& a) {
+                         const std::string path = std::any_cast<std::string>(a[0]);
+                         if (!path.empty()) requireHttpAddress(path);
+                         engine::PlayerPrefs::SetString(HotupdateFlowItem::P_SelectHotUpdateTestPath, path);
+                         engine::PlayerPrefs::Save();
+                         engine::Debug::Log("Console SetHotUpdateTestPath: " + (path.empty() ? "(none)" : path));
                      }});
     AddDefaultGetter(c_panel, RemoteDefaultGetter{"GetCurrentCountryCode", "System.String", [] {
                                                       return ReflectJsonUtils::ToJson(

@@ -7,8 +7,10 @@
 // "m_sortingLayerName", "m_flipX", "m_flipY"; TextMesh "m_text", "m_color",
 // "m_fontSize", "m_characterSize", "m_font".
 
+#include <memory>
 #include <string>
 
+#include "engine/Material.h"
 #include "engine/ui/UIBehaviour.h"
 
 namespace engine {
@@ -21,11 +23,15 @@ public:
     std::string m_sortingLayerName = "Default";
     bool m_flipX = false;
     bool m_flipY = false;
+    // Null: the default sprite material.
+    std::shared_ptr<Material> m_material;
 
     Color color() const { return m_color; }
     void SetColor(Color c) { m_color = c; }
     const std::string& sprite() const { return m_sprite; }
     void SetSprite(std::string name) { m_sprite = std::move(name); }
+    const std::shared_ptr<Material>& material() const { return m_material; }
+    void SetMaterial(std::shared_ptr<Material> material) { m_material = std::move(material); }
 };
 
 class TextMesh : public UIBehaviour {

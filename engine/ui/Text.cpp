@@ -143,4 +143,45 @@ float Text::preferredWidth() const {
 
 float Text::preferredHeight() const { return float(lines().size()) * lineHeight(); }
 
+bool Text::LayoutChanged() const {
+    if (!m_built || m_text != m_builtText || m_fontSize != m_builtFontSize || m_lineSpacing != m_builtLineSpacing ||
+        m_alignment != m_builtAlignment || m_horizontalOverflow != m_builtOverflow)
+        return true;
+    if (auto* rt = dynamic_cast<RectTransform*>(transform())) {
+        const Rect r = rt->rect();
+        return r.width != m_builtWidth || r.height != m_builtHeight;
+    }
+    return false;
+}
+
+void Text::LateUpdate() {
+    if (LayoutChanged()) Rebuild();
+}
+
+void Text::Rebuild() {
+    m_built = true;
+    m_builtText = m_text;
+    m_builtFontSize = m_fontSize;
+    m_builtLineSpacing = m_lineSpacing;
+    m_builtAlignment = m_alignment;
+    m_builtOverflow = m_horizontalOverflow;
+    if (auto* rt = dynamic_cast<RectTransform*>(transform())) {
+        const Rect r = rt->rect();
+        m_builtWidth = r.width;
+        m_builtHeight = r.height;
+    }
+    ++m_buildCount;
+    m_generator.Populate(*this);
+    VertexHelper vh;
+    OnPopulateMesh(vh);
+    for (BaseMeshEffect* effect : gameObject()->GetComponents<BaseMeshEffect>())
+        if (effect->isActiveAndEnabled()) effect->ModifyMesh(vh);
+    vh.GetUIVertexStream(m_mesh);
+}
+
+void Text::OnPopulateMesh(VertexHelper& vh) {
+    vh.Clear();
+    vh.AddUIVertexTriangleStream(m_generator.verts());
+}
+
 }  // namespace engine

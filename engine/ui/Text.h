@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/ui/Graphic.h"
+#include "engine/ui/TextLayout.h"
 
 namespace engine {
 
@@ -74,6 +75,35 @@ public:
     // Width of the widest unwrapped line; height of the lines in the current width.
     float preferredWidth() const;
     float preferredHeight() const;
+
+    // ---- mesh: built in the late update of a frame in which the text, its
+    // rect or a layout setting changed since the last build (or on Rebuild).
+    // A build lays the text out (cachedTextGenerator), fills the vertex
+    // stream (OnPopulateMesh), lets the mesh effects on the object rewrite it
+    // and keeps the result (mesh).
+    const TextGenerator& cachedTextGenerator() const { return m_generator; }
+    const std::vector<UIVertex>& mesh() const { return m_mesh; }
+    int meshBuildCount() const { return m_buildCount; }
+    void Rebuild();
+    void SetAllDirty() { m_built = false; }
+    void LateUpdate() override;
+
+protected:
+    virtual void OnPopulateMesh(VertexHelper& vh);
+
+private:
+    bool LayoutChanged() const;
+
+    TextGenerator m_generator;
+    std::vector<UIVertex> m_mesh;
+    int m_buildCount = 0;
+    bool m_built = false;
+    std::string m_builtText;
+    int m_builtFontSize = 0;
+    float m_builtLineSpacing = 0;
+    TextAnchor m_builtAlignment = TextAnchor::UpperLeft;
+    HorizontalWrapMode m_builtOverflow = HorizontalWrapMode::Wrap;
+    float m_builtWidth = 0, m_builtHeight = 0;
 };
 
 }  // namespace engine

@@ -1,9 +1,15 @@
 #pragma once
-// The game's beginner guide on the framework's guide engine. Created and
-// initialised on first access and kept for the process (it is not destroyed
-// at exit: its listeners live in other libraries' statics). Main thread only.
+// The game's beginner guide on the framework's guide engine, with the steps
+// of the table "GuideData" (res/Data/GuideData.txt) and the progress record
+// "GuideRecord". A step whose ConditionToNextKey flag is set advances on the
+// engine's next per-frame check (the condition always holds); the game's
+// code advances CallToNext steps by testing CurrentGuideKey and calling Next.
+// Created and initialised on first access and kept for the process (it is
+// not destroyed at exit: its listeners live in other libraries' statics).
+// Main thread only.
 
 #include <memory>
+#include <string>
 
 #include "ui/GuideSystemBase.h"
 
@@ -13,6 +19,11 @@ public:
     static GuideSyetem* Instance();
     // Replaces the singleton; null drops it, so the next access creates a new one.
     static void SetInstance(std::unique_ptr<GuideSyetem> instance);
+
+    // The current step's key (before a start: the saved step's, or empty).
+    const std::string& CurrentGuideKey() const { return m_currentGuideKey; }
+
+    bool GuideNextCondition() override { return true; }
 
 private:
     static std::unique_ptr<GuideSyetem>& Slot();

@@ -3,3 +3,5 @@
 #include "engine/TypeRegistry.h"
 
 MUSEUM_REGISTER_TYPE(RelicLootStatus, IApplicationStatus);
+
+void RelicLootStatus::OnEnterStatus() { OpenUI("RelicLootViewerWindow"); }

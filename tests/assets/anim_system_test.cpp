@@ -312,3 +312,30 @@ TEST(Quaternion, EulerAnglesTurnBackIntoTheRotation) {
 }
 
 }  // namespace
+
+TEST_F(Tween, PausedTweenKeepsItsStateAndRestartRunsItFromTheStartAgain) {
+    GameObject* go = GameObject::Create("spinner");
+    AnimHandle t = AnimSystem::Move(go, Vector3(0, 0, 0), Vector3(0, 100, 0), 0, 1.0f);
+    Frames(2);  // 0.5 s
+    AnimSystem::Pause(t);
+    EXPECT_FALSE(AnimSystem::IsPlaying(t));
+    Frames(4);
+    EXPECT_NEAR(Pos(go).y, 50.0f, 1e-3);  // paused where it was
+    AnimSystem::Restart(t);
+    EXPECT_TRUE(AnimSystem::IsPlaying(t));
+    Frames(1);
+    EXPECT_NEAR(Pos(go).y, 25.0f, 1e-3);  // from its start
+    // Paused and restarted inside one pass (from a callback): it stays, once.
+    GameObject* other = GameObject::Create("other");
+    AnimSystem::Move(other, Vector3(0, 0, 0), Vector3(1, 0, 0), 0, 0.25f, true, InterpType::Default, false,
+                     RepeatType::Once, -1, nullptr, [t](const ObjectArray&) {
+                         AnimSystem::Pause(t);
+                         AnimSystem::Restart(t);
+                     });
+    Frames(1);
+    EXPECT_TRUE(AnimSystem::IsPlaying(t));
+    EXPECT_EQ(std::count(AnimSystem::GetInstance()->animList.begin(), AnimSystem::GetInstance()->animList.end(), t), 1);
+    Frames(4);  // one second from the restart in the pass
+    EXPECT_FALSE(AnimSystem::IsPlaying(t));
+    EXPECT_NEAR(Pos(go).y, 100.0f, 1e-3);
+}

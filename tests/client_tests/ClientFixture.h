@@ -15,11 +15,50 @@
 #include "assets/HotUpdateManager.h"
 #include "assets/MemoryManager.h"
 #include "assets/ResourceManager.h"
-#include "client/ClientBootStatus.h"
 #include "console/DevelopReplayManager.h"
 #include "console/GUIConsole.h"
 #include "engine/Log.h"
+#include "engine/ui/EventSystem.h"
+#include "game/EventHelper.h"
+#include "game/screens/GuideSyetem.h"
+#include "game/screens/MessageTipsWindow.h"
+#include "ui/InputManager.h"
+#include "ui/UIManager.h"
+#include "ui/UISystemEvent.h"
 #include "sdk/SDKManager.h"
+
+// While the client runs: taps "Button_Login_TapTap" once the login window
+// shows it, and records the login progress and errors of the game model.
+class LoginTapper {
+public:
+    static constexpr const char* c_button = "UIManager/Canvas/Normal/LoginWindow/Image_Window_TapTap/Button_Login_TapTap";
+
+    LoginTapper() {
+        ApplicationManager::s_OnApplicationUpdate.Add(this, &LoginTapper::Update);
+        EventHelper::On("login_progress", Callback<float>::Bind(this, [this](float p) { progress.push_back(p); }));
+        EventHelper::On("login_error", Callback<std::string>::Bind(this, [this](std::string e) { errors.push_back(e); }));
+    }
+    ~LoginTapper() {
+        ApplicationManager::s_OnApplicationUpdate.Remove(this, &LoginTapper::Update);
+        EventHelper::Off("login_progress", Callback<float>::Bind(this, [](float) {}));
+        EventHelper::Off("login_error", Callback<std::string>::Bind(this, [](std::string) {}));
+    }
+    LoginTapper(const LoginTapper&) = delete;
+    LoginTapper& operator=(const LoginTapper&) = delete;
+
+    std::vector<float> progress;
+    std::vector<std::string> errors;
+    int taps = 0;
+    bool sawLoginWindow = false;
+
+private:
+    void Update() {
+        UIWindowBase* login = UIManager::GetUI("LoginWindow");
+        if (!login) return;
+        sawLoginWindow = true;
+        if (taps == 0 && engine::EventSystem::ClickAt(c_button)) ++taps;
+    }
+};
 
 class ClientFixture : public ::testing::Test {
 protected:
@@ -43,9 +82,13 @@ protected:
         ResourceManager::ResetForTests();
         CameraFade::isFading = false;
         CameraFade::cacheData.clear();
-        ClientBootStatus::s_enterCount = 0;
-        ClientBootStatus::s_progress.clear();
-        ClientBootStatus::s_errors.clear();
+        EventHelper::m_EventMap.clear();
+        // A run leaves the window tables naming the objects its reset destroyed.
+        UIManager::ResetForTests();
+        UISystemEvent::ResetForTests();
+        InputManager::ResetForTests();
+        GuideSyetem::SetInstance(nullptr);
+        MessageTipsWindow::ResetForTests();
         engine::Debug::SetLogEnabled(true);
     }
 };

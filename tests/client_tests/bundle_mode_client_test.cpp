@@ -44,7 +44,8 @@ TEST_F(BundleClientTest, StartsInBundleModeUpdatesFromTheLocalServerAndLogsIn) {
                                  "--bundles", work + "/shipped", "--hot-update", files.Url()},
                                 error);
     ASSERT_TRUE(o) << error;
-    // The run ends once the login is through and the update is installed.
+    // The run ends once the login (started by a tap) is through and the update is installed.
+    LoginTapper tapper;
     bool loggedIn = false;
     int token = 0;
     EventHelper::On("login_progress", Callback<float>::Bind(&token, [&](float p) { loggedIn = loggedIn || p >= 1.0f; }));
@@ -59,7 +60,7 @@ TEST_F(BundleClientTest, StartsInBundleModeUpdatesFromTheLocalServerAndLogsIn) {
     EventHelper::Off("login_progress", Callback<float>::Bind(&token, [](float) {}));
 
     EXPECT_TRUE(loggedIn);
-    EXPECT_EQ(ClientBootStatus::s_errors, std::vector<std::string>{});
+    EXPECT_EQ(tapper.errors, std::vector<std::string>{});
     EXPECT_TRUE(fs::exists(work + "/data/persistent/Resources/notice"));
     EXPECT_TRUE(fs::exists(work + "/data/streaming/version"));
     std::vector<std::string> bundles;

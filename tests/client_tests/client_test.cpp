@@ -78,13 +78,20 @@ TEST(ClientOptions, ParsesAndRefusesArguments) {
     EXPECT_EQ(*o->accountServer, "http://a.example/");
 }
 
-TEST_F(ClientTest, RunsTheFirstSceneInEachMode) {
+TEST_F(ClientTest, RunsTheFirstSceneInEachModeIntoTheLoginWindow) {
     for (const char* mode : {"Release", "Developing", "QA"}) {
         ResetAll();
         ClientOptions o = optionsFor("Scenes/Main.json");
         o.mode = mode;
+        bool loginShown = false;
+        int token = 0;
+        ApplicationManager::s_OnApplicationUpdate.Add(&token, [&] {
+            // Only MainStatus opens it.
+            loginShown = loginShown || UIManager::GetUI("LoginWindow") != nullptr;
+        });
         EXPECT_EQ(RunClient(o), 0) << mode;
-        EXPECT_EQ(ClientBootStatus::s_enterCount, 1) << mode;
+        ApplicationManager::s_OnApplicationUpdate.Remove(&token);
+        EXPECT_TRUE(loginShown) << mode;
     }
 }
 
@@ -115,7 +122,7 @@ TEST_F(ClientTest, BadSceneFilesAreNamedWithTheFaultAndExitNonZero) {
     }
 }
 
-TEST_F(ClientTest, DefaultSceneLogsInToTheLocalServersAndReachesOne) {
+TEST_F(ClientTest, DefaultSceneSignsInByTapToTheLocalServersAndEntersTheGame) {
     peers::LocalServers servers;
     peers::GameServer& game = servers.game;
     peers::AccountServer& accounts = servers.account;
@@ -125,16 +132,18 @@ TEST_F(ClientTest, DefaultSceneLogsInToTheLocalServersAndReachesOne) {
                                  "20", "--account-server", accounts.Url(), "--game-server", game.Address()},
                                 error);
     ASSERT_TRUE(o) << error;
-    // The run ends as soon as the login is through (the bound is only a guard).
+    // The run ends as soon as the game status is entered (the bound is only a guard).
+    LoginTapper tapper;
     int token = 0;
-    EventHelper::On("login_progress", Callback<float>::Bind(&token, [](float p) {
-        if (p >= 1.0f) engine::Application::Quit();
-    }));
+    ApplicationManager::s_OnApplicationUpdate.Add(&token, [] {
+        if (ApplicationStatusManager::s_currentAppStatusName == std::string("GameStatus")) engine::Application::Quit();
+    });
     EXPECT_EQ(RunClient(*o), 0);
-    EventHelper::Off("login_progress", Callback<float>::Bind(&token, [](float) {}));
-    EXPECT_EQ(ClientBootStatus::s_errors, std::vector<std::string>{});
-    ASSERT_FALSE(ClientBootStatus::s_progress.empty());
-    EXPECT_EQ(ClientBootStatus::s_progress.back(), 1.0f);
+    ApplicationManager::s_OnApplicationUpdate.Remove(&token);
+    EXPECT_EQ(tapper.taps, 1);
+    EXPECT_EQ(tapper.errors, std::vector<std::string>{});
+    EXPECT_EQ(tapper.progress, (std::vector<float>{0.3f, 0.45f, 0.6f, 1.0f}));  // a new player
+    EXPECT_EQ(ApplicationStatusManager::s_currentAppStatusName, std::optional<std::string>("GameStatus"));
     EXPECT_EQ(accounts.Stats().logins, 1);
 }
 

@@ -18,11 +18,11 @@ struct HallStatus : IApplicationStatus {
     void OnEnterStatus() override { g_trace.push_back("hall.enter"); }
     void OnExitStatus() override { g_trace.push_back("hall.exit"); }
 };
-struct RuinsStatus : IApplicationStatus {
+struct DigStatus : IApplicationStatus {
     void OnEnterStatus() override { g_trace.push_back("ruins.enter"); }
 };
 MUSEUM_REGISTER_TYPE(HallStatus, IApplicationStatus);
-MUSEUM_REGISTER_TYPE(RuinsStatus, IApplicationStatus);
+MUSEUM_REGISTER_TYPE(DigStatus, IApplicationStatus);
 
 class StatusFadeTest : public ClientFixture {
 protected:
@@ -44,7 +44,7 @@ protected:
 }  // namespace
 
 TEST_F(StatusFadeTest, FadedSwitchRunsWhileBlackWithTheDefaultTimings) {
-    ApplicationStatusManager::EnterStatus("RuinsStatus");
+    ApplicationStatusManager::EnterStatus("DigStatus");
     EXPECT_EQ(g_trace, std::vector<std::string>{"input.off"});
     const float dt = 0.125f;  // exact in binary, so the frame of each step is exact
     engine::Engine::RunFrames(4, dt);  // 0.5 s of fade-in
@@ -52,7 +52,7 @@ TEST_F(StatusFadeTest, FadedSwitchRunsWhileBlackWithTheDefaultTimings) {
     EXPECT_EQ(ApplicationStatusManager::s_currentAppStatusName, "HallStatus");
     engine::Engine::RunFrame(dt);  // fully black: the switch step runs
     EXPECT_EQ(g_trace, (std::vector<std::string>{"input.off", "input.on", "hall.exit", "ruins.enter"}));
-    EXPECT_EQ(ApplicationStatusManager::s_currentAppStatusName, "RuinsStatus");
+    EXPECT_EQ(ApplicationStatusManager::s_currentAppStatusName, "DigStatus");
     engine::Engine::RunFrame(dt);  // the 0.1 s black pause
     EXPECT_EQ(CameraFade::Instance()->alpha, 1.0f);
     engine::Engine::RunFrames(4, dt);  // 0.4 s of fade-out (the last frame overshoots below 0)

@@ -7,13 +7,20 @@
 #include <gtest/gtest.h>
 
 #include "app/ApplicationManager.h"
+#include "app/HTTPTool.h"
+#include "app/RandomService.h"
 #include "app/StartupHooks.h"
 #include "assets/RecordManager.h"
 #include "console/DevelopReplayManager.h"
 #include "console/GUIConsole.h"
+#include "console/GUIUtil.h"
 #include "console/Log.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "assets/URLManager.h"
+#include "ui/IInputEventBase.h"
+#include "ui/InputManager.h"
+#include "ui/InputNetworkEventProxy.h"
 
 class AppFanOut : public engine::Behaviour {
 public:
@@ -30,8 +37,15 @@ protected:
     void TearDown() override { ResetAll(); }
 
     static void ResetAll() {
+        HTTPTool::JoinAll();
         Log::OnApplicationQuit();
         DevelopReplayManager::ResetForTests();
+        RandomService::ResetForTests();
+        InputManager::ResetForTests();
+        InputNetworkEventProxy::ResetForTests();
+        IInputEventBase::s_runClock = nullptr;
+        URLManager::ResetForTests();
+        GUIUtil::ResetForTests();
         GUIConsole::ResetForTests();
         ApplicationManager::s_OnApplicationUpdate.Clear();
         ApplicationManager::s_OnApplicationOnGUI.Clear();

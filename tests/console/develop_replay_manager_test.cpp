@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "ConsoleFixture.h"
+#include "console/ConsoleSetup.h"
 #include "support/LogCapture.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
@@ -35,7 +36,8 @@ TEST_F(DevelopReplayManagerTest, QuickLaunchStartsRecordModeAtOnce) {
     EXPECT_EQ(launches, 1);
     EXPECT_FALSE(DevelopReplayManager::s_isReplay);
     EXPECT_TRUE(engine::Debug::LogEnabled());
-    EXPECT_EQ(DevelopReplayManager::phonePath, "/storage/emulated/0/" + engine::Application::productName + "/");
+    EXPECT_EQ(DevelopReplayManager::phonePath,
+              engine::Application::sharedStoragePath() + "/" + engine::Application::productName + "/");
 
     engine::Engine::RunFrames(3, 0.1f);
     EXPECT_FALSE(MenuShown());
@@ -146,4 +148,43 @@ TEST_F(DevelopReplayManagerTest, RecordingClockStandsInMenuAndReplay) {
     engine::Engine::RunFrames(3, 0.25f);
     EXPECT_EQ(DevelopReplayManager::s_currentTime, 0);
     EXPECT_EQ(launches, 1);
+}
+
+namespace {
+
+// The application object itself fans its hooks out here.
+class DevelopmentStartTest : public ConsoleTest {
+protected:
+    void SetUp() override { ResetAll(); }
+    void TearDown() override {
+        ApplicationManager::SetInstance(nullptr);
+        ConsoleTest::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(DevelopmentStartTest, StartUpHandsItsLaunchToTheMenuAndRecordModeOpensTheLog) {
+    ConsoleSetup::Install();
+    int sdkStarts = 0;
+    StartupHooks::SDKManagerInit = [&] { ++sdkStarts; };
+    engine::GameObject* go = engine::GameObject::Create("Application");
+    go->SetActive(false);
+    auto* app = go->AddComponent<ApplicationManager>();
+    app->m_AppMode = AppMode::Developing;
+    app->m_quickLunch = false;
+    go->SetActive(true);
+    engine::Engine::RunFrames(2, 0.1f);
+    EXPECT_NE(engine::GUI::FindControl("Window", "Develop Menu"), nullptr);
+    EXPECT_EQ(engine::Time::timeScale, 0);
+    EXPECT_EQ(sdkStarts, 0);
+    EXPECT_FALSE(Log::Writer().IsOpen());
+
+    engine::GUI::PressButton("正常启动");
+    engine::Engine::RunFrames(2, 0.1f);
+    EXPECT_EQ(sdkStarts, 1);
+    EXPECT_EQ(engine::Time::timeScale, 1);
+    EXPECT_TRUE(Log::Writer().IsOpen());
+    EXPECT_EQ(engine::GUI::FindControl("Window", "Develop Menu"), nullptr);
+    EXPECT_EQ(DevelopReplayManager::GetRelpayFileNames().size(), 1u);
 }

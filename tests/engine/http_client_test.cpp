@@ -39,9 +39,12 @@ TEST(HttpClient, PostSendsBodyAndContentTypeAndCompletesInTheFrameLoop) {
     peer.SetReply({200, R"({"action":4,"state":0})"});
     testsupport::LogCapture log;
     const std::string body = R"({"action":4,"key":"secret-ish"})";
+    const int before = HttpClient::InFlight();
     auto req = HttpClient::Post(peer.url("/account"), body, "application/json;charset=utf-8");
     EXPECT_FALSE(req->isDone());
+    EXPECT_EQ(HttpClient::InFlight(), before + 1);
     ASSERT_TRUE(Finish(req));
+    EXPECT_EQ(HttpClient::InFlight(), before);
     EXPECT_EQ(req->result(), HttpResult::Success);
     EXPECT_EQ(req->responseCode(), 200);
     EXPECT_EQ(req->body(), R"({"action":4,"state":0})");

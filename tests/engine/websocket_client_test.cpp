@@ -98,6 +98,8 @@ TEST(WebSocketClient, OpensOnTheMainThreadAndExchangesBinaryMessagesInOrder) {
     EXPECT_EQ(got, sent.size());
     EXPECT_EQ(rec.messages, sent);
     EXPECT_EQ(rec.messageThread, receiverId);
+    EXPECT_EQ(ws.MessagesSent(), sent.size());
+    EXPECT_EQ(ws.MessagesReceived(), sent.size());
 }
 
 TEST(WebSocketClient, MessageOverTheCapIsRefusedWithAnErrorAndATooBigClose) {

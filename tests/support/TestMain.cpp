@@ -12,12 +12,14 @@
 
 namespace {
 
+std::filesystem::path ProcessRoot() {
+    return std::filesystem::temp_directory_path() / ("museum-test-" + std::to_string(::getpid()));
+}
+
 class FreshEngine : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo& info) override {
         namespace fs = std::filesystem;
-        std::string root = (fs::temp_directory_path() / ("museum-test-" + std::to_string(::getpid())) /
-                            (std::string(info.test_suite_name()) + "." + info.name()))
-                               .string();
+        std::string root = (ProcessRoot() / (std::string(info.test_suite_name()) + "." + info.name())).string();
         std::error_code ec;
         fs::remove_all(root, ec);
         engine::Engine::Reset();
@@ -36,5 +38,12 @@ int main(int argc, char** argv) {
     // Quiet by default; MUSEUM_TEST_LOG=1 shows the engine log.
     if (!std::getenv("MUSEUM_TEST_LOG")) engine::Debug::SetSink(nullptr);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshEngine);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    engine::Engine::Reset();
+    // The data folders go with the run; MUSEUM_TEST_KEEP=1 keeps them to look at.
+    if (!std::getenv("MUSEUM_TEST_KEEP")) {
+        std::error_code ec;
+        std::filesystem::remove_all(ProcessRoot(), ec);
+    }
+    return result;
 }

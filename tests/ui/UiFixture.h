@@ -28,6 +28,7 @@
 #include "support/ErrorOf.h"
 #include "support/LogCapture.h"
 #include "support/SourceTree.h"
+#include "support/UiNodes.h"
 #include "ui/IInputProxyBase.h"
 #include "ui/InputManager.h"
 #include "ui/InputNetworkEventProxy.h"
@@ -41,23 +42,11 @@ namespace uifw {
 
 using nlohmann::json;
 
-// A centred rect of w×h whose centre is (x, y) from the parent's centre.
-inline json Rt(float x, float y, float w, float h) {
-    return {{"type", "RectTransform"}, {"values", {{"m_sizeDelta", {w, h}}, {"m_anchoredPosition", {x, y}}}}};
-}
-inline json Stretch() {
-    return {{"type", "RectTransform"},
-            {"values", {{"m_anchorMin", {0, 0}}, {"m_anchorMax", {1, 1}}, {"m_sizeDelta", {0, 0}}}}};
-}
-inline json C(const std::string& type, json values = json::object()) {
-    return {{"type", type}, {"values", std::move(values)}};
-}
-inline json Node(const std::string& name, json components, json children = json::array()) {
-    // clang reads a braced list of one json as that json, not as a list of it.
-    if (components.is_object()) components = json::array({std::move(components)});
-    if (children.is_object()) children = json::array({std::move(children)});
-    return {{"name", name}, {"components", std::move(components)}, {"children", std::move(children)}};
-}
+using uinodes::C;
+using uinodes::Node;
+using uinodes::Rt;
+using uinodes::Stretch;
+
 // A button of 200×100 at (x, y) with a label.
 inline json ButtonNode(const std::string& name, float x, float y) {
     return Node(name, {Rt(x, y, 200, 100), C("Image"), C("Button")});

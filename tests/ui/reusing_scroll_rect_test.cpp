@@ -3,6 +3,8 @@
 #include "TestWindows.h"
 #include "UiFixture.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UIDrawList.h"
+#include "engine/ui/UIValues.h"
 #include "ui/ReusingScrollRect.h"
 
 using namespace uifw;
@@ -120,4 +122,19 @@ TEST_F(RecyclingList, DisposeHandsEveryCellBackAndRefreshRefills) {
     EXPECT_TRUE(list->m_items.empty());
     EXPECT_EQ(cell->m_exits, 1);
     EXPECT_EQ(SceneObjectManager::GetRecyclePool()["Cell"].size(), 3u);
+}
+
+TEST_F(RecyclingList, TheMeasuredTemplateCellIsHiddenSoATapReachesTheRowUnderIt) {
+    ReusingScrollRect* list = Open(5);
+    engine::GameObject* tmpl = list->m_itemTemplate.get();
+    ASSERT_NE(tmpl, nullptr);
+    EXPECT_FALSE(tmpl->activeSelf());
+    // The template sits at the list's centre, over row 1; the row takes the pointer.
+    auto* row1 = list->GetItem(1);
+    ASSERT_NE(row1, nullptr);
+    engine::UIDrawList::Build();  // places the canvas
+    const engine::Rect r = dynamic_cast<engine::RectTransform*>(row1->transform())->worldRect();
+    engine::GameObject* hit = engine::EventSystem::RaycastTop({r.x + r.width / 2, r.y + r.height / 2});
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit, row1->gameObject()) << engine::ScenePath(hit->transform());
 }

@@ -461,3 +461,103 @@ TEST_F(RemoteConsoleTest, ModuleCreationStartsTheConsole) {
     auto c = LoggedInClient();
     EXPECT_EQ(c->LoginCodes(), std::vector<uint32_t>{0});
 }
+
+TEST_F(RemoteConsoleTest, FlowRedirectsTakeHttpAddressesOnlyAndAreLogged) {
+    engine::PlayerPrefs::SetString("SelectHotUpdateTestPath", "https://cdn.test/now/");
+    ASSERT_TRUE(StartConsole());
+    auto c = LoggedInClient();
+    const std::string panel = "ConsolePanelFunction_Interaction";
+    // The country code is the last operation described.
+    ASSERT_TRUE(c->WaitUntil([&] { return findMethod(c->Methods(), panel, "SetDeviceLoginCountryCode"); }, Pump));
+    const auto methods = c->Methods();
+    const auto* mode = findMethod(methods, panel, "SetServerTestMode");
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->showName, "大区测试模式开关");
+    EXPECT_EQ(mode->methodType, "Frame");
+    ASSERT_EQ(mode->params.size(), 2u);
+    EXPECT_EQ(mode->params[0].paraTypeFullName, "System.Boolean");
+    EXPECT_EQ(mode->params[0].selectItemValues, (std::vector<std::string>{"true", "false"}));
+    EXPECT_EQ(mode->params[0].defaultValueStr, "false");
+    EXPECT_EQ(mode->params[1].descriptionName, "测试大区地址");
+    const auto* path = findMethod(methods, panel, "SetHotUpdateTestPath");
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->showName, "设置热更新测试地址");
+    ASSERT_EQ(path->params.size(), 1u);
+    EXPECT_EQ(path->params[0].descriptionName, "热更新地址");
+    EXPECT_EQ(path->params[0].defaultValueStr, "\"https://cdn.test/now/\"");
+    // The panel's operations in their order.
+    std::vector<std::string> order;
+    for (const auto& m : methods)
+        if (m.classFullName == panel) order.push_back(m.methodName);
+    EXPECT_EQ(order, (std::vector<std::string>{"SetAppMode", "SetServerTestMode", "SetHotUpdateTestPath",
+                                               "SetDeviceLoginCountryCode"}));
+
+    struct Case {
+        const char* method;
+        std::vector<std::pair<std::string, std::string>> args;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"SetServerTestMode", {{"isTestMode", "true"}, {"testNetAreaURL", "\"http://127.0.0.1:9/regions\""}}, 0},
+        {"SetServerTestMode", {{"isTestMode", "true"}, {"testNetAreaURL", "\"ftp://127.0.0.1/regions\""}}, -1},
+        {"SetServerTestMode", {{"isTestMode", "true"}, {"testNetAreaURL", "\"file:///etc/passwd\""}}, -1},
+        {"SetServerTestMode", {{"isTestMode", "true"}, {"testNetAreaURL", "\"http://a b\""}}, -1},
+        {"SetHotUpdateTestPath", {{"testPath", "\"javascript:alert(1)\""}}, -1},
+        {"SetHotUpdateTestPath", {{"testPath", "\"HTTPS://cdn.test/hot/\""}}, 0},
+        {"SetDeviceLoginCountryCode", {{"countryCode", "\"US\""}}, 0},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        c->Call(panel, cases[i].method, cases[i].args);
+        ASSERT_TRUE(c->WaitUntil([&] { return c->Replies().size() == i + 1; }, Pump)) << i;
+        EXPECT_EQ(c->Replies()[i].code, cases[i].code) << i;
+        if (cases[i].code == -1) {
+            EXPECT_EQ(c->Replies()[i].error, "only http(s) addresses are accepted") << i;
+        }
+    }
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("GamePrepareFlow_UseTestMode", 0), 1);
+    EXPECT_EQ(engine::PlayerPrefs::GetString("GamePrepareFlow_TestDownloadRegionURL"), "http://127.0.0.1:9/regions");
+    EXPECT_EQ(engine::PlayerPrefs::GetString("SelectHotUpdateTestPath"), "HTTPS://cdn.test/hot/");
+    EXPECT_EQ(engine::PlayerPrefs::GetString("country_Code"), "US");
+    // Each change is in the log the client receives.
+    auto logged = [&](const std::string& text) {
+        for (const auto& l : c->Logs())
+            if (l.condition == text) return true;
+        return false;
+    };
+    ASSERT_TRUE(c->WaitUntil(
+        [&] {
+            return logged("Console SetServerTestMode: test mode on, region list address http://127.0.0.1:9/regions") &&
+                   logged("Console SetHotUpdateTestPath: HTTPS://cdn.test/hot/");
+        },
+        Pump));
+
+    // Switched off with no address: the stored address stays; an empty path takes the test path back.
+    c->Call(panel, "SetServerTestMode", {{"isTestMode", "false"}, {"testNetAreaURL", "\"\""}});
+    c->Call(panel, "SetHotUpdateTestPath", {{"testPath", "\"\""}});
+    ASSERT_TRUE(c->WaitUntil([&] { return c->Replies().size() == cases.size() + 2; }, Pump));
+    EXPECT_EQ(c->Replies()[cases.size()].code, 0);
+    EXPECT_EQ(c->Replies()[cases.size() + 1].code, 0);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("GamePrepareFlow_UseTestMode", 1), 0);
+    EXPECT_EQ(engine::PlayerPrefs::GetString("GamePrepareFlow_TestDownloadRegionURL"), "http://127.0.0.1:9/regions");
+    EXPECT_EQ(engine::PlayerPrefs::GetString("SelectHotUpdateTestPath", "x"), "");
+}
+
+TEST_F(RemoteConsoleTest, InformationPublishedAfterLoginReachesTheClient) {
+    ASSERT_TRUE(StartConsole());
+    auto c = LoggedInClient();
+    for (int i = 0; i < 10; ++i) Pump();
+    RemoteConsole::AppInfoService::AddInfoValue("Custom Info", "Game", "gold", int32_t(42));
+    auto value = [&]() -> std::string {
+        for (const auto& e : c->Infos())
+            if (e.typeName == "Custom Info" && e.label == "Game" && e.key == "gold") return e.value;
+        return {};
+    };
+    ASSERT_TRUE(c->WaitUntil([&] { return value() == "42"; }, Pump));
+    RemoteConsole::AppInfoService::AddInfoValue("Custom Info", "Game", "gold", int32_t(43));
+    ASSERT_TRUE(c->WaitUntil(
+        [&] {
+            const auto infos = c->Infos();
+            return !infos.empty() && infos.back().key == "gold" && infos.back().value == "43";
+        },
+        Pump));
+}

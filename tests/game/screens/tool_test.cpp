@@ -26,3 +26,29 @@ TEST(Tool, GetCountDownFormatsHoursMinutesSeconds) {
     };
     for (const auto& c : cases) EXPECT_EQ(Tool::GetCountDown(c.span), c.text) << "span " << c.span;
 }
+
+TEST(Tool, NumberToStringShortensLargeNumbers) {
+    struct Case {
+        int64_t num;
+        const char* text;
+    };
+    const Case cases[] = {
+        {-5000, "-5000"},
+        {-1, "-1"},
+        {0, "0"},
+        {999, "999"},
+        {1000, "1.0k"},
+        {1250, "1.3k"},  // an exact tie rounds away from zero
+        {1249, "1.2k"},
+        {15500, "15.5k"},
+        {999999, "1,000.0k"},
+        {1000000, "1.0m"},
+        {2500000, "2.5m"},
+        {999999999, "1,000.0m"},
+        {1000000000, "1.0b"},
+        {123456789012, "123.5b"},
+        {1000000000000, "1.0t"},
+        {1234567000000000, "1,234.6t"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Tool::NumberToString(c.num), c.text) << "num " << c.num;
+}

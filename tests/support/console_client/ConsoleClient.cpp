@@ -10,6 +10,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -154,8 +155,12 @@ void ConsoleClient::SendRaw(const std::string& type, const std::vector<uint8_t>&
     PutI32(enc, kRc4Index);
     const auto cipher = NetlibPeer::Rc4(NetlibPeer::KeyFor(kRc4Index), body);
     enc.insert(enc.end(), cipher.begin(), cipher.end());
-    std::vector<uint8_t> packet = {0, 0, 1, 1, 0};
-    packet.insert(packet.end(), enc.begin(), enc.end());
+    // Header {0, 0, 1, 1, 0}, then the body (built in place: g++ -O3 warns
+    // falsely about an insert after a five-byte list).
+    std::vector<uint8_t> packet(5 + enc.size(), 0);
+    packet[2] = 1;
+    packet[3] = 1;
+    std::copy(enc.begin(), enc.end(), packet.begin() + 5);
     SendPacket(packet);
 }
 

@@ -1,0 +1,13 @@
+#pragma once
+// The ten-relic display after ten excavations: opens
+// ExcavateLootDisplayWindow.
+// Created by class name by the status machine; the window is opened by name,
+// so a window whose template is missing is logged and the status stays.
+// Main thread only.
+
+#include "app/IApplicationStatus.h"
+
+class ExcavateLootStatus : public IApplicationStatus {
+public:
+    void OnEnterStatus() override;
+};

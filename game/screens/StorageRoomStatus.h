@@ -1,0 +1,12 @@
+#pragma once
+// The storage-room tab: opens StorageRoomWindow.
+// Created by class name by the status machine; the window is opened by name,
+// so a window whose template is missing is logged and the status stays.
+// Main thread only.
+
+#include "app/IApplicationStatus.h"
+
+class StorageRoomStatus : public IApplicationStatus {
+public:
+    void OnEnterStatus() override;
+};
