@@ -383,18 +383,21 @@ std::string_view DataTable::KeyAt(size_t position) const {
 size_t DataTable::Lookup(std::string_view key) const {
     if (m_index.empty()) return npos;
     const size_t mask = m_index.size() - 1;
-    for (size_t i = std::hash<std::string_view>{}(key) & mask;; i = (i + 1) & mask) {
-        uint32_t position = m_index[i];
-        if (position == c_emptySlot) return npos;
-        if (position != c_deletedSlot && KeyAt(position) == key) return position;
+    const size_t hash = std::hash<std::string_view>{}(key);
+    const auto tag = static_cast<uint32_t>(hash >> 32);
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const IndexSlot& slot = m_index[i];
+        if (slot.position == c_emptySlot) return npos;
+        if (slot.position != c_deletedSlot && slot.tag == tag && KeyAt(slot.position) == key) return slot.position;
     }
 }
 
 void DataTable::IndexAt(size_t position) {
     const size_t mask = m_index.size() - 1;
-    size_t i = std::hash<std::string_view>{}(KeyAt(position)) & mask;
-    while (m_index[i] != c_emptySlot) i = (i + 1) & mask;
-    m_index[i] = static_cast<uint32_t>(position);
+    const size_t hash = std::hash<std::string_view>{}(KeyAt(position));
+    size_t i = hash & mask;
+    while (m_index[i].position != c_emptySlot) i = (i + 1) & mask;
+    m_index[i] = {static_cast<uint32_t>(position), static_cast<uint32_t>(hash >> 32)};
     ++m_indexUsed;
 }
 
@@ -403,7 +406,7 @@ void DataTable::Rehash(size_t rows) {
     size_t capacity = 16;
     while (capacity < 2 * rows + 2) capacity *= 2;
     if (capacity <= m_index.size() && 2 * (m_indexUsed + 1) <= m_index.size()) return;
-    m_index.assign(capacity, c_emptySlot);
+    m_index.assign(capacity, IndexSlot{c_emptySlot, 0});
     m_indexUsed = 0;
     for (size_t p = 0; p < m_rows.size(); ++p)
         if (!m_rows[p].m_removed) IndexAt(p);
@@ -454,8 +457,8 @@ void DataTable::RemoveData(const std::string& key) {
     row.m_removed = true;
     const size_t mask = m_index.size() - 1;
     for (size_t i = std::hash<std::string_view>{}(key) & mask;; i = (i + 1) & mask) {
-        if (m_index[i] == position) {
-            m_index[i] = c_deletedSlot;
+        if (m_index[i].position == position) {
+            m_index[i].position = c_deletedSlot;
             break;
         }
     }

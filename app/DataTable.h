@@ -198,7 +198,12 @@ private:
     size_t m_parsedRows = 0;
     std::vector<std::string> m_addedIds;
     // Open addressing, linear probing: positions in m_rows, or the two marks.
-    std::vector<uint32_t> m_index;
+    // Each slot: the position, and the hash's upper half to skip most key compares.
+    struct IndexSlot {
+        uint32_t position;
+        uint32_t tag;
+    };
+    std::vector<IndexSlot> m_index;
     size_t m_count = 0;
     // Index slots holding a position or the deleted mark.
     size_t m_indexUsed = 0;
