@@ -2,6 +2,7 @@
 #include "client/Client.h"
 #include "console/ConsoleSetup.h"
 #include "game/screens/ScreensSetup.h"
+#include "netfw/NetfwSetup.h"
 #include "sdk/SdkSetup.h"
 #include "ui/UiSetup.h"
 
@@ -10,5 +11,6 @@ void InstallLibraries() {
     UiSetup::Install();
     ConsoleSetup::Install();
     SdkSetup::Install();
+    NetfwSetup::Install();
     ScreensSetup::Install();
 }

@@ -393,6 +393,8 @@ void DevelopReplayManager::ResetForTests() {
     LogPath.clear();
     LogName.clear();
     isShowPersistentFile = false;
+    windowRect = engine::Rect{};
+    s_warnPanelRect = engine::Rect{};
     s_isOpenWarnPanel = false;
     s_warnContent.clear();
     s_warnCallBack.Clear();

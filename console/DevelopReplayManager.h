@@ -86,6 +86,9 @@ public:
     static inline std::string LogPath;
     static inline std::string LogName;
     static inline bool isShowPersistentFile = false;
+    // The menu window and the warning window, from the screen size.
+    static inline engine::Rect windowRect;
+    static inline engine::Rect s_warnPanelRect;
     static inline bool s_isOpenWarnPanel = false;
     static inline std::string s_warnContent;
     static inline CallBack<> s_warnCallBack;

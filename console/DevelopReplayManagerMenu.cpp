@@ -60,13 +60,14 @@ engine::Rect screenPart(float x, float y, float w, float h) {
 
 void DevelopReplayManager::ReplayMenuGUI() {
     GUIUtil::SetGUIStyle();
-    engine::GUI::Window(1, screenPart(0.2f, 0.05f, 0.6f, 0.9f), &DevelopReplayManager::MenuWindow, "Develop Menu");
-    if (s_isOpenWarnPanel)
-        engine::GUI::Window(2, screenPart(0.1f, 0.25f, 0.8f, 0.5f), &DevelopReplayManager::WarnWindow, "Warning");
+    windowRect = screenPart(0.2f, 0.05f, 0.6f, 0.9f);
+    s_warnPanelRect = screenPart(0.1f, 0.25f, 0.8f, 0.5f);
+    engine::GUI::Window(1, windowRect, &DevelopReplayManager::MenuWindow, "Develop Menu");
+    if (s_isOpenWarnPanel) engine::GUI::Window(2, s_warnPanelRect, &DevelopReplayManager::WarnWindow, "Warning");
 }
 
 void DevelopReplayManager::MenuWindow(int /*id*/) {
-    const engine::Rect window = screenPart(0.2f, 0.05f, 0.6f, 0.9f);
+    const engine::Rect window = windowRect;
     const engine::Rect area{window.x + margin, window.y + GUIUtil::LineHeight(), window.width - 2 * margin,
                             window.height - GUIUtil::LineHeight() - margin};
     switch (MenuStatus) {
@@ -104,7 +105,7 @@ void DevelopReplayManager::OpenWarnWindow(const std::string& content, const Call
 }
 
 void DevelopReplayManager::WarnWindow(int /*id*/) {
-    const engine::Rect window = screenPart(0.1f, 0.25f, 0.8f, 0.5f);
+    const engine::Rect window = s_warnPanelRect;
     Rows rows(engine::Rect{window.x + margin, window.y + GUIUtil::LineHeight(), window.width - 2 * margin,
                            window.height});
     engine::GUI::Label(rows.Next(), s_warnContent);
@@ -296,12 +297,8 @@ void DevelopReplayManager::ShowPersistentFileList(engine::Rect area) {
     const char* hint = "上传持久数据文件需要在 URLConfig -> PersistentFileUpLoadURL 配置上传目录";
     const std::vector<std::string> names = FileNameList;
     for (const auto& name : names) {
-        if (engine::GUI::Button(rows.Next(), name)) {
-            if (url)
-                Upload(*url, PersistentFileManager::GetPath(name));
-            else
-                GUIUtil::ShowTips(hint);
-        }
+        // A row uploads with or without an address; a missing one fails as a tip.
+        if (engine::GUI::Button(rows.Next(), name)) Upload(url.value_or(std::string()), PersistentFileManager::GetPath(name));
     }
     if (url) {
         if (engine::GUI::Button(rows.Next(), "上传所有持久数据文件"))

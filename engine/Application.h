@@ -75,6 +75,11 @@ public:
     static inline std::string deviceName = "headless";
     static inline std::string operatingSystem = "Linux";
     static inline int systemMemorySize = 4096;
+    static inline std::string processorType = "headless";
+    static inline int processorCount = 1;
+    static inline int graphicsMemorySize = 0;
+    static inline int graphicsShaderLevel = 0;
+    static inline std::string graphicsDeviceType = "Null";
 };
 
 }  // namespace engine

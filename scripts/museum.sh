@@ -53,13 +53,13 @@ build() {
 # The test executables whose tests use threads (sockets, HTTP, WebSocket, log
 # threads, the end-to-end runs); they also run under ThreadSanitizer. A
 # library whose tests start threads adds its test executable here.
-tsan_targets=(test_engine test_assets test_game test_netlib test_netfw test_console test_console_remote test_client)
+tsan_targets=(test_engine test_assets test_game test_netlib test_netfw test_sdk test_console test_console_remote test_client)
 
 # A sanitizer report fails the test that caused it.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
 export LSAN_OPTIONS="suppressions=$here/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/scripts/tsan.supp"
 
 cmd="${1:-}"
 [ $# -gt 0 ] && shift

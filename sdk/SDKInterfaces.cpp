@@ -4,7 +4,7 @@
 #include "engine/Log.h"
 #include "sdk/NullSDKInterfaces.h"
 #include "sdk/SDKManager.h"
-#include "sdk/SdkText.h"
+#include "netfw/SdkText.h"
 
 void LoginInterface::LoginCallBack(OnLoginInfo info) {
     info.loginPlatform = GetLoginPlatform();

@@ -15,7 +15,7 @@
 
 #include "app/CallBack.h"
 #include "engine/Application.h"
-#include "sdk/SDKRecords.h"
+#include "netfw/SDKRecords.h"
 
 class SDKInterfaceBase {
 public:

@@ -9,7 +9,7 @@
 #include "sdk/NullSDKInterfaces.h"
 #include "sdk/SDKInterfaceDefine.h"
 #include "sdk/SDKManagerNew.h"
-#include "sdk/SdkText.h"
+#include "netfw/SdkText.h"
 #include "sdk/providers/PublicPayClass.h"
 #include "sdk/realname/RealNameManager.h"
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "engine/TypeRegistry.h"
-#include "sdk/SDKCallBacks.h"
+#include "netfw/SDKCallBacks.h"
 #include "sdk/SDKInterfaces.h"
 #include "sdk/SchemeData.h"
 

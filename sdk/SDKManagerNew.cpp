@@ -10,7 +10,7 @@
 #include "sdk/SDKCallBackListener.h"
 #include "sdk/SDKInterfaceDefine.h"
 #include "sdk/SDKManager.h"
-#include "sdk/SdkText.h"
+#include "netfw/SdkText.h"
 
 namespace D = SDKInterfaceDefine;
 

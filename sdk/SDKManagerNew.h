@@ -18,7 +18,7 @@
 #include <nlohmann/ordered_map.hpp>
 
 #include "engine/Object.h"
-#include "sdk/SDKCallBacks.h"
+#include "netfw/SDKCallBacks.h"
 #include "sdk/SDKInterfaces.h"
 
 namespace engine {

@@ -1,8 +1,8 @@
 #pragma once
 // Sends a framework message from the SDK layer: the envelope
 // {"Content": the message object's JSON text, "MT": its simple class name}
-// through the framework network's facade (NetworkManager::SendMessage), which
-// logs and drops it while the network is not connected. The content is never
+// through the framework's JSON message service (JsonMessageProcessingController),
+// whose facade logs and drops it while the network is not connected. The content is never
 // logged. Main thread only.
 
 #include <string>

@@ -58,7 +58,11 @@ void Toggle::Set(bool on, bool notify) {
     if (!on && g && isActiveAndEnabled() && !g->allowSwitchOff()) {
         bool otherOn = false;
         for (Toggle* t : g->ActiveToggles()) otherOn = otherOn || t != this;
-        if (!otherOn) return;
+        if (!otherOn) {
+            // It stays on, and the change is still reported (as on).
+            if (notify) onValueChanged.Invoke(m_isOn);
+            return;
+        }
     }
     m_isOn = on;
     ShowCheckmark();

@@ -1,17 +1,11 @@
 #include "game/screens/GuideSyetem.h"
 
-std::unique_ptr<GuideSyetem>& GuideSyetem::Slot() {
-    static auto* slot = new std::unique_ptr<GuideSyetem>();  // never destroyed
-    return *slot;
-}
-
 GuideSyetem* GuideSyetem::Instance() {
-    auto& s = Slot();
-    if (!s) {
-        s = std::make_unique<GuideSyetem>();
-        s->Init();
+    if (!s_instance) {
+        s_instance = std::make_unique<GuideSyetem>();
+        s_instance->Init();
     }
-    return s.get();
+    return s_instance.get();
 }
 
-void GuideSyetem::SetInstance(std::unique_ptr<GuideSyetem> instance) { Slot() = std::move(instance); }
+void GuideSyetem::SetInstance(std::unique_ptr<GuideSyetem> instance) { s_instance = std::move(instance); }

@@ -25,6 +25,6 @@ public:
 
     bool GuideNextCondition() override { return true; }
 
-private:
-    static std::unique_ptr<GuideSyetem>& Slot();
+    // The singleton's slot; its holder is never destroyed.
+    static inline std::unique_ptr<GuideSyetem>& s_instance = *new std::unique_ptr<GuideSyetem>();
 };

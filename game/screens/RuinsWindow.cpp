@@ -58,13 +58,14 @@ void RuinsWindow::ShowPage() {
 void RuinsWindow::OnClickButtonExcavate(InputUIOnClickEvent& e) {
     int times = 0;
     const std::string& p = e.m_pram;
-    if (std::from_chars(p.data(), p.data() + p.size(), times).ec != std::errc{} || (times != 1 && times != 10)) {
-        engine::Debug::LogError("RuinsWindow: excavation count \"" + p + "\" is not 1 or 10");
+    const auto parsed = std::from_chars(p.data(), p.data() + p.size(), times);
+    if (parsed.ec != std::errc{} || parsed.ptr != p.data() + p.size()) {
+        engine::Debug::LogError("RuinsWindow: excavation count \"" + p + "\" is not a number");
         return;
     }
     const int64_t gold = StorageHelper::Player()->Gold();
-    const int64_t price = times == 1 ? CommonDefinde::SingleExcavateCost() : CommonDefinde::MultipleExcavateCost();
-    if (gold < price) {
+    if ((times == 1 && gold < CommonDefinde::SingleExcavateCost()) ||
+        (times == 10 && gold < CommonDefinde::MultipleExcavateCost())) {
         TipsHelper::Instance()->Notice(CommonDefinde::LanguageText(901), {}, c_noticeTime);
         return;
     }

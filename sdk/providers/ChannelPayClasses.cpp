@@ -5,9 +5,9 @@
 #include "engine/TypeRegistry.h"
 #include "sdk/SDKManager.h"
 #include "sdk/SDKManagerNew.h"
-#include "sdk/SdkText.h"
+#include "netfw/SdkText.h"
 #include "sdk/purchase/PayReSend.h"
-#include "sdk/purchase/PurchaseMessages.h"
+#include "netfw/controllers/StorePayMessages.h"
 
 namespace {
 std::vector<engine::RuntimePlatform> AndroidAndEditor() {

@@ -6,7 +6,7 @@
 #include "engine/GameCenter.h"
 #include "engine/Log.h"
 #include "sdk/SDKManagerNew.h"
-#include "sdk/SdkText.h"
+#include "netfw/SdkText.h"
 
 void AccountLoginSDKClass::Login(const std::string& tag) {
     const auto parts = sdktext::Split(tag, '|');

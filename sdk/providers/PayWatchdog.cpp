@@ -2,14 +2,25 @@
 
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "netfw/controllers/StorePayController.h"
 #include "sdk/SDKManager.h"
-#include "sdk/SdkText.h"
+#include "netfw/SdkText.h"
 
 PayWatchdog::PayWatchdog() {
     std::weak_ptr<char> alive = m_alive;
     SDKManager::s_payCallBack.Add(m_alive.get(), [this, alive](const OnPayInfo& info) {
         if (!alive.expired()) OnPayResult(info);
     });
+    StorePayController::OnPayCallBack.Add(m_alive.get(), [this, alive](const PayResult& result) {
+        if (!alive.expired()) OnPayResultCallBack(result);
+    });
+}
+
+void PayWatchdog::OnPayResultCallBack(const PayResult& result) {
+    if (!m_timer || result.goodsID != m_payInfo.goodsID) return;
+    m_payResponse = true;
+    Timer::DestroyTimer(m_timer);
+    m_timer = nullptr;
 }
 
 void PayWatchdog::Start(const PayInfo& payInfo, StoreName store) {

@@ -8,13 +8,15 @@
 #include <string>
 
 #include "app/Timer.h"
-#include "sdk/SDKRecords.h"
+#include "netfw/SDKRecords.h"
+#include "netfw/controllers/PayResult.h"
 
 class PayWatchdog {
 public:
     static constexpr float c_seconds = 5.0f;
 
-    // Subscribes to the facade's pay callback for its life; the entry does
+    // Subscribes to the facade's pay callback and the store controller's
+    // outcomes for its life; the entries do
     // nothing once the watchdog is gone (no work in the destructor, which
     // may run at process exit).
     PayWatchdog();
@@ -29,6 +31,9 @@ public:
     void Start(const PayInfo& payInfo, StoreName store);
     // A native result: clears the watch when it is the watched order's.
     void OnPayResult(const OnPayInfo& info);
+    // An outcome delivered to the game (StorePayController.OnPayCallBack) for
+    // the watched goods also ends the watch.
+    void OnPayResultCallBack(const PayResult& result);
 
 private:
     void Fire();

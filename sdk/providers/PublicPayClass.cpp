@@ -4,9 +4,9 @@
 #include "engine/Log.h"
 #include "sdk/SDKManager.h"
 #include "sdk/SDKManagerNew.h"
-#include "sdk/SdkText.h"
+#include "netfw/SdkText.h"
 #include "sdk/purchase/PayReSend.h"
-#include "sdk/purchase/PurchaseMessages.h"
+#include "netfw/controllers/StorePayMessages.h"
 
 void PublicPayClass::Init() {
     m_SDKName = "PublicPayClass";

@@ -8,8 +8,8 @@
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
 #include "sdk/SDKManager.h"
-#include "sdk/SdkText.h"
-#include "sdk/purchase/PurchaseMessages.h"
+#include "netfw/SdkText.h"
+#include "netfw/controllers/StorePayMessages.h"
 
 PayReSend& PayReSend::Instance() {
     if (!s_instance) {

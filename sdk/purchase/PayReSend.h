@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/CallBack.h"
-#include "sdk/SDKRecords.h"
+#include "netfw/SDKRecords.h"
 
 struct StoreBuyGoods2Client;
 

@@ -4,7 +4,7 @@
 #include "app/JsonUtils.h"
 #include "engine/Log.h"
 #include "sdk/SDKManager.h"
-#include "sdk/SdkText.h"
+#include "netfw/SdkText.h"
 #include "sdk/purchase/ResendMessageManager.h"
 
 void PaymentVerificationManager::Init(std::shared_ptr<PaymentVerificationInterface> verifier) {

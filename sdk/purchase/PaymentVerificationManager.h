@@ -12,8 +12,8 @@
 
 #include "app/CallBack.h"
 #include "engine/TypeRegistry.h"
-#include "sdk/SDKRecords.h"
-#include "sdk/purchase/PurchaseMessages.h"
+#include "netfw/SDKRecords.h"
+#include "netfw/controllers/StorePayMessages.h"
 
 class PaymentVerificationInterface {
 public:

@@ -6,7 +6,10 @@
 #include "assets/RecordManager.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "netfw/controllers/LoginGameController.h"
 #include "sdk/SdkMessage.h"
+#include "ui/InputManager.h"
+#include "ui/InputNetworkEvents.h"
 
 namespace {
 
@@ -22,8 +25,28 @@ std::optional<std::string> ReceiptOf(const std::string& content) {
 
 }  // namespace
 
+namespace {
+
+void OnNetworkMessage(InputNetworkMessageEvent& e) {
+    const nlohmann::json& data = e.Data();
+    std::string content;
+    if (data.is_object() && data.contains("Content") && data["Content"].is_string())
+        content = data["Content"].get<std::string>();
+    ResendMessageManager::MessageReceiveCallBack(e.m_MessgaeType, content);
+}
+
+void OnLoginReply(const UserLogin2Client& reply) { ResendMessageManager::OnUserLogin(reply.code, reply.user.userID); }
+
+}  // namespace
+
 void ResendMessageManager::Init() {
+    // Once, however often it is called.
+    ApplicationManager::s_OnApplicationUpdate.Remove(&ResendMessageManager::Update);
     ApplicationManager::s_OnApplicationUpdate.Add(&ResendMessageManager::Update);
+    InputManager::RemoveAllEventListener<InputNetworkMessageEvent>(&OnNetworkMessage);
+    InputManager::AddAllEventListener<InputNetworkMessageEvent>(&OnNetworkMessage);
+    LoginGameController::OnUserLogin.Remove(&OnLoginReply);
+    LoginGameController::OnUserLogin.Add(&OnLoginReply);
 }
 
 void ResendMessageManager::OnUserLogin(int code, const std::string& userID) {
@@ -121,6 +144,8 @@ void ResendMessageManager::MessageReceiveCallBack(const std::string& messageType
 
 void ResendMessageManager::ResetForTests() {
     ApplicationManager::s_OnApplicationUpdate.Remove(&ResendMessageManager::Update);
+    InputManager::RemoveAllEventListener<InputNetworkMessageEvent>(&OnNetworkMessage);
+    LoginGameController::OnUserLogin.Remove(&OnLoginReply);
     resendTime = 2.0f;
     startResend = false;
     ReceiveMsgCallBack.Clear();

@@ -5,9 +5,10 @@
 // in. The queue is kept in the record table "ResendMsgFile" under the user's
 // id, rewritten on every change. Main thread only.
 //
-// The login controller sets `startResend` and calls OnUserLogin; the
-// framework's message layer hands every received message to
-// MessageReceiveCallBack.
+// Init (from the login controller's start-up) subscribes Update to the
+// frame tick, MessageReceiveCallBack to every received framework message of
+// the input bus and OnUserLogin to the login controller's replies; the
+// login controller sets `startResend`.
 
 #include <optional>
 #include <string>

@@ -3,13 +3,7 @@
 #include "app/GlobalEvent.h"
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
-#include "sdk/SdkMessage.h"
-
-void CheckPayLimitEvent::Dispatch(int payAmount) { GlobalEvent::DispatchTypeEvent(CheckPayLimitEvent{payAmount}); }
-
-void CheckPayLimitResultEvent::Dispatch(int payAmount, PayLimitType payLimitType) {
-    GlobalEvent::DispatchTypeEvent(CheckPayLimitResultEvent{payAmount, payLimitType});
-}
+#include "netfw/JsonMessageProcessingController.h"
 
 RealNameLimitEvent::RealNameLimitEvent(std::shared_ptr<RealNameData> data) : realNameData(std::move(data)) {
     realNameLimitType = GetLimitResult(*realNameData);
@@ -46,14 +40,13 @@ void RequestRealNameState2Server::RequestRealName(RealNameStatus status, bool is
     RequestRealNameState2Server msg;
     msg.realNameStatus = status;
     msg.isAdult = isAdult;
-    sdkmessage::Send(msg);
+    JsonMessageProcessingController::SendMessage(msg);
 }
 
-MUSEUM_REGISTER_ENUM(PayLimitType, {{"None", 0}, {"NoRealName", 1}, {"ChildLimit", 2}});
 MUSEUM_REGISTER_ENUM(RealNameLimitType,
                      {{"NoLimit", 0}, {"NoRealNameMaxTimeLimit", 1}, {"ChildNightLimit", 2}, {"ChildTimeLimit", 3}});
 MUSEUM_REGISTER_TYPE(RequestRealNameState2Server, void);
 MUSEUM_REGISTER_FIELDS(RequestRealNameState2Server, realNameStatus, isAdult);
-MUSEUM_REGISTER_TYPE(RequestRealNameState2Client, void);
+MUSEUM_REGISTER_TYPE(RequestRealNameState2Client, MessageClassInterface);
 MUSEUM_REGISTER_FIELDS(RequestRealNameState2Client, code, allPlayTime, onlineTime, canPlay, adult, night,
                        realNameStatus);

@@ -6,24 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "sdk/SDKEnums.h"
-#include "sdk/SDKRecords.h"
+#include "netfw/SDKEnums.h"
+#include "netfw/MessageClassInterface.h"
+#include "netfw/PayLimitEvents.h"
+#include "netfw/SDKRecords.h"
 
-enum class PayLimitType { None = 0, NoRealName = 1, ChildLimit = 2 };
 enum class RealNameLimitType { NoLimit = 0, NoRealNameMaxTimeLimit = 1, ChildNightLimit = 2, ChildTimeLimit = 3 };
-
-// A spending check of `payAmount` cents.
-struct CheckPayLimitEvent {
-    int32_t payAmount = 0;
-    static void Dispatch(int payAmount);
-};
-
-// The answer to a spending check.
-struct CheckPayLimitResultEvent {
-    int32_t payAmount = 0;
-    PayLimitType payLimitType = PayLimitType::None;
-    static void Dispatch(int payAmount, PayLimitType payLimitType);
-};
 
 // A play restriction from the server's answer, with the text to show.
 struct RealNameLimitEvent {
@@ -43,7 +31,8 @@ struct RequestRealNameState2Server {
     static void RequestRealName(RealNameStatus status, bool isAdult);
 };
 
-struct RequestRealNameState2Client {
+// The server's real-name state (not a coded reply: `code` is its own field).
+struct RequestRealNameState2Client : MessageClass<RequestRealNameState2Client> {
     int32_t code = 0;
     int64_t allPlayTime = 0;
     int32_t onlineTime = 0;

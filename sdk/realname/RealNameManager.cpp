@@ -1,5 +1,7 @@
 #include "sdk/realname/RealNameManager.h"
 
+#include "netfw/controllers/LoginGameController.h"
+
 #include <cmath>
 
 #include "app/ApplicationManager.h"
@@ -8,7 +10,7 @@
 #include "engine/Time.h"
 #include "sdk/SDKManager.h"
 #include "sdk/SDKManagerNew.h"
-#include "sdk/SdkText.h"
+#include "netfw/SdkText.h"
 
 RealNameManager& RealNameManager::GetInstance() {
     if (!s_instance) {
@@ -36,6 +38,10 @@ void RealNameManager::Init() {
         SDKManager::s_RealNameLogoutCallBack.Add(RealNameLogoutCallBack::Bind(this, &RealNameManager::OnNeedLogout));
         GlobalEvent::AddTypeEvent<RequestRealNameState2Client>(
             EventHandleT<RequestRealNameState2Client>::Bind(this, &RealNameManager::OnRequestRealNameResult));
+        LoginGameController::OnUserLogin.Add(this, [this](const UserLogin2Client& e) {
+            OnLoginEvent(e.code, e.reloginState, e.user.userID);
+        });
+        LoginGameController::OnUserLogout.Add(this, [this](const UserLogout2Client&) { OnLogoutEvent(); });
         onlineTimer = c_onlineTimer;
     }
 }
@@ -176,6 +182,8 @@ void RealNameManager::ResetForTests() {
         GlobalEvent::RemoveTypeEvent<RequestRealNameState2Client>(
             EventHandleT<RequestRealNameState2Client>::Bind(m, &RealNameManager::OnRequestRealNameResult));
         ApplicationManager::s_OnApplicationUpdate.Remove(m);
+        LoginGameController::OnUserLogin.Remove(m);
+        LoginGameController::OnUserLogout.Remove(m);
     }
     s_instance.reset();
     s_onNeedLogout.Clear();

@@ -120,7 +120,7 @@ TEST_F(MainRoad, ANewPlayerPlaysFromTheSignInToTheMail) {
         {"close the upgrade popup", {"tap PromoteSucceedWindow/root/Button_Close"}, "GameStatus",
          {"MajorGameWindow", "GuideWindow"}, {"2级展馆", "小镇展览室", "扩建完成，点击领取奖励"}, {}},
         {"ask to finish at once", {"tap MajorGameWindow/Button_Extend"}, "GameStatus",
-         {"MajorGameWindow", "GuideWindow", "MessageBoxWindow"}, {"立即完成扩建", "确定", "取消"}, {}},
+         {"MajorGameWindow", "GuideWindow", "MessageBoxWindow"}, {"花费10金币立即完成扩建？", "确定", "取消"}, {}},
         {"finish at once", {"tap MessageBoxWindow/Image_Panel/Button_Confirm"}, "GameStatus",
          {"MajorGameWindow", "GuideWindow"}, {"890", "2000"}, {"cExtendImmediately"}},
         {"collect the upgrade reward", {"tap MajorGameWindow/Button_Extend"}, "GameStatus",

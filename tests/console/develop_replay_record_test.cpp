@@ -1,5 +1,6 @@
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -306,4 +307,29 @@ TEST_F(RecordReplayTest, HotKeysWorkOnlyInTheEditor) {
     tap("f10");
     EXPECT_TRUE(log.Contains("已保存 屏幕截图 " + engine::Application::persistentDataPath() + "/ScreenShot/ScreenShot_"));
     engine::Application::platform = platform;
+}
+
+TEST_F(RecordReplayTest, ReplayPanelStatusPadsEachPartToTwentyCharacters) {
+    GUIConsole::Init();
+    GUIConsole::showGUI = true;
+    DevelopReplayManager::ChoseReplayMode(true, "Gone");
+    engine::Time::timeScale = 0.5f;
+    engine::Engine::RunFrame(0.25f);
+    const auto pad = [](std::string text) {
+        size_t chars = 0;
+        for (unsigned char c : text) chars += (c & 0xC0) != 0x80;
+        return text + std::string(chars < 20 ? 20 - chars : 0, ' ');
+    };
+    char time[32];
+    std::snprintf(time, sizeof time, "%.2f", static_cast<double>(engine::Time::time));
+    const std::string expected = pad(std::string("当前时间：") + time) + pad("剩余输入：0") + pad("剩余随机数：0") +
+                                 pad("当前速度：X0.5");
+    bool found = false;
+    for (const auto& control : engine::GUI::LastPass())
+        if (control.kind == "TextField") {
+            EXPECT_EQ(control.text, expected);
+            found = true;
+        }
+    EXPECT_TRUE(found);
+    engine::Time::timeScale = 1;
 }

@@ -161,8 +161,13 @@ TEST_F(DeveloperMenuTest, PersistentFilesUploadOneByOneOrAll) {
     Press("查看持久文件");
     const char* hint = "上传持久数据文件需要在 URLConfig -> PersistentFileUpLoadURL 配置上传目录";
     EXPECT_TRUE(Shown("Label", hint));
-    Press("save");  // no address: a hint, no request
-    EXPECT_EQ(GUIUtil::Tips(), std::vector<std::string>{hint});
+    // No address: the row uploads all the same, fails, and says so; nothing
+    // reaches the peer.
+    Press("save");
+    FinishUploads();
+    EXPECT_TRUE(peer.Requests().empty());
+    ASSERT_EQ(GUIUtil::Tips().size(), 1u);
+    EXPECT_NE(GUIUtil::Tips()[0].find("上传失败 "), std::string::npos) << GUIUtil::Tips()[0];
 
     Urls({{"PersistentFileUpLoadURL", peer.url("/pf")}});
     Press("save");
@@ -240,4 +245,24 @@ TEST(DeleteFilesOf, RefusesFoldersOutsideThePersistentFolder) {
     EXPECT_TRUE(fs::exists(root / "a.txt"));
     EXPECT_TRUE(fs::exists(root.parent_path() / "outside" / "c.txt"));
     EXPECT_EQ(DevelopReplayManager::DeleteFilesOf("Log", "txt"), 1);
+}
+
+TEST_F(DeveloperMenuTest, MenuAndWarningWindowsTakeTheirShareOfTheScreen) {
+    const float w = static_cast<float>(engine::Screen::width);
+    const float h = static_cast<float>(engine::Screen::height);
+    const engine::GUIControl* menu = engine::GUI::FindControl("Window", "Develop Menu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->id, 1);
+    EXPECT_EQ(menu->rect, (engine::Rect{0.2f * w, 0.05f * h, 0.6f * w, 0.9f * h}));
+    EXPECT_EQ(DevelopReplayManager::windowRect, menu->rect);
+    Press("复盘模式");
+    Press("清除记录");
+    const engine::GUIControl* warn = engine::GUI::FindControl("Window", "Warning");
+    ASSERT_NE(warn, nullptr);
+    EXPECT_EQ(warn->id, 2);
+    EXPECT_EQ(warn->rect, (engine::Rect{0.1f * w, 0.25f * h, 0.8f * w, 0.5f * h}));
+    EXPECT_EQ(DevelopReplayManager::s_warnPanelRect, warn->rect);
+    EXPECT_TRUE(Shown("Label", "确定要删除所有记录吗？"));
+    Press("取消");
+    EXPECT_FALSE(Shown("Window", "Warning"));
 }

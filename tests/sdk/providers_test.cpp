@@ -3,7 +3,7 @@
 #include "engine/GameCenter.h"
 #include "sdk/providers/ChannelPayClasses.h"
 #include "sdk/providers/PublicPayClass.h"
-#include "sdk/purchase/PurchaseMessages.h"
+#include "netfw/controllers/StorePayMessages.h"
 
 using nlohmann::ordered_json;
 

@@ -160,12 +160,14 @@ TEST_F(UiTest, ToggleGroupKeepsOneOn) {
     std::vector<std::string> seen;
     t1->onValueChanged.AddListener([&](bool on) { seen.push_back(std::string("T1=") + (on ? "on" : "off")); });
     t2->onValueChanged.AddListener([&](bool on) { seen.push_back(std::string("T2=") + (on ? "on" : "off")); });
-    EventSystem::ClickAt("Canvas/Group/T1");  // already on: stays on
+    EventSystem::ClickAt("Canvas/Group/T1");  // already on: stays on, reported as on
     EXPECT_TRUE(t1->isOn());
     EventSystem::ClickAt("Canvas/Group/T2");
     EXPECT_FALSE(t1->isOn());
     EXPECT_TRUE(t2->isOn());
-    EXPECT_EQ(seen, (std::vector<std::string>{"T1=off", "T2=on"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"T1=on", "T1=off", "T2=on"}));
+    t2->SetIsOn(true);  // no change: nothing reported
+    EXPECT_EQ(seen.size(), 3u);
     EXPECT_FLOAT_EQ(GameObject::Find("Check")->GetComponent<engine::Image>()->canvasRendererAlpha(), 0);
 }
 

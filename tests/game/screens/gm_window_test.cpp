@@ -2,11 +2,16 @@
 // what the game server receives, the refused commands, the log, and Release.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
 #include "ExcavationFixture.h"
 #include "app/ApplicationManager.h"
 #include "engine/ui/InputField.h"
 #include "game/screens/GMInputWindow.h"
 #include "game/screens/GMWindow.h"
+#include "support/SourceTree.h"
 
 using namespace screenstest;
 
@@ -102,4 +107,32 @@ TEST_F(GMWindowTest, ReleaseModeOpensNothing) {
     EXPECT_EQ(Open("GMInputWindow"), nullptr);
     Frames(2);
     EXPECT_TRUE(Received("cGMCommand").empty());
+}
+
+// A Release package ships the bundle sets: neither names the developer windows.
+TEST(GMWindowResources, NoShippedBundleSetHoldsTheDeveloperWindows) {
+    const auto read = [](const std::string& rel) {
+        std::ifstream in(testsupport::SourcePath("res/" + rel), std::ios::binary);
+        EXPECT_TRUE(in) << rel;
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    for (const char* set : {"HotUpdate/bundles.json", "HotUpdate/server.json"}) {
+        const nlohmann::json description = nlohmann::json::parse(read(set));
+        ASSERT_TRUE(description.at("bundles").is_array()) << set;
+        for (const auto& bundle : description.at("bundles"))
+            for (const auto& file : bundle.at("files")) {
+                const std::string path = file.get<std::string>();
+                EXPECT_NE(path.rfind("UI/Develop/", 0), 0u) << set << " ships " << path;
+                EXPECT_EQ(path.find("GMWindow"), std::string::npos) << set << " ships " << path;
+                EXPECT_EQ(path.find("GMInputWindow"), std::string::npos) << set << " ships " << path;
+            }
+    }
+    const std::string manifest = read("HotUpdate/ResourcesManifest.txt");
+    EXPECT_EQ(manifest.find("UI/Develop/"), std::string::npos);
+    EXPECT_EQ(manifest.find("gmwindow"), std::string::npos);
+    EXPECT_EQ(manifest.find("gminputwindow"), std::string::npos);
+    // The development runs' built-in folder still holds them.
+    EXPECT_NE(read("ResourcesManifest.txt").find("gmwindow\tUI/Develop/GMWindow.template"), std::string::npos);
 }

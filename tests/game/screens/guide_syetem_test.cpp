@@ -13,7 +13,12 @@ TEST_F(GuideSyetemTest, InstanceIsCreatedOnceAndKeepsItsKey) {
     EXPECT_EQ(guide->m_currentGuideKey, "");
     guide->m_currentGuideKey = "3";
     EXPECT_EQ(GuideSyetem::Instance(), guide);
+    EXPECT_EQ(GuideSyetem::s_instance.get(), guide);
     EXPECT_EQ(GuideSyetem::Instance()->m_currentGuideKey, "3");
+    // A set instance is the one handed out.
+    GuideSyetem::SetInstance(std::make_unique<GuideSyetem>());
+    EXPECT_EQ(GuideSyetem::Instance(), GuideSyetem::s_instance.get());
+    EXPECT_NE(GuideSyetem::Instance()->m_currentGuideKey, "3");
 }
 
 TEST_F(GuideSyetemTest, NextWithoutARunningGuideChangesNothing) {

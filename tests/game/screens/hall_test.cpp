@@ -28,6 +28,7 @@
 #include "game/ProtocolRegister.h"
 #include "game/RelicStorage.h"
 #include "game/TaskStorage.h"
+#include "game/screens/GuideSyetem.h"
 #include "game/screens/HallItem.h"
 #include "game/screens/MajorBottomWindow.h"
 #include "game/screens/MajorGameWindow.h"
@@ -228,8 +229,7 @@ TEST_F(HallTest, ExtensionRunsThroughItsThreeStatesByTaps) {
     auto* box = UIManager::GetUI("MessageBoxWindow");
     ASSERT_NE(box, nullptr);
     const int64_t cost = (int64_t(hall->m_ExtendSpan) + 5) / 6;
-    EXPECT_NE(TextOf(box, "Text_Note").find("立即完成扩建"), std::string::npos);
-    (void)cost;
+    EXPECT_EQ(TextOf(box, "Text_Note"), "花费" + std::to_string(cost) + "金币立即完成扩建？");
     ASSERT_NE(TapAt(box, "Button_Cancel"), nullptr);
     Frames(30);
 
@@ -413,6 +413,37 @@ TEST_F(HallTest, TabsEnterTheirStatuses) {
     Frames(2);
     EXPECT_EQ(ApplicationStatusManager::s_currentAppStatusName.value_or(""), "GameStatus");
     EXPECT_TRUE(bottom->GetToggle("Toggle_Hall")->isOn());
+}
+
+TEST_F(HallTest, TappingTheCurrentTabKeepsTheStatusAndAdvancesTheGuide) {
+    SignIn(Returning());
+    auto* bottom = UIManager::GetUI<MajorBottomWindow>();
+    ASSERT_NE(bottom, nullptr);
+    ASSERT_NE(TapAt(bottom, "Toggle_Ruin"), nullptr);
+    Frames(2);
+    ASSERT_EQ(ApplicationStatusManager::s_currentAppStatusName.value_or(""), "RuinsStatus");
+    std::vector<std::string> statuses;
+    ApplicationStatusManager::OnStatusChangeCallBack.Add(this, [&statuses](IApplicationStatus*) {
+        statuses.push_back(ApplicationStatusManager::s_currentAppStatusName.value_or(""));
+    });
+    GuideSyetem* guide = GuideSyetem::Instance();
+    guide->Start("11");  // the ruins-tab step
+    Frames(2);
+    ASSERT_EQ(guide->m_currentGuideKey, "11");
+    // The ruins tab is on already: no switch, but the guide moves on.
+    engine::EventSystem::ClickAt(engine::ScenePath(bottom->GetChildObject("Toggle_Ruin")->transform()));
+    Frames(2);
+    EXPECT_TRUE(bottom->GetToggle("Toggle_Ruin")->isOn());
+    EXPECT_EQ(ApplicationStatusManager::s_currentAppStatusName.value_or(""), "RuinsStatus");
+    EXPECT_TRUE(statuses.empty());
+    EXPECT_EQ(guide->m_currentGuideKey, "12");
+    // On another key the same tap changes nothing.
+    engine::EventSystem::ClickAt(engine::ScenePath(bottom->GetChildObject("Toggle_Ruin")->transform()));
+    Frames(2);
+    EXPECT_EQ(guide->m_currentGuideKey, "12");
+    EXPECT_TRUE(statuses.empty());
+    ApplicationStatusManager::OnStatusChangeCallBack.Remove(this);
+    GuideSyetem::SetInstance(nullptr);
 }
 
 TEST_F(HallTest, MailButtonBlinksUntilTheMailWindowOpens) {

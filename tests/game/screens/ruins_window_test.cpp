@@ -130,3 +130,24 @@ TEST_F(RuinsWindowTest, NoLoadingWindowForARequestThatCannotLeave) {
     EXPECT_FALSE(log->Contains("LoadingWindow"));
     EXPECT_EQ(ApplicationStatusManager::s_currentAppStatusName, "RuinsStatus");
 }
+
+// The click parameter is the count sent; only the counts one and ten have a
+// price to check, and a parameter that is no number sends nothing.
+TEST_F(RuinsWindowTest, ClickParameterIsTheCountSent) {
+    SignInWithGold(0);
+    Enter("RuinsStatus");
+    auto* w = dynamic_cast<RuinsWindow*>(Open("RuinsWindow"));
+    ASSERT_NE(w, nullptr);
+    log->Clear();
+    InputUIOnClickEvent bad("RuinsWindow", "Button_Excavate_Single", "1x");
+    w->OnClickButtonExcavate(bad);
+    EXPECT_TRUE(log->Contains("is not a number"));
+    EXPECT_TRUE(NoticeTexts().empty());
+    EXPECT_EQ(Open("LoadingWindow"), nullptr);
+
+    InputUIOnClickEvent five("RuinsWindow", "Button_Excavate_Single", "5");
+    w->OnClickButtonExcavate(five);
+    ASSERT_TRUE(WaitReceived("cExcavate", 1));
+    EXPECT_EQ(Received("cExcavate"), std::vector<std::string>{"cExcavate 5"});
+    EXPECT_TRUE(NoticeTexts().empty());
+}

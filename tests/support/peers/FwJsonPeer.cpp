@@ -120,6 +120,7 @@ struct FwJsonPeer::Impl {
     bool gzip = false, sign = false;
     EVP_PKEY* key = nullptr;
     std::vector<std::thread> late;
+    std::function<void(const nlohmann::json&)> onMessage;
 
     ~Impl() {
         for (auto& t : late)
@@ -180,15 +181,19 @@ struct FwJsonPeer::Impl {
             }
             HeartBeat policy;
             int delay;
+            std::function<void(const nlohmann::json&)> hook;
             {
                 std::lock_guard<std::mutex> g(lock);
                 raw.push_back(p);
                 texts.push_back(text);
                 policy = hb;
                 delay = lateMs;
+                hook = onMessage;
             }
             changed.notify_all();
             auto j = nlohmann::json::parse(text, nullptr, false);
+            const bool heartBeat = j.is_object() && j.contains("MT") && j["MT"] == "HB";
+            if (hook && j.is_object() && !heartBeat) hook(j);
             if (j.is_object() && j.value("MT", std::string()) == "HB") {
                 if (policy == HeartBeat::Echo) owner.SendRaw("{\"MT\":\"HB\"}&");
                 else if (policy == HeartBeat::Late) {
@@ -277,6 +282,11 @@ void FwJsonPeer::SetHeartBeat(HeartBeat policy, int lateMs) {
     std::lock_guard<std::mutex> g(m_impl->lock);
     m_impl->hb = policy;
     m_impl->lateMs = lateMs;
+}
+
+void FwJsonPeer::SetOnMessage(std::function<void(const nlohmann::json&)> hook) {
+    std::lock_guard<std::mutex> g(m_impl->lock);
+    m_impl->onMessage = std::move(hook);
 }
 
 void FwJsonPeer::SetGzip(bool on) {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,10 @@ public:
     bool WaitTexts(size_t n, std::chrono::milliseconds bound = std::chrono::seconds(5)) const;
     int Accepted() const;
     bool Connected() const;
+
+    // Called on the peer's thread with every decoded JSON message but
+    // heartbeats, after it is recorded.
+    void SetOnMessage(std::function<void(const nlohmann::json&)> hook);
 
     void SetHeartBeat(HeartBeat policy, int lateMs = 0);
     void SetGzip(bool on);

@@ -1,8 +1,8 @@
-#include "sdk/SDKRecords.h"
+#include "netfw/SDKRecords.h"
 
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
-#include "sdk/SdkText.h"
+#include "netfw/SdkText.h"
 
 PayInfo::PayInfo(std::string goodsID, std::string goodsName, std::string tag, GoodsType goodsType,
                  std::string orderID, float price, std::string currency, std::string userID, std::string storeName)

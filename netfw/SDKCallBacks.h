@@ -2,7 +2,7 @@
 // The facade's result callback types (multicast).
 
 #include "app/CallBack.h"
-#include "sdk/SDKRecords.h"
+#include "netfw/SDKRecords.h"
 
 using LoginCallBackT = CallBack<const OnLoginInfo&>;
 using PayCallBack = CallBack<const OnPayInfo&>;

@@ -1,4 +1,4 @@
-#include "sdk/SDKEnums.h"
+#include "netfw/SDKEnums.h"
 
 #include "engine/TypeRegistry.h"
 

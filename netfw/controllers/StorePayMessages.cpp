@@ -1,10 +1,10 @@
-#include "sdk/purchase/PurchaseMessages.h"
+#include "netfw/controllers/StorePayMessages.h"
 
 #include <chrono>
 
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
-#include "sdk/SdkMessage.h"
+#include "netfw/JsonMessageProcessingController.h"
 
 void PrePay2Service::SendPrePayMsg(StoreName storeName, const std::string& goodsID) {
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(
@@ -14,7 +14,7 @@ void PrePay2Service::SendPrePayMsg(StoreName storeName, const std::string& goods
     PrePay2Service msg;
     msg.storeName = storeName;
     msg.goodsID = goodsID;
-    sdkmessage::Send(msg);
+    JsonMessageProcessingController::SendMessage(msg);
 }
 
 void StoreBuyGoods2Server::SenBuyMsg(const std::string& id, int number, StoreName storeName,
@@ -24,16 +24,16 @@ void StoreBuyGoods2Server::SenBuyMsg(const std::string& id, int number, StoreNam
     msg.number = number;
     msg.storeName = storeName;
     msg.receipt = receipt;
-    sdkmessage::Send(msg);
+    JsonMessageProcessingController::SendMessage(msg);
 }
 
 MUSEUM_REGISTER_TYPE(PayResult, void);
 MUSEUM_REGISTER_FIELDS(PayResult, code, goodsID, error, storeName);
 MUSEUM_REGISTER_TYPE(PrePay2Service, void);
 MUSEUM_REGISTER_FIELDS(PrePay2Service, storeName, goodsID, prepay_id);
-MUSEUM_REGISTER_TYPE(PrePay2Client, void);
-MUSEUM_REGISTER_FIELDS(PrePay2Client, code, e, storeName, goodsID, prepay_id, mch_orderID);
+MUSEUM_REGISTER_TYPE(PrePay2Client, CodeMessageBase);
+MUSEUM_REGISTER_FIELDS(PrePay2Client, storeName, goodsID, prepay_id, mch_orderID);
 MUSEUM_REGISTER_TYPE(StoreBuyGoods2Server, void);
 MUSEUM_REGISTER_FIELDS(StoreBuyGoods2Server, id, number, storeName, receipt);
-MUSEUM_REGISTER_TYPE(StoreBuyGoods2Client, void);
+MUSEUM_REGISTER_TYPE(StoreBuyGoods2Client, MessageClassInterface);
 MUSEUM_REGISTER_FIELDS(StoreBuyGoods2Client, code, id, number, repeatReceipt, receipt);

@@ -1,4 +1,4 @@
-#include "sdk/SdkText.h"
+#include "netfw/SdkText.h"
 
 #include <cerrno>
 #include <charconv>

@@ -1,28 +1,14 @@
 #pragma once
-// The framework server messages of the purchase road and the outcome record
-// of one purchase attempt. Fields in wire order; JSON keys equal the field
-// names. The replies raise themselves as typed global events when the
-// framework's message layer receives them.
+// The framework server messages of the purchase road. Fields in wire order;
+// JSON keys equal the field names. The replies raise themselves as typed
+// global events when the framework's message layer receives them.
 
 #include <cstdint>
 #include <string>
 
-#include "sdk/SDKEnums.h"
-
-// The outcome of one purchase attempt, as the game receives it.
-class PayResult {
-public:
-    static constexpr int c_PayCode_repeate = 20203;
-
-    int32_t code = 0;
-    std::string goodsID;
-    std::string error;
-    StoreName storeName = StoreName::None;
-
-    PayResult() = default;
-    PayResult(int32_t code, std::string goodsID, std::string error, StoreName storeName = StoreName::None)
-        : code(code), goodsID(std::move(goodsID)), error(std::move(error)), storeName(storeName) {}
-};
+#include "netfw/MessageClassInterface.h"
+#include "netfw/SDKEnums.h"
+#include "netfw/controllers/PayResult.h"
 
 // Asks the server for a prepaid order.
 struct PrePay2Service {
@@ -34,10 +20,8 @@ struct PrePay2Service {
     static void SendPrePayMsg(StoreName storeName, const std::string& goodsID);
 };
 
-// The server's prepaid order (a coded reply: code 0 is an accepted order).
-struct PrePay2Client {
-    int32_t code = 0;
-    std::string e;
+// The server's prepaid order (code 0: an accepted order).
+struct PrePay2Client : CodeMessage<PrePay2Client> {
     StoreName storeName = StoreName::None;
     std::string goodsID;
     std::string prepay_id;    // never logged
@@ -54,8 +38,8 @@ struct StoreBuyGoods2Server {
     static void SenBuyMsg(const std::string& id, int number, StoreName storeName, const std::string& receipt);
 };
 
-// The server's verdict on a receipt.
-struct StoreBuyGoods2Client {
+// The server's verdict on a receipt (not a coded reply: `code` is its own field).
+struct StoreBuyGoods2Client : MessageClass<StoreBuyGoods2Client> {
     int32_t code = 0;
     std::string id;
     int32_t number = 0;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sdk/SDKEnums.h"
+#include "netfw/SDKEnums.h"
 
 // A purchase request.
 struct PayInfo {

@@ -1,0 +1,131 @@
+#pragma once
+// The SDK layer and the framework controllers wired as at start-up (the
+// facade registered, login and store controllers set up), talking to a local
+// framework server over the real JSON message service; the phone poses with
+// the fake native SDK (bridge on, WX through the bridge's pay service).
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "SdkFixture.h"
+#include "app/DataManager.h"
+#include "netfw/JsonMessageProcessingController.h"
+#include "netfw/JsonNetworkService.h"
+#include "netfw/NetworkManager.h"
+#include "netfw/controllers/AccountMergeController.h"
+#include "netfw/controllers/AnnouncementController.h"
+#include "netfw/controllers/AutoReconnectController.h"
+#include "netfw/controllers/GeneralGameShopController.h"
+#include "netfw/controllers/LoginGameController.h"
+#include "netfw/controllers/ReportControllers.h"
+#include "netfw/controllers/SMSController.h"
+#include "netfw/controllers/StorePayController.h"
+#include "sdk/SdkSetup.h"
+#include "support/peers/FwControllerServer.h"
+#include "ui/InputManager.h"
+
+class ControllerFixture : public SdkFixture {
+protected:
+    void SetUp() override {
+        SdkFixture::SetUp();
+        ResetControllers();
+    }
+    void TearDown() override {
+        NetworkManager::Dispose();
+        ResetControllers();
+        SdkFixture::TearDown();
+    }
+
+    static void ResetControllers() {
+        LoginGameController::ResetForTests();
+        StorePayController::ResetForTests();
+        GeneralGameShopController::ResetForTests();
+        AccountMergeController::ResetForTests();
+        AnnouncementController::ResetForTests();
+        RemeedCodeController::ResetForTests();
+        SMSController::ResetForTests();
+        StaticReportController::ResetForTests();
+        RealNameManager::ResetForTests();
+        DataManager::ResetForTests();
+    }
+
+    // One launch: the SDK layer from its scheme, the network, the controllers, connected.
+    void Launch(peers::FwControllerServer& server, const std::function<void()>& scriptNative = {}) {
+        PhoneWithNativeSdk();
+        if (scriptNative) scriptNative();
+        engine::FakeNativeSdk::ScriptPrePay("WX", true);
+        engine::FakeNativeSdk::ScriptReSendPay("WX", true);
+        engine::FakeNativeSdk::ScriptProperty("Channel", "StoreName", "WX");
+        SetScheme({{"UseNewSDKManager", true},
+                   {"LoginScheme", {Entry("TouristLoginSDKClass"), Entry("AccountLoginSDKClass")}},
+                   {"PayScheme", nlohmann::ordered_json::array()},
+                   {"LogScheme", {Entry("ClientReportClass")}}});
+        SDKManager::Init();
+        SdkSetup::Install();
+        NetworkManager::Init<JsonNetworkService>();
+        NetworkManager::SetServer("127.0.0.1", server.port());
+        JsonMessageProcessingController::Init();
+        LoginGameController::Init();
+        StorePayController::EventAdd();
+        StorePayController::OnPayCallBack.Add(this, [this](const PayResult& r) { m_results.push_back(r); });
+        NetworkManager::Connect();
+        ASSERT_TRUE(Pump([] { return NetworkManager::IsConnect(); }));
+        // The connection's states delivered before anything is asked.
+        ASSERT_TRUE(Pump([] { return NetworkManager::PendingStates().empty(); }));
+        Frame(0.001f);
+    }
+
+    // Restarts the process: every static of the layers forgotten, records read back from their files.
+    void Restart() {
+        NetworkManager::Dispose();
+        ResetControllers();
+        ResetAll();
+        engine::FakeNativeSdk::Internal_Reset();
+        Timer::Init();
+        m_results.clear();
+    }
+
+    void LoginAsTourist(peers::FwControllerServer& server, size_t nth = 1) {
+        LoginGameController::Login(LoginPlatform::Tourist, "", "", "");
+        ASSERT_TRUE(server.WaitRequests("UserLogin2Server", nth));
+        ASSERT_TRUE(Pump([] { return LoginGameController::IsLogin(); }));
+    }
+
+    static std::vector<std::shared_ptr<LocalizedGoodsInfo>> Products() {
+        return {std::make_shared<LocalizedGoodsInfo>("gem6", GoodsType::NORMAL, 6.0f, "CNY", "Gems")};
+    }
+
+    // The native payment's result for the order the native SDK was asked to pay.
+    static void NativePaid(const std::string& order) {
+        nlohmann::ordered_json cb = {{"ModuleName", "Pay"}, {"IsSuccess", "true"}, {"Payment", "WX"},
+                                     {"GoodsID", "gem6"},   {"OrderID", order},    {"Currency", "CNY"},
+                                     {"GoodsName", "Gems"}, {"Receipt", order},    {"Price", "6"},
+                                     {"GoodsType", "NORMAL"}};
+        engine::FakeNativeSdk::SendCallback(cb.dump(), 2);
+    }
+    static std::vector<engine::FakeNativeSdk::Request> Payments() {
+        return engine::FakeNativeSdk::RequestsOf("Pay", "OnPay");
+    }
+
+    // Frames of 1 ms virtual time while real I/O completes (bounded by real time).
+    static bool Pump(const std::function<bool()>& done, std::chrono::milliseconds bound = std::chrono::seconds(5),
+                     float dt = 0.001f) {
+        auto end = std::chrono::steady_clock::now() + bound;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            Frame(dt);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
+    // Frames until the server has `n` requests of that type.
+    static bool PumpRequests(peers::FwControllerServer& server, const std::string& mt, size_t n) {
+        return Pump([&] { return server.RequestsOf(mt).size() >= n; });
+    }
+    static void FramesFor(float seconds, float dt = 0.05f) {
+        for (float t = 0; t < seconds; t += dt) Frame(dt);
+    }
+
+    std::vector<PayResult> m_results;
+};
