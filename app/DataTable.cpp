@@ -1,7 +1,10 @@
 #include "app/DataTable.h"
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 
 #include "app/TextSplit.h"
 #include "engine/Log.h"
@@ -147,9 +150,30 @@ std::shared_ptr<DataTable> DataTable::Analysis(std::string_view stringData) {
             }
         }
 
-        // Data rows.
-        table->reserve(lines.size() - i);
-        table->TableIDs.reserve(lines.size() - i);
+        // Data rows. Each row's cells go to the table's cell buffer; a
+        // column key named twice shares one slot and takes the later cell.
+        SingleDataCells& store = table->m_cells;
+        std::vector<size_t> slotOf(keys.size());
+        for (size_t k = 0; k < keys.size(); ++k) {
+            size_t slot = store.Slot(keys[k]);
+            if (slot == SingleDataCells::npos) {
+                slot = store.keys.size();
+                store.keys.push_back(keys[k]);
+            }
+            slotOf[k] = slot;
+        }
+        const size_t slots = store.keys.size();
+        const bool repeatedKeys = slots != keys.size();
+        size_t rows = 0;
+        for (size_t n = i; n < lines.size(); ++n) rows += !lines[n].empty();
+        if (stringData.size() >= 0xFFFFFFFFu) throw std::length_error("the table text is 4 GiB or longer");
+        const size_t dataStart = i < lines.size() ? size_t(lines[i].data() - stringData.data()) : stringData.size();
+        store.text.reserve(stringData.size() - dataStart);
+        store.ends.reserve(rows * slots);
+        table->TableIDs.reserve(rows);
+        table->Rehash(rows);
+        std::vector<std::string_view> chosen(slots);
+
         for (; i < lines.size(); ++i) {
             if (lines[i].empty()) continue;
             at.stage = "解析正文";
@@ -162,19 +186,32 @@ std::shared_ptr<DataTable> DataTable::Analysis(std::string_view stringData) {
                 throw std::out_of_range("index out of range: the line has " + std::to_string(cells.size()) +
                                         " cells for " + std::to_string(keys.size()) + " keys");
             }
-            SingleData row(table.get());
-            row.reserve(keys.size());
-            for (size_t k = 0; k < keys.size(); ++k) {
-                if (cells[k].empty()) continue;
-                // A repeated key takes the later cell.
-                auto [it, added] = row.try_emplace(keys[k], cells[k]);
-                if (!added) it->second.assign(cells[k]);
+            const std::string_view* rowCells = cells.data();
+            if (repeatedKeys) {
+                std::fill(chosen.begin(), chosen.end(), std::string_view());
+                for (size_t k = 0; k < keys.size(); ++k)
+                    if (!cells[k].empty()) chosen[slotOf[k]] = cells[k];
+                rowCells = chosen.data();
             }
-            // Failures of AddData concern the id cell.
+            // Failures of adding the row concern the id cell.
             at.column = 0;
             at.columnKey = keys.empty() ? std::string_view() : std::string_view(keys[0]);
-            table->AddData(std::move(row));
+            if (slots == 0 || rowCells[0].empty())
+                throw std::runtime_error("Add SingleData fail! The dataTable dont have MainKey!");
+            std::string_view id = rowCells[0];
+            if (table->Lookup(id) != npos)
+                throw std::invalid_argument("an item with the same key has already been added: ->" + std::string(id) +
+                                            "<-");
+            const auto first = static_cast<uint32_t>(store.ends.size());
+            for (size_t s = 0; s < slots; ++s) {
+                store.text.append(rowCells[s]);
+                store.ends.push_back(static_cast<uint32_t>(store.text.size()));
+            }
+            ++table->m_parsedRows;
+            table->Insert(std::string(id), SingleData::ViewTag(), table.get(), &store, first, id);
         }
+        // The reserve counted separators and line ends too.
+        if (store.text.capacity() - store.text.size() > store.text.size() / 8) store.text.shrink_to_fit();
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("DataTable Analysis Error: 错误位置：") + at.stage +
                                  " 行:" + std::to_string(at.piece / 2) + " 列：" + std::to_string(at.column) +
@@ -288,13 +325,13 @@ std::optional<std::string> DataTable::GetNote(const std::string& key) const {
 }
 
 SingleData* DataTable::GetLineFromKey(const std::string& key) {
-    auto it = find(key);
-    return it != end() ? &it->second : nullptr;
+    size_t position = Lookup(key);
+    return position != npos ? &m_rows[position] : nullptr;
 }
 
 const SingleData* DataTable::GetLineFromKey(const std::string& key) const {
-    auto it = find(key);
-    return it != end() ? &it->second : nullptr;
+    size_t position = Lookup(key);
+    return position != npos ? &m_rows[position] : nullptr;
 }
 
 void DataTable::SetFieldType(const std::string& key, FieldType type, std::optional<std::string> enumType) {
@@ -314,33 +351,117 @@ void DataTable::SetNote(const std::string& key, const std::string& note) { m_not
 
 // ---- rows
 
+DataTable::iterator DataTable::find(std::string_view key) {
+    size_t position = Lookup(key);
+    if (position == npos) return end();
+    return iterator(m_rows.begin() + static_cast<std::ptrdiff_t>(position), m_rows.end());
+}
+
+DataTable::const_iterator DataTable::find(std::string_view key) const {
+    size_t position = Lookup(key);
+    if (position == npos) return end();
+    return const_iterator(m_rows.begin() + static_cast<std::ptrdiff_t>(position), m_rows.end());
+}
+
+SingleData& DataTable::at(std::string_view key) {
+    size_t position = Lookup(key);
+    if (position == npos) throw std::out_of_range("_Map_base::at");
+    return m_rows[position];
+}
+
+const SingleData& DataTable::at(std::string_view key) const {
+    size_t position = Lookup(key);
+    if (position == npos) throw std::out_of_range("_Map_base::at");
+    return m_rows[position];
+}
+
+std::string_view DataTable::KeyAt(size_t position) const {
+    if (position < m_parsedRows) return m_cells.Cell(static_cast<uint32_t>(position * m_cells.keys.size()), 0);
+    return m_addedIds[position - m_parsedRows];
+}
+
+size_t DataTable::Lookup(std::string_view key) const {
+    if (m_index.empty()) return npos;
+    const size_t mask = m_index.size() - 1;
+    const size_t hash = std::hash<std::string_view>{}(key);
+    const auto tag = static_cast<uint32_t>(hash >> 32);
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const IndexSlot& slot = m_index[i];
+        if (slot.position == c_emptySlot) return npos;
+        if (slot.position != c_deletedSlot && slot.tag == tag && KeyAt(slot.position) == key) return slot.position;
+    }
+}
+
+void DataTable::IndexAt(size_t position) {
+    const size_t mask = m_index.size() - 1;
+    const size_t hash = std::hash<std::string_view>{}(KeyAt(position));
+    size_t i = hash & mask;
+    while (m_index[i].position != c_emptySlot) i = (i + 1) & mask;
+    m_index[i] = {static_cast<uint32_t>(position), static_cast<uint32_t>(hash >> 32)};
+    ++m_indexUsed;
+}
+
+void DataTable::Rehash(size_t rows) {
+    // At most half full, tombstones included.
+    size_t capacity = 16;
+    while (capacity < 2 * rows + 2) capacity *= 2;
+    if (capacity <= m_index.size() && 2 * (m_indexUsed + 1) <= m_index.size()) return;
+    m_index.assign(capacity, IndexSlot{c_emptySlot, 0});
+    m_indexUsed = 0;
+    for (size_t p = 0; p < m_rows.size(); ++p)
+        if (!m_rows[p].m_removed) IndexAt(p);
+}
+
+template <class... A>
+void DataTable::Insert(std::string key, A&&... rowArgs) {
+    if (m_rows.size() >= c_deletedSlot) throw std::length_error("too many rows in one table");
+    if (2 * (m_indexUsed + 1) > m_index.size()) Rehash(2 * (m_count + 1));
+    m_rows.emplace_back(std::forward<A>(rowArgs)...);
+    if (m_rows.size() > m_parsedRows + m_addedIds.size()) m_addedIds.push_back(key);
+    IndexAt(m_rows.size() - 1);
+    TableIDs.push_back(std::move(key));
+    ++m_count;
+}
+
 void DataTable::AddData(SingleData data) {
     const std::string* main = MainKey();
-    auto id = main ? data.find(*main) : data.end();
-    if (id == data.end()) throw std::runtime_error("Add SingleData fail! The dataTable dont have MainKey!");
-    std::string key = id->second;
-    // try_emplace leaves `data` untouched when the id is taken.
-    auto [it, added] = try_emplace(key, std::move(data));
-    if (!added) throw std::invalid_argument("an item with the same key has already been added: ->" + key + "<-");
-    it->second.m_SingleDataKey = key;
-    it->second.data = this;
-    TableIDs.push_back(std::move(key));
+    std::optional<std::string_view> id = main ? std::as_const(data).Find(*main) : std::nullopt;
+    if (!id) throw std::runtime_error("Add SingleData fail! The dataTable dont have MainKey!");
+    std::string key(*id);
+    if (Lookup(key) != npos)
+        throw std::invalid_argument("an item with the same key has already been added: ->" + key + "<-");
+    data.m_SingleDataKey = key;
+    data.data = this;
+    Insert(std::move(key), std::move(data));
 }
 
 void DataTable::SetData(SingleData data) {
     const std::string* main = MainKey();
-    auto id = main ? data.find(*main) : data.end();
-    if (id == data.end()) throw std::runtime_error("Add SingleData fail! The dataTable dont have MainKeyKey!");
-    std::string key = id->second;
+    std::optional<std::string_view> id = main ? std::as_const(data).Find(*main) : std::nullopt;
+    if (!id) throw std::runtime_error("Add SingleData fail! The dataTable dont have MainKeyKey!");
+    std::string key(*id);
     data.m_SingleDataKey = key;
     data.data = this;
-    auto [it, added] = insert_or_assign(key, std::move(data));
-    if (added) TableIDs.push_back(std::move(key));
+    if (size_t position = Lookup(key); position != npos)
+        m_rows[position] = std::move(data);
+    else
+        Insert(std::move(key), std::move(data));
 }
 
 void DataTable::RemoveData(const std::string& key) {
-    auto it = find(key);
-    if (it == end()) throw std::runtime_error("Add SingleData fail!");
-    erase(it);
+    size_t position = Lookup(key);
+    if (position == npos) throw std::runtime_error("Add SingleData fail!");
+    // The row's place stays (other rows keep their addresses), empty.
+    SingleData& row = m_rows[position];
+    row = SingleData();
+    row.m_removed = true;
+    const size_t mask = m_index.size() - 1;
+    for (size_t i = std::hash<std::string_view>{}(key) & mask;; i = (i + 1) & mask) {
+        if (m_index[i].position == position) {
+            m_index[i].position = c_deletedSlot;
+            break;
+        }
+    }
+    --m_count;
     TableIDs.erase(std::remove(TableIDs.begin(), TableIDs.end(), key), TableIDs.end());
 }

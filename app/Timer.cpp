@@ -9,6 +9,17 @@
 #include "engine/Time.h"
 
 WalkList<TimerHandle> Timer::m_timers;
+WalkList<TimerSlot*> Timer::s_slots;
+int Timer::s_walkDepth = 0;
+std::vector<TimerHandle> Timer::s_leftDuringWalk;
+
+namespace {
+// Lets go of the timers still listed when the program ends (each listed
+// timer holds itself).
+struct ReleaseListedAtExit {
+    ~ReleaseListedAtExit() { Timer::DestroyAllTimer(); }
+} s_releaseListedAtExit;
+}  // namespace
 
 // ---- TimerEvent ----
 
@@ -17,9 +28,79 @@ size_t nextHashCode() {
     static size_t s_next = 0;
     return ++s_next;
 }
+
+// The frame store: entries in chunks that never move, freed entries reused
+// first. Kept for the process (timer objects may outlive every static).
+struct SlotStore {
+    static constexpr size_t c_chunk = 256;
+    std::vector<std::unique_ptr<TimerSlot[]>> chunks;
+    std::vector<TimerSlot*> free;
+    size_t used = c_chunk;
+
+    TimerSlot* Take(TimerEvent* owner) {
+        TimerSlot* slot;
+        if (!free.empty()) {
+            slot = free.back();
+            free.pop_back();
+        } else {
+            if (used == c_chunk) {
+                chunks.push_back(std::make_unique<TimerSlot[]>(c_chunk));
+                used = 0;
+            }
+            slot = &chunks.back()[used++];
+        }
+        *slot = TimerSlot();
+        slot->event = owner;
+        return slot;
+    }
+    void Give(TimerSlot* slot) {
+        slot->event = nullptr;
+        free.push_back(slot);
+    }
+};
+
+SlotStore& Slots() {
+    static SlotStore* store = new SlotStore();
+    return *store;
+}
 }  // namespace
 
-TimerEvent::TimerEvent() : m_hashCode(nextHashCode()) {}
+TimerEvent::TimerEvent()
+    : m_slot(Slots().Take(this)),
+      m_timerSpace(m_slot->space),
+      m_currentTimer(m_slot->current),
+      m_isIgnoreTimeScale(m_slot->ignoreTimeScale),
+      m_isDone(m_slot->done),
+      m_hashCode(nextHashCode()) {}
+
+TimerEvent::TimerEvent(const TimerEvent& other)
+    : IHeapObjectInterface(other),
+      m_slot(Slots().Take(this)),
+      m_timerSpace(m_slot->space),
+      m_currentTimer(m_slot->current),
+      m_isIgnoreTimeScale(m_slot->ignoreTimeScale),
+      m_isDone(m_slot->done),
+      m_hashCode(other.m_hashCode) {
+    *this = other;
+}
+
+TimerEvent& TimerEvent::operator=(const TimerEvent& other) {
+    if (this == &other) return *this;
+    m_timerSpace = other.m_timerSpace;
+    m_currentTimer = other.m_currentTimer;
+    m_isIgnoreTimeScale = other.m_isIgnoreTimeScale;
+    m_isDone = other.m_isDone;
+    m_isStop = other.m_isStop;
+    m_repeatCount = other.m_repeatCount;
+    m_currentRepeat = other.m_currentRepeat;
+    m_timerName = other.m_timerName;
+    m_callBack = other.m_callBack;
+    m_objs = other.m_objs;
+    m_hashCode = other.m_hashCode;
+    return *this;
+}
+
+TimerEvent::~TimerEvent() { Slots().Give(m_slot); }
 
 void TimerEvent::Update() {
     m_currentTimer += m_isIgnoreTimeScale ? engine::Time::unscaledDeltaTime : engine::Time::deltaTime;
@@ -146,15 +227,59 @@ void Timer::Init() {
 }
 
 void Timer::Update() {
-    m_timers.Walk(
-        [](const TimerHandle& timer) {
-            timer->Update();
-            return timer->m_isDone;
+    // Timers leaving the list during the walk are let go of once it ends.
+    struct WalkScope {
+        WalkScope() { ++s_walkDepth; }
+        ~WalkScope() {
+            if (--s_walkDepth == 0 && !s_leftDuringWalk.empty()) {
+                std::vector<TimerHandle> left;
+                left.swap(s_leftDuringWalk);
+            }
+        }
+    } scope;
+    // The walk reads only the frame store; a timer's object is reached when it fires.
+    s_slots.Walk(
+        [](TimerSlot* const& slot) {
+            slot->current += slot->ignoreTimeScale ? engine::Time::unscaledDeltaTime : engine::Time::deltaTime;
+            if (slot->current >= slot->space) slot->done = true;
+            return slot->done;
         },
-        [](const TimerHandle& timer) {
-            timer->CompleteTimer();
-            return timer->m_isDone;  // done: removed once the callback is over
+        [](TimerSlot* const& slot) {
+            // CompleteTimer, on the entry.
+            TimerEvent* timer = slot->event;
+            timer->CallBackTimer();
+            if (timer->m_repeatCount >= 1) ++timer->m_currentRepeat;
+            if (timer->m_currentRepeat != timer->m_repeatCount) {
+                slot->done = false;
+                slot->current = 0;
+                return false;
+            }
+            if (!slot->done) return false;
+            // Done: off the timer list now, and off this walk's list once the callback is over.
+            for (const TimerHandle& t : m_timers) {
+                if (t.get() == timer) {
+                    TimerHandle keep = t;
+                    m_timers.Remove(keep);
+                    break;
+                }
+            }
+            LetGo(*timer);
+            return true;
         });
+}
+
+void Timer::Unlist(const TimerHandle& timer) {
+    m_timers.Remove(timer);
+    s_slots.Remove(timer->m_slot);
+    LetGo(*timer);
+}
+
+void Timer::LetGo(TimerEvent& timer) {
+    if (!timer.m_self) return;
+    if (s_walkDepth > 0)
+        s_leftDuringWalk.push_back(std::move(timer.m_self));
+    else
+        timer.m_self.reset();  // may end `timer`
 }
 
 TimerHandle Timer::AddTimer(float spaceTime, bool isIgnoreTimeScale, int callBackCount,
@@ -167,7 +292,9 @@ TimerHandle Timer::AddTimer(float spaceTime, bool isIgnoreTimeScale, int callBac
     timer->m_callBack = callBack;
     timer->m_objs = objs;
     timer->m_timerSpace = spaceTime;
+    timer->m_self = timer;
     m_timers.Append(timer);
+    s_slots.Append(timer->m_slot);
     return timer;
 }
 
@@ -229,7 +356,7 @@ void Timer::DestroyTimer(const TimerHandle& timer, bool isCallBack) {
         return;
     }
     if (isCallBack) keep->CallBackTimer();
-    m_timers.Remove(keep);
+    if (m_timers.Contains(keep)) Unlist(keep);
 }
 
 void Timer::DestroyTimer(const std::string& timerName, bool isCallBack) {
@@ -243,7 +370,10 @@ void Timer::DestroyAllTimer(bool isCallBack) {
         for (const auto& t : all)
             if (m_timers.Contains(t)) t->CallBackTimer();
     }
+    std::vector<TimerHandle> all(m_timers.begin(), m_timers.end());
     m_timers.Clear();
+    s_slots.Clear();
+    for (const auto& t : all) LetGo(*t);
 }
 
 void Timer::ResetTimer(const TimerHandle& timer) {

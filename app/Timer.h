@@ -15,21 +15,41 @@
 
 using TimerCallBack = engine::Delegate<void(const ObjectArray& l_objs)>;
 
+class TimerEvent;
+
+// The fields of one timer that every frame reads, kept with those of the
+// other timers in one dense store so that a frame's walk reads them in order
+// without touching the timer objects. Main thread only.
+struct TimerSlot {
+    float space = 0;
+    float current = 0;
+    bool ignoreTimeScale = false;
+    bool done = false;
+    TimerEvent* event = nullptr;
+};
+
 class TimerEvent : public IHeapObjectInterface {
+    // Before the fields below, which refer into it.
+    TimerSlot* m_slot;
+
 public:
     TimerEvent();
+    TimerEvent(const TimerEvent& other);
+    TimerEvent& operator=(const TimerEvent& other);
+    ~TimerEvent() override;
 
-    // The fields read every frame come first, together.
-    float m_timerSpace = 0;
-    float m_currentTimer = 0;
-    bool m_isIgnoreTimeScale = false;
-    bool m_isDone = false;
-    bool m_isStop = false;
-    int m_repeatCount = 0;
-    int m_currentRepeat = 0;
-    std::string m_timerName;
+    // What a firing reads comes first, together.
     TimerCallBack m_callBack;
     ObjectArray m_objs;
+    int m_repeatCount = 0;
+    int m_currentRepeat = 0;
+    bool m_isStop = false;
+    std::string m_timerName;
+    // Live fields: each names this timer's entry in the frame store.
+    float& m_timerSpace;
+    float& m_currentTimer;
+    bool& m_isIgnoreTimeScale;
+    bool& m_isDone;
 
     void Update();
     void CompleteTimer();
@@ -46,7 +66,11 @@ public:
     std::string ToString() const;
 
 private:
+    friend class Timer;
     size_t m_hashCode;
+    // The list's own hold on a listed timer, so that a timer lives through
+    // its callback whatever the callback removes; let go when it leaves the list.
+    std::shared_ptr<TimerEvent> m_self;
 };
 
 using TimerHandle = std::shared_ptr<TimerEvent>;
@@ -89,6 +113,18 @@ public:
     static void ResetTimer(const TimerHandle& timer);
     static void ResetTimer(const std::string& timerName);
 
-    // Live timers in creation order.
+    // Live timers in creation order. Read it freely; change timers only
+    // through the operations above (the frame walk goes over their entries
+    // in the frame store, kept in the same order).
     static WalkList<TimerHandle> m_timers;
+
+private:
+    // The frame-store entries of the live timers, in list order.
+    static WalkList<TimerSlot*> s_slots;
+    static int s_walkDepth;
+    static std::vector<TimerHandle> s_leftDuringWalk;
+    // Takes a timer off both lists (and the frame walk).
+    static void Unlist(const TimerHandle& timer);
+    // Lets go of the list's hold on a timer, after the walk when one is in progress.
+    static void LetGo(TimerEvent& timer);
 };

@@ -108,7 +108,16 @@ public:
         size_t next = 0;
         CursorScope scope(*this, &next);
         while (next < m_items.size()) {
-            if (!look(std::as_const(m_items[next++]))) continue;
+            {
+                // look leaves the list alone, so its run goes over the buffer as it stands.
+                const T* items = m_items.data();
+                const size_t size = m_items.size();
+                size_t i = next;
+                while (i < size && !look(std::as_const(items[i]))) ++i;
+                next = i;
+                if (i == size) break;
+                ++next;
+            }
             // Stays valid through act: a change that would move it parks the buffer.
             const T& item = m_items[next - 1];
             bool remove = false;

@@ -1,7 +1,7 @@
 // The game connection's hot paths, each beside a floor in the same run:
 // decoding one server push (unscramble, split, JSON decode into its message,
 // emit) beside parsing the same JSON alone; encoding and scrambling one
-// request beside copying its bytes; 10,000 queued pushes through the
+// request beside copying its bytes; 4,000 queued pushes through the
 // per-frame pump beside empty frames, and beside empty frames that each also
 // decode one push.
 #include <benchmark/benchmark.h>
@@ -94,12 +94,16 @@ void BM_Floor_CopyRequestBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_Floor_CopyRequestBytes);
 
-// 10,000 pushes queued at once, pumped one message per frame; time per frame.
-void BM_Pump_10kQueuedPushes(benchmark::State& state) {
+// 4,000 pushes queued at once (below the connection's cap on waiting
+// frames, past which they are dropped), pumped one message per frame; time
+// per frame.
+void BM_Pump_4kQueuedPushes(benchmark::State& state) {
     quiet();
-    constexpr int kFrames = 10000;
+    constexpr int kFrames = 4000;
+    static_assert(kFrames <= static_cast<int>(Network::c_maxPending));
     const auto frame = pushFrame("sGoldUpdate", c_pushJson);
     std::int64_t frames = 0;
+    std::int64_t delivered = -1;
     for (auto _ : state) {
         state.PauseTiming();
         engine::Engine::Reset();
@@ -113,7 +117,11 @@ void BM_Pump_10kQueuedPushes(benchmark::State& state) {
         engine::Engine::RunFrame(0.016f);
         for (int i = 0; i < kFrames; ++i) network->OnMessage(frame);
         state.ResumeTiming();
-        while (listener.seen < std::int64_t{kFrames} * 4200) {
+        for (int n = 0; listener.seen < std::int64_t{kFrames} * 4200; ++n) {
+            if (n > 4 * kFrames) {
+                delivered = listener.seen / 4200;
+                break;
+            }
             engine::Engine::RunFrame(0.016f);
             ++frames;
         }
@@ -122,12 +130,16 @@ void BM_Pump_10kQueuedPushes(benchmark::State& state) {
         engine::Engine::Reset();
         NetworkHelper::SECRET = {};
         state.ResumeTiming();
+        if (delivered >= 0) {
+            state.SkipWithError(("only " + std::to_string(delivered) + " of the queued pushes arrived").c_str());
+            break;
+        }
     }
     state.counters["per_frame"] =
         benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_Pump_10kQueuedPushes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pump_4kQueuedPushes)->Unit(benchmark::kMillisecond);
 
 void BM_Floor_EmptyFrames10k(benchmark::State& state) {
     quiet();

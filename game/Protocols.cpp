@@ -13,15 +13,15 @@ namespace protocol_detail {
 
 void WriteRequest(Writer& writer, const std::string& text) { writer.WriteString(text); }
 
-void DecodeParams(Reader& reader, const std::type_info& type,
-                  const std::function<void(const nlohmann::json& object)>& read) {
+void DecodeParams(Reader& reader, const std::type_info& type, void (*read)(void* target, const nlohmann::json& object),
+                  void* target) {
     // The class name is looked up only for an error.
-    const std::optional<std::string> params = reader.GetParams();
+    const std::optional<std::string_view> params = reader.GetParamsView();
     if (!params) throw ProtocolDecodeError(ClassNameOf(type) + ": the frame has no parameters");
     try {
         const nlohmann::json object = JsonFields::Parse(*params, "parameters");
         if (!object.is_object()) throw JsonFieldError("parameters: not a JSON object");
-        read(object);
+        read(target, object);
     } catch (const JsonFieldError& e) {
         throw ProtocolDecodeError(ClassNameOf(type) + ": " + e.what());
     }

@@ -46,8 +46,8 @@ void WriteRequest(Writer& writer, const std::string& text);
 // Reads the frame's parameters as one JSON object and hands it to `read`;
 // missing parameters, bad JSON and misfits throw ProtocolDecodeError naming
 // `type`.
-void DecodeParams(Reader& reader, const std::type_info& type,
-                  const std::function<void(const nlohmann::json& object)>& read);
+void DecodeParams(Reader& reader, const std::type_info& type, void (*read)(void* target, const nlohmann::json& object),
+                  void* target);
 }  // namespace protocol_detail
 
 enum class ProtocolKind { Request, Reply, Both };
@@ -65,8 +65,10 @@ public:
     void Decode(Reader& reader) override {
         if constexpr (Kind != ProtocolKind::Request) {
             Self fresh;
-            protocol_detail::DecodeParams(reader, typeid(Self),
-                                          [&fresh](const nlohmann::json& object) { fresh.ReadFields(object); });
+            protocol_detail::DecodeParams(
+                reader, typeid(Self),
+                [](void* target, const nlohmann::json& object) { static_cast<Self*>(target)->ReadFields(object); },
+                &fresh);
             static_cast<Self&>(*this) = std::move(fresh);
         }
     }

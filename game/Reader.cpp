@@ -11,8 +11,12 @@ const std::optional<std::string>& Reader::SetBuffer(std::span<const std::uint8_t
     mMsgId.reset();
     m_msgIdRead = false;
     mOffset = 0;
-    mReader.assign(buffer.begin(), buffer.end());
-    NetworkHelper::Scramble(mReader, NetworkHelper::SECRET);
+    m_element1 = -2;
+    // Copy and unscramble in one pass.
+    const NetworkHelper::Key& key = NetworkHelper::SECRET;
+    mReader.resize(buffer.size());
+    for (std::size_t i = 0; i < buffer.size(); ++i)
+        mReader[i] = buffer[i] ^ key[i % NetworkHelper::KeyLength];
     return MsgId();
 }
 
@@ -20,7 +24,11 @@ const std::optional<std::string>& Reader::MsgId() {
     if (!m_msgIdRead) {
         m_msgIdRead = true;
         std::int32_t at = FindElement(0);
-        if (at >= 0) mMsgId = GetAt(at);
+        if (at >= 0) {
+            mMsgId = GetAt(at);
+            // Element 1 starts at the marker that ends element 0.
+            m_element1 = NextMarker(at + 1 + (mMsgId ? mOffset : 0));
+        }
     }
     return mMsgId;
 }
@@ -38,6 +46,20 @@ std::vector<std::optional<std::string>> Reader::GetElements() {
 }
 
 std::optional<std::string> Reader::GetAt(std::int32_t nIndex) {
+    std::string text;
+    std::optional<std::string_view> view = ViewAt(nIndex, text);
+    if (!view) return std::nullopt;
+    if (view->data() != text.data()) text.assign(*view);
+    return text;
+}
+
+std::optional<std::string_view> Reader::GetParamsView() {
+    std::int32_t at = m_element1 != -2 ? m_element1 : FindElement(1);
+    if (at < 0) return std::nullopt;
+    return ViewAt(at, m_paramsText);
+}
+
+std::optional<std::string_view> Reader::ViewAt(std::int32_t nIndex, std::string& out) {
     mOffset = 0;
     const auto size = static_cast<std::int32_t>(mReader.size());
     if (nIndex < 1 || nIndex >= size || mReader[nIndex] != c_textMarker) return std::nullopt;
@@ -46,23 +68,21 @@ std::optional<std::string> Reader::GetAt(std::int32_t nIndex) {
     std::size_t high = 0;
     for (; end < size && !isMarker(mReader[end]); ++end) high += mReader[end] >> 7;
     const char* bytes = reinterpret_cast<const char*>(mReader.data());
-    std::string text;
-    if (high == 0) {
-        text.assign(bytes + begin, bytes + end);
-    } else {  // U+0080-U+00FF take two bytes in UTF-8
-        text.reserve(static_cast<std::size_t>(end - begin) + high);
-        for (std::int32_t i = begin; i < end; ++i) {
-            const std::uint8_t b = mReader[i];
-            if (b < 0x80) {
-                text += static_cast<char>(b);
-            } else {
-                text += static_cast<char>(0xC0 | (b >> 6));
-                text += static_cast<char>(0x80 | (b & 0x3F));
-            }
+    mOffset = end - begin;
+    if (high == 0) return std::string_view(bytes + begin, static_cast<std::size_t>(end - begin));
+    // U+0080-U+00FF take two bytes in UTF-8.
+    out.clear();
+    out.reserve(static_cast<std::size_t>(end - begin) + high);
+    for (std::int32_t i = begin; i < end; ++i) {
+        const std::uint8_t b = mReader[i];
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+        } else {
+            out += static_cast<char>(0xC0 | (b >> 6));
+            out += static_cast<char>(0x80 | (b & 0x3F));
         }
     }
-    mOffset = end - begin;
-    return text;
+    return std::string_view(out);
 }
 
 std::int32_t Reader::NextMarker(std::int32_t from) const {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Reader {
@@ -26,6 +27,11 @@ public:
     // the frame has no element 1 or it is absent.
     std::optional<std::string> GetParams();
 
+    // The same as GetParams without a copy where it can: a view into the
+    // frame when its characters are all below U+0080, else into a text kept
+    // by the reader. Valid until the next call on this reader.
+    std::optional<std::string_view> GetParamsView();
+
     // Every element of the current frame in order, each read from byte 1 again.
     std::vector<std::optional<std::string>> GetElements();
 
@@ -33,6 +39,12 @@ public:
     // an absent element or an index that is not a marker. The number of
     // characters read is left in Offset().
     std::optional<std::string> GetAt(std::int32_t nIndex);
+
+private:
+    // GetAt into `out`, or a view of the frame when no character needs converting.
+    std::optional<std::string_view> ViewAt(std::int32_t nIndex, std::string& out);
+
+public:
 
     std::int32_t Offset() const { return mOffset; }
 
@@ -44,5 +56,7 @@ private:
     std::vector<std::uint8_t> mReader;  // unscrambled copy of the current frame
     std::int32_t mOffset = 0;
     std::optional<std::string> mMsgId;
+    std::string m_paramsText;  // GetParamsView's text when the frame's needs converting
     bool m_msgIdRead = false;
+    std::int32_t m_element1 = -2;  // element 1's marker once MsgId has found it; -2 unknown
 };

@@ -377,3 +377,65 @@ TEST_F(TimerTest, CallbackThatAddsManyTimersAndDestroysItselfRunsIntactAndOthers
 }
 
 }  // namespace
+
+// ---- the frame store behind the live fields ----
+
+TEST_F(TimerTest, WritesToTheLiveFieldsReachTheNextFrame) {
+    TimerHandle slow = Timer::CallBackOfIntervalTimer(100, Rec("slow"));
+    TimerHandle frozen = Timer::CallBackOfIntervalTimer(1, Rec("frozen"));
+    Frame(0.5f);
+    EXPECT_FLOAT_EQ(slow->m_currentTimer, 0.5f);
+    slow->m_timerSpace = 0.75f;
+    frozen->m_isIgnoreTimeScale = true;
+    Frame(0.5f, 0);  // game time stands still; real time runs
+    EXPECT_EQ(TakeCalls(), (Names{"frozen"}));
+    EXPECT_FLOAT_EQ(slow->m_currentTimer, 0.5f);
+    slow->m_currentTimer = 0.7f;
+    Frame(0.1f);
+    EXPECT_EQ(TakeCalls(), (Names{"slow"}));
+    EXPECT_FALSE(slow->m_isDone);
+    EXPECT_EQ(slow->m_currentTimer, 0);
+}
+
+TEST_F(TimerTest, CopiesOfATimerObjectKeepTheirOwnFields) {
+    TimerHandle t = Timer::CallBackOfIntervalTimer(2, Rec("t"));
+    Frame(1);
+    TimerEvent copy = *t;
+    EXPECT_FLOAT_EQ(copy.m_currentTimer, 1);
+    EXPECT_FLOAT_EQ(copy.m_timerSpace, 2);
+    copy.m_currentTimer = 0;
+    copy.m_timerSpace = 50;
+    EXPECT_FLOAT_EQ(t->m_currentTimer, 1);
+    EXPECT_FLOAT_EQ(t->m_timerSpace, 2);
+    Frame(1);
+    EXPECT_EQ(TakeCalls(), (Names{"t"}));
+    TimerEvent assigned;
+    assigned = *t;
+    EXPECT_EQ(assigned.m_timerName, t->m_timerName);
+    EXPECT_NE(&assigned.m_currentTimer, &t->m_currentTimer);
+}
+
+TEST_F(TimerTest, ATimerNobodyHoldsLivesThroughItsCallbackAndGoesWhenItLeaves) {
+    std::weak_ptr<TimerEvent> seen;
+    {
+        TimerHandle t = Timer::CallBackOfIntervalTimer(1, Rec("self", [&] {
+                                                           Timer::DestroyTimer(seen.lock());
+                                                           // Its arguments and fields are still there.
+                                                           calls.push_back(std::to_string(seen.lock()->m_objs.size()));
+                                                       }),
+                                                       ObjectArray{std::any(1), std::any(2)});
+        seen = t;
+    }
+    EXPECT_FALSE(seen.expired());  // held by the list
+    Frame(1);
+    EXPECT_EQ(TakeCalls(), (Names{"self", "2"}));
+    EXPECT_TRUE(seen.expired());
+
+    std::weak_ptr<TimerEvent> once = Timer::DelayCallBack(0, Rec("once"));
+    Frame(0);
+    EXPECT_EQ(TakeCalls(), (Names{"once"}));
+    EXPECT_TRUE(once.expired());
+    std::weak_ptr<TimerEvent> destroyed = Timer::DelayCallBack(5, Rec("never"));
+    Timer::DestroyTimer(destroyed.lock());
+    EXPECT_TRUE(destroyed.expired());
+}

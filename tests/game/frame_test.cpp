@@ -119,6 +119,9 @@ TEST(Reader, ElementCases) {
         {"junk before a marker is skipped", {0x00, 'q', 'q', 0x0F, 'i', 'd'}, {std::string("id")}},
         {"text ends at any low byte", {0x00, 0x0F, 'a', 0x05, 'b', 0x0F, 'c'}, {std::string("a"), std::nullopt, std::string("c")}},
         {"high byte is one character", {0x00, 0x0F, 0xE9, 0x10}, {std::string("\xC3\xA9\x10")}},
+        {"high bytes in the parameters", {0x00, 0x0F, 'i', 0x0F, 0xE9, 'x', 0xFF}, {std::string("i"), std::string("\xC3\xA9x\xC3\xBF")}},
+        {"absent parameters after a text id", {0x00, 0x0F, 'i', 'd', 0x02}, {std::string("id"), std::nullopt}},
+        {"empty id then parameters", {0x00, 0x0F, 0x0F, '[', ']'}, {std::string(), std::string("[]")}},
     };
     for (const auto& c : cases) {
         Reader r;
@@ -126,6 +129,17 @@ TEST(Reader, ElementCases) {
         EXPECT_EQ(r.GetElements(), c.elements) << c.name;
         EXPECT_EQ(r.MsgId(), c.elements.empty() ? std::nullopt : c.elements[0]) << c.name;
         EXPECT_EQ(r.GetParams(), c.elements.size() < 2 ? std::nullopt : c.elements[1]) << c.name;
+        // The copy-free form reads the same, also once the frame was read otherwise.
+        std::optional<std::string_view> view = r.GetParamsView();
+        EXPECT_EQ(view ? std::optional<std::string>(std::string(*view)) : std::nullopt,
+                  c.elements.size() < 2 ? std::nullopt : c.elements[1])
+            << c.name;
+        Reader fresh;
+        fresh.SetBuffer(c.frame);
+        view = fresh.GetParamsView();
+        EXPECT_EQ(view ? std::optional<std::string>(std::string(*view)) : std::nullopt,
+                  c.elements.size() < 2 ? std::nullopt : c.elements[1])
+            << c.name;
     }
 }
 
