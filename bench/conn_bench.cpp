@@ -107,13 +107,15 @@ void BM_Pump_4kQueuedPushes(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         engine::Engine::Reset();
-        NetworkHelper::SECRET = c_key;
         Network* network = Network::Instance();
         ProtocolRegister::RegistAllProtocols(
             [network](const std::string& id, ProtocolFactory f) { network->AddProtocol(id, std::move(f)); });
         GoldListener listener;
         EventHelper::On("sGoldUpdate", &listener, &GoldListener::On);
         network->Connect("ws://127.0.0.1:9");  // the pump runs while a client object exists
+        // Connect puts the frame key back to zeros; set the pushes' key after
+        // it, as sending "_login" does.
+        NetworkHelper::SECRET = c_key;
         engine::Engine::RunFrame(0.016f);
         for (int i = 0; i < kFrames; ++i) network->OnMessage(frame);
         state.ResumeTiming();
@@ -141,7 +143,7 @@ void BM_Pump_4kQueuedPushes(benchmark::State& state) {
 }
 BENCHMARK(BM_Pump_4kQueuedPushes)->Unit(benchmark::kMillisecond);
 
-void BM_Floor_EmptyFrames10k(benchmark::State& state) {
+void BM_Floor_PumpEmptyFrames10k(benchmark::State& state) {
     quiet();
     engine::Engine::Reset();
     Network::Instance();
@@ -154,11 +156,11 @@ void BM_Floor_EmptyFrames10k(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     engine::Engine::Reset();
 }
-BENCHMARK(BM_Floor_EmptyFrames10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_PumpEmptyFrames10k)->Unit(benchmark::kMillisecond);
 
 // Floor of the pump: per frame, an empty frame plus one decode of the push
 // (the work a frame of the pump cannot avoid).
-void BM_Floor_EmptyFramePlusDecode10k(benchmark::State& state) {
+void BM_Floor_PumpEmptyFramePlusDecode10k(benchmark::State& state) {
     quiet();
     engine::Engine::Reset();
     Network::Instance();
@@ -185,6 +187,6 @@ void BM_Floor_EmptyFramePlusDecode10k(benchmark::State& state) {
     NetworkHelper::SECRET = {};
     engine::Engine::Reset();
 }
-BENCHMARK(BM_Floor_EmptyFramePlusDecode10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_PumpEmptyFramePlusDecode10k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
