@@ -37,6 +37,7 @@
 #include "app/SceneObjectManager.h"
 #include "ui/UISystemEvent.h"
 #include "ui/UiSetup.h"
+#include "support/UiReset.h"
 
 namespace uifw {
 
@@ -86,21 +87,7 @@ protected:
         engine::Application::isPlaying = m_playing;
     }
     static void Clean() {
-        UIManager::ResetForTests();
-        UISystemEvent::ResetForTests();
-        InputManager::ResetForTests();
-        InputNetworkEventProxy::ResetForTests();
-        InputOperationEventProxy::ResetForTests();
-        SceneObjectManager::ResetForTests();
-        LanguageManager::ResetForTests();
-        IInputProxyBase::SetActive(true);
-        engine::EventSystem::SetEnabled(true);
-        ResourceManager::ResetForTests();
-        ResourceHooks::Clear();
-        StartupHooks::Clear();
-        MemoryReleaseHooks::Clear();
-        DataManager::ResetForTests();
-        RecordManager::CleanCache();
+        testsupport::ResetUiServices();
     }
 
     // Writes a template (or any text resource) into the folder; Reload makes

@@ -61,6 +61,7 @@
 #include "ui/UISystemEvent.h"
 #include "ui/UIWindowBase.h"
 #include "ui/UiSetup.h"
+#include "support/UiReset.h"
 
 namespace screenstest {
 
@@ -119,21 +120,7 @@ protected:
 
     static void Clean() {
         engine::Engine::Reset();
-        UIManager::ResetForTests();
-        UISystemEvent::ResetForTests();
-        InputManager::ResetForTests();
-        InputNetworkEventProxy::ResetForTests();
-        InputOperationEventProxy::ResetForTests();
-        SceneObjectManager::ResetForTests();
-        LanguageManager::ResetForTests();
-        IInputProxyBase::SetActive(true);
-        engine::EventSystem::SetEnabled(true);
-        ResourceManager::ResetForTests();
-        ResourceHooks::Clear();
-        StartupHooks::Clear();
-        MemoryReleaseHooks::Clear();
-        DataManager::ResetForTests();
-        RecordManager::CleanCache();
+        testsupport::ResetUiServices();
         ApplicationStatusManager::ResetForTests();
         GlobalEvent::ResetForTests();
         Timer::DestroyAllTimer();

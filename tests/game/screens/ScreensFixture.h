@@ -40,6 +40,7 @@
 #include "ui/UIManager.h"
 #include "ui/UISystemEvent.h"
 #include "ui/UiSetup.h"
+#include "support/UiReset.h"
 
 namespace screenstest {
 
@@ -67,21 +68,7 @@ protected:
     }
     static void Clean() {
         GuideSyetem::SetInstance(nullptr);
-        UIManager::ResetForTests();
-        UISystemEvent::ResetForTests();
-        InputManager::ResetForTests();
-        InputNetworkEventProxy::ResetForTests();
-        InputOperationEventProxy::ResetForTests();
-        SceneObjectManager::ResetForTests();
-        LanguageManager::ResetForTests();
-        IInputProxyBase::SetActive(true);
-        engine::EventSystem::SetEnabled(true);
-        ResourceManager::ResetForTests();
-        ResourceHooks::Clear();
-        StartupHooks::Clear();
-        MemoryReleaseHooks::Clear();
-        DataManager::ResetForTests();
-        RecordManager::CleanCache();
+        testsupport::ResetUiServices();
         ApplicationStatusManager::ResetForTests();
         GlobalEvent::ResetForTests();
         Timer::DestroyAllTimer();

@@ -1,0 +1,41 @@
+#pragma once
+// Puts the UI framework's services and the resource layer below them back to
+// their start state between tests.
+
+#include "app/DataManager.h"
+#include "app/LanguageManager.h"
+#include "app/ResourceHooks.h"
+#include "app/SceneObjectManager.h"
+#include "app/StartupHooks.h"
+#include "assets/MemoryReleaseHooks.h"
+#include "assets/RecordManager.h"
+#include "assets/ResourceManager.h"
+#include "engine/ui/EventSystem.h"
+#include "ui/IInputProxyBase.h"
+#include "ui/InputManager.h"
+#include "ui/InputNetworkEventProxy.h"
+#include "ui/InputOperationEventProxy.h"
+#include "ui/UIManager.h"
+#include "ui/UISystemEvent.h"
+
+namespace testsupport {
+
+inline void ResetUiServices() {
+    UIManager::ResetForTests();
+    UISystemEvent::ResetForTests();
+    InputManager::ResetForTests();
+    InputNetworkEventProxy::ResetForTests();
+    InputOperationEventProxy::ResetForTests();
+    SceneObjectManager::ResetForTests();
+    LanguageManager::ResetForTests();
+    IInputProxyBase::SetActive(true);
+    engine::EventSystem::SetEnabled(true);
+    ResourceManager::ResetForTests();
+    ResourceHooks::Clear();
+    StartupHooks::Clear();
+    MemoryReleaseHooks::Clear();
+    DataManager::ResetForTests();
+    RecordManager::CleanCache();
+}
+
+}  // namespace testsupport
