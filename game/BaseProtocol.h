@@ -59,7 +59,11 @@ template <class T>
 ProtocolFactory ProtocolFactoryOf() {
     return [](Reader& reader) -> std::unique_ptr<BaseProtocol> {
         auto message = std::make_unique<T>();
-        message->Decode(reader);
+        // A fresh object that a failure discards can be decoded in place.
+        if constexpr (requires { message->DecodeFresh(reader); })
+            message->DecodeFresh(reader);
+        else
+            message->Decode(reader);
         return message;
     };
 }

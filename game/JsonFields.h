@@ -97,12 +97,46 @@ void ReadValue(const nlohmann::json& value, std::optional<T>& out, const std::st
     out = std::move(v);
 }
 
-// Reads object[key] into `out` when the key is present.
+// An integer or bool that fits `out`, stored without building a path; false
+// (and `out` untouched) for anything else.
 template <class T>
-void Read(const nlohmann::json& object, const char* key, T& out, const std::string& path) {
+bool TryReadScalar(const nlohmann::json& value, T& out) {
+    if constexpr (std::is_same_v<T, bool>) {
+        if (!value.is_boolean()) return false;
+        out = value.get<bool>();
+        return true;
+    } else if constexpr (std::is_integral_v<T>) {
+        if (value.is_number_unsigned()) {
+            const auto v = value.get<uint64_t>();
+            if (v > static_cast<uint64_t>(std::numeric_limits<T>::max())) return false;
+            out = static_cast<T>(v);
+            return true;
+        }
+        if (!value.is_number_integer()) return false;
+        const auto v = value.get<int64_t>();
+        if constexpr (std::is_signed_v<T>) {
+            if (v < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
+                v > static_cast<int64_t>(std::numeric_limits<T>::max()))
+                return false;
+        } else {
+            if (v < 0 || static_cast<uint64_t>(v) > static_cast<uint64_t>(std::numeric_limits<T>::max()))
+                return false;
+        }
+        out = static_cast<T>(v);
+        return true;
+    } else {
+        return false;
+    }
+}
+
+// Reads object[key] into `out` when the key is present. The field path is
+// built only when the value is not a fitting scalar.
+template <class T>
+void Read(const nlohmann::json& object, const char* key, T& out, std::string_view path) {
     auto it = object.find(key);
     if (it == object.end()) return;
-    ReadValue(*it, out, path.empty() ? std::string(key) : path + "." + key);
+    if (TryReadScalar(*it, out)) return;
+    ReadValue(*it, out, path.empty() ? std::string(key) : std::string(path) + "." + key);
 }
 
 // Parses a JSON text; a syntax error throws JsonFieldError.

@@ -25,11 +25,13 @@
 //
 // Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -72,9 +74,37 @@ public:
             static_cast<Self&>(*this) = std::move(fresh);
         }
     }
+    // Decode into a default object that is dropped when this throws (the factory's).
+    void DecodeFresh(Reader& reader) {
+        if constexpr (Kind != ProtocolKind::Request)
+            protocol_detail::DecodeParams(
+                reader, typeid(Self),
+                [](void* target, const nlohmann::json& object) { static_cast<Self*>(target)->ReadFields(object); },
+                static_cast<Self*>(this));
+    }
     void Process(const std::string& msgId) override {
         if constexpr (Kind != ProtocolKind::Request) EventHelper::Emit(msgId, static_cast<Self*>(this));
     }
+
+    // One freed block per class and thread is kept for the next object of that class.
+    static void* operator new(std::size_t size) {
+        if (size == sizeof(Self) && s_free.block) return std::exchange(s_free.block, nullptr);
+        return ::operator new(size);
+    }
+    static void operator delete(void* block, std::size_t size) {
+        if (size == sizeof(Self) && !s_free.block) {
+            s_free.block = block;
+            return;
+        }
+        ::operator delete(block);
+    }
+
+private:
+    struct FreeBlock {
+        void* block = nullptr;
+        ~FreeBlock() { ::operator delete(std::exchange(block, nullptr)); }
+    };
+    static inline thread_local FreeBlock s_free;
 };
 
 // ============================================================ login

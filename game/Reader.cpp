@@ -8,7 +8,6 @@ bool isMarker(std::uint8_t b) { return b <= c_textMarker; }
 }  // namespace
 
 const std::optional<std::string>& Reader::SetBuffer(std::span<const std::uint8_t> buffer) {
-    mMsgId.reset();
     m_msgIdRead = false;
     mOffset = 0;
     m_element1 = -2;
@@ -24,11 +23,18 @@ const std::optional<std::string>& Reader::MsgId() {
     if (!m_msgIdRead) {
         m_msgIdRead = true;
         std::int32_t at = FindElement(0);
-        if (at >= 0) {
-            mMsgId = GetAt(at);
-            // Element 1 starts at the marker that ends element 0.
-            m_element1 = NextMarker(at + 1 + (mMsgId ? mOffset : 0));
+        // The id's text is kept from frame to frame and overwritten in place.
+        std::optional<std::string_view> view;
+        if (at >= 0) view = ViewAt(at, m_idText);
+        if (!view) {
+            mMsgId.reset();
+        } else if (mMsgId) {
+            mMsgId->assign(*view);
+        } else {
+            mMsgId.emplace(*view);
         }
+        // Element 1 starts at the marker that ends element 0.
+        if (at >= 0) m_element1 = NextMarker(at + 1 + (view ? mOffset : 0));
     }
     return mMsgId;
 }

@@ -56,6 +56,7 @@ private:
     std::vector<std::uint8_t> mReader;  // unscrambled copy of the current frame
     std::int32_t mOffset = 0;
     std::optional<std::string> mMsgId;
+    std::string m_idText;      // the id's converted text when it has characters from U+0080
     std::string m_paramsText;  // GetParamsView's text when the frame's needs converting
     bool m_msgIdRead = false;
     std::int32_t m_element1 = -2;  // element 1's marker once MsgId has found it; -2 unknown
