@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "assets/ResourceManager.h"
+#include "assets/ResourcesConfigManager.h"
 #include "engine/Application.h"
 #include "engine/AssetTypes.h"
 #include "engine/FileIO.h"
@@ -35,6 +36,8 @@ struct BenchResources {
                                 R"({"assets": [{"type": "Texture", "values": {"width": 64, "height": 64}}]})");
         engine::Application::builtinResourcesPath = folder;
         engine::Application::isPlaying = true;
+        // Benchmarks run earlier in the process may have read another manifest.
+        ResourcesConfigManager::ClearConfig();
         ResourceManager::Initialize(AssetsLoadType::Resources, true);
     }
     ~BenchResources() {
