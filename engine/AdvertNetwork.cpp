@@ -29,22 +29,7 @@ State& state() {
 }
 
 // Runs `f` on the main thread in a frame later than the current one.
-void later(std::function<void()> f) {
-    struct Pending {
-        std::function<void()> f;
-        int frame;
-        unsigned generation;
-        void operator()() {
-            if (generation != state().generation) return;
-            if (Time::frameCount <= frame) {
-                Engine::Post(std::move(*this));  // posted work of this frame runs at its end
-                return;
-            }
-            f();
-        }
-    };
-    Engine::Post(Pending{std::move(f), Time::frameCount, state().generation});
-}
+void later(std::function<void()> f) { Engine::PostToLaterFrame(std::move(f), &state().generation); }
 
 // Delivers steps[i..] one per frame; `raise` maps a step to its notification.
 template <class Raise>

@@ -155,6 +155,24 @@ void Engine::Post(std::function<void()> work) {
     s_posted.push_back(std::move(work));
 }
 
+void Engine::PostToLaterFrame(std::function<void()> work, const unsigned* generation) {
+    struct Pending {
+        std::function<void()> work;
+        int frame;
+        const unsigned* generation;
+        unsigned posted;
+        void operator()() {
+            if (*generation != posted) return;
+            if (Time::frameCount <= frame) {
+                Post(std::move(*this));  // posted work of this frame runs at its end
+                return;
+            }
+            work();
+        }
+    };
+    Post(Pending{std::move(work), Time::frameCount, generation, *generation});
+}
+
 void Engine::Reset() {
     RoutineScheduler::Clear();
     SceneRegistry::Get().DestroyAll();

@@ -32,6 +32,9 @@ public:
 
     // Queues work for the main thread; runs in the next frame. Any thread.
     static void Post(std::function<void()> work);
+    // Runs `work` on the main thread in a frame later than the current one,
+    // unless `*generation` has changed by then (a reset drops it). Main thread.
+    static void PostToLaterFrame(std::function<void()> work, const unsigned* generation);
 
     // Destroys every object, stops every routine, clears queued work and
     // resets the clock: a fresh engine for the next test.

@@ -26,22 +26,7 @@ State& state() {
 }
 
 // Runs `f` on the main thread in a frame later than the current one.
-void later(std::function<void()> f) {
-    struct Pending {
-        std::function<void()> f;
-        int frame;
-        unsigned generation;
-        void operator()() {
-            if (generation != state().generation) return;
-            if (Time::frameCount <= frame) {
-                Engine::Post(std::move(*this));
-                return;
-            }
-            f();
-        }
-    };
-    Engine::Post(Pending{std::move(f), Time::frameCount, state().generation});
-}
+void later(std::function<void()> f) { Engine::PostToLaterFrame(std::move(f), &state().generation); }
 
 TapTapError notInitialised() { return {TapTapLogin::c_notInitialised, "not initialised"}; }
 
