@@ -313,6 +313,10 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<Impl> {
     }
 
     void doClose(WebSocketCloseCode code, std::string reason) {
+        // The read in flight is already answering the peer's close (or has
+        // failed): it finishes the close, and a second close op would read the
+        // socket beside it.
+        if (!ws.is_open()) return;
         if (reason.size() > 123) reason.resize(123);  // what a close frame can carry
         websocket::close_reason cr(static_cast<websocket::close_code>(code), reason);
         ws.async_close(cr, [this, code](error_code ec) {
