@@ -102,9 +102,14 @@ TEST_F(KeychainTest, PasswordAndSaltAreMadePerInstallAndKeptInTheProtectedStore)
     Keychain::SetValue("other", "x");
     EXPECT_NE(engine::ProtectedStore::GetString(Keychain::c_passwordKey), pw);
     ASSERT_TRUE(engine::WriteFileAtomic(Keychain::GetPath("k"), file));
+    // A wrong key fails the padding check, or (about one time in 256) passes
+    // it with other bytes: either way the value is not read back.
     LogCapture log;
-    EXPECT_EQ(Keychain::GetValue("k"), "");
-    EXPECT_EQ(log.Of(engine::LogType::Exception).size(), 1u);
+    const std::string read = Keychain::GetValue("k");
+    EXPECT_NE(read, value);
+    if (read.empty()) {
+        EXPECT_EQ(log.Of(engine::LogType::Exception).size(), 1u);
+    }
 }
 
 TEST_F(KeychainTest, UndecryptableFileGivesEmptyAndAnExceptionLog) {
