@@ -1,5 +1,6 @@
 #include "app/Timer.h"
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 
@@ -29,13 +30,17 @@ size_t nextHashCode() {
     return ++s_next;
 }
 
-// The frame store: entries in chunks that never move, freed entries reused
-// first. Kept for the process (timer objects may outlive every static).
+// The frame store: entries and their firing records in chunks that never
+// move, freed entries reused first. Kept for the process (timer objects may
+// outlive every static).
 struct SlotStore {
-    static constexpr size_t c_chunk = 256;
-    std::vector<std::unique_ptr<TimerSlot[]>> chunks;
+    // Chunks grow to long runs, which a walk over many timers reads faster.
+    static constexpr size_t c_firstChunk = 256, c_lastChunk = 16384;
+    std::vector<std::unique_ptr<TimerSlot[]>> slotChunks;
+    std::vector<std::unique_ptr<TimerFire[]>> fireChunks;
     std::vector<TimerSlot*> free;
-    size_t used = c_chunk;
+    size_t chunk = 0;
+    size_t used = 0;
 
     TimerSlot* Take(TimerEvent* owner) {
         TimerSlot* slot;
@@ -43,18 +48,27 @@ struct SlotStore {
             slot = free.back();
             free.pop_back();
         } else {
-            if (used == c_chunk) {
-                chunks.push_back(std::make_unique<TimerSlot[]>(c_chunk));
+            if (used == chunk) {
+                chunk = chunk == 0 ? c_firstChunk : std::min(chunk * 2, c_lastChunk);
+                slotChunks.push_back(std::make_unique<TimerSlot[]>(chunk));
+                fireChunks.push_back(std::make_unique<TimerFire[]>(chunk));
                 used = 0;
             }
-            slot = &chunks.back()[used++];
+            slot = &slotChunks.back()[used];
+            slot->fire = &fireChunks.back()[used];
+            ++used;
         }
+        TimerFire* fire = slot->fire;
         *slot = TimerSlot();
-        slot->event = owner;
+        slot->fire = fire;
+        fire->event = owner;
         return slot;
     }
     void Give(TimerSlot* slot) {
-        slot->event = nullptr;
+        TimerFire& fire = *slot->fire;
+        fire.callBack.Clear();
+        fire.repeatCount = fire.currentRepeat = 0;
+        fire.event = nullptr;
         free.push_back(slot);
     }
 };
@@ -67,6 +81,9 @@ SlotStore& Slots() {
 
 TimerEvent::TimerEvent()
     : m_slot(Slots().Take(this)),
+      m_callBack(m_slot->fire->callBack),
+      m_repeatCount(m_slot->fire->repeatCount),
+      m_currentRepeat(m_slot->fire->currentRepeat),
       m_timerSpace(m_slot->space),
       m_currentTimer(m_slot->current),
       m_isIgnoreTimeScale(m_slot->ignoreTimeScale),
@@ -76,6 +93,9 @@ TimerEvent::TimerEvent()
 TimerEvent::TimerEvent(const TimerEvent& other)
     : IHeapObjectInterface(other),
       m_slot(Slots().Take(this)),
+      m_callBack(m_slot->fire->callBack),
+      m_repeatCount(m_slot->fire->repeatCount),
+      m_currentRepeat(m_slot->fire->currentRepeat),
       m_timerSpace(m_slot->space),
       m_currentTimer(m_slot->current),
       m_isIgnoreTimeScale(m_slot->ignoreTimeScale),
@@ -244,12 +264,14 @@ void Timer::Update() {
             if (slot->current >= slot->space) slot->done = true;
             return slot->done;
         },
-        [](TimerSlot* const& slot) {
-            // CompleteTimer, on the entry.
-            TimerEvent* timer = slot->event;
-            timer->CallBackTimer();
-            if (timer->m_repeatCount >= 1) ++timer->m_currentRepeat;
-            if (timer->m_currentRepeat != timer->m_repeatCount) {
+        [](TimerSlot* slot) {
+            // CompleteTimer, on the entry and its firing record.
+            TimerFire& fire = *slot->fire;
+            TimerEvent* timer = fire.event;
+            // Invoke calls a copy of the callback, so the callback may replace it.
+            GuardedCall([&] { fire.callBack.Invoke(timer->m_objs); });
+            if (fire.repeatCount >= 1) ++fire.currentRepeat;
+            if (fire.currentRepeat != fire.repeatCount) {
                 slot->done = false;
                 slot->current = 0;
                 return false;

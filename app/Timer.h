@@ -17,6 +17,15 @@ using TimerCallBack = engine::Delegate<void(const ObjectArray& l_objs)>;
 
 class TimerEvent;
 
+// What a firing reads of one timer, kept with those of the other timers in
+// dense blocks so that a frame's firings do not reach the timer objects.
+struct TimerFire {
+    TimerEvent* event = nullptr;
+    int repeatCount = 0;
+    int currentRepeat = 0;
+    TimerCallBack callBack;
+};
+
 // The fields of one timer that every frame reads, kept with those of the
 // other timers in one dense store so that a frame's walk reads them in order
 // without touching the timer objects. Main thread only.
@@ -25,7 +34,7 @@ struct TimerSlot {
     float current = 0;
     bool ignoreTimeScale = false;
     bool done = false;
-    TimerEvent* event = nullptr;
+    TimerFire* fire = nullptr;
 };
 
 class TimerEvent : public IHeapObjectInterface {
@@ -38,14 +47,13 @@ public:
     TimerEvent& operator=(const TimerEvent& other);
     ~TimerEvent() override;
 
-    // What a firing reads comes first, together.
-    TimerCallBack m_callBack;
     ObjectArray m_objs;
-    int m_repeatCount = 0;
-    int m_currentRepeat = 0;
     bool m_isStop = false;
     std::string m_timerName;
     // Live fields: each names this timer's entry in the frame store.
+    TimerCallBack& m_callBack;
+    int& m_repeatCount;
+    int& m_currentRepeat;
     float& m_timerSpace;
     float& m_currentTimer;
     bool& m_isIgnoreTimeScale;

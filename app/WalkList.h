@@ -6,9 +6,10 @@
 // identity (operator==) and moves the position of every walk in progress, so
 // no remaining item is skipped or visited twice. Clear ends every walk in
 // progress (items appended after it are still reached). The visitor sees the
-// item in place and may change the list freely: a change that would move or
-// destroy an item being visited first moves the items to a fresh buffer and
-// keeps the old one until the last walk ends.
+// item in place (or, in a looking walk, a copy of it) and may change the list
+// freely: a change that would move or destroy an item being visited first
+// moves the items to a fresh buffer and keeps the old one until the last walk
+// ends.
 //
 // Main thread only.
 
@@ -29,6 +30,7 @@ public:
         if (this != &o) {
             Detach();
             m_items = o.m_items;
+            ++m_version;
         }
         return *this;
     }
@@ -49,6 +51,7 @@ public:
             Park(std::move(fresh));
         }
         m_items.push_back(std::move(item));
+        ++m_version;
     }
 
     template <class U>
@@ -75,6 +78,7 @@ public:
         for (size_t* next : m_cursors)
             if (index < *next) --*next;
         if (m_drainDepth > 0 && index < m_drainNext) --m_drainNext;
+        ++m_version;
         return true;
     }
 
@@ -85,6 +89,7 @@ public:
             m_items.clear();
         for (size_t* next : m_cursors) *next = 0;
         m_drainNext = 0;
+        ++m_version;
     }
 
     // Calls visit(item) on each item in order. Walks nested inside one another
@@ -99,36 +104,49 @@ public:
         }
     }
 
-    // Like Walk, for walks that mostly leave the items alone: look(item) must
-    // not change the list; only when it answers true does act(item) run,
-    // free to change the list. When act answers true, the item is removed
-    // once act has returned (cheaper than removing it from inside act).
+    // Like Walk, for walks that mostly leave the items alone, over items
+    // cheap to copy: look(item) must not change the list; only when it
+    // answers true does act run, on a copy of the item, free to change the
+    // list. When act answers true, the item is removed once act has returned
+    // (cheaper than removing it from inside act).
     template <class L, class F>
     void Walk(L&& look, F&& act) {
+        static_assert(std::is_trivially_copyable_v<T>, "act takes a copy of the item");
         size_t next = 0;
         CursorScope scope(*this, &next);
-        while (next < m_items.size()) {
+        // look leaves the list alone, so its run goes over the buffer as it
+        // stands; after an act that left the list alone too, so does the next
+        // run. act holds a copy, so nothing refers into the buffer meanwhile.
+        const T* items = m_items.data();
+        size_t size = m_items.size();
+        size_t version = m_version;
+        size_t i = 0;
+        for (;;) {
             {
-                // look leaves the list alone, so its run goes over the buffer as it stands.
-                const T* items = m_items.data();
-                const size_t size = m_items.size();
-                size_t i = next;
-                while (i < size && !look(std::as_const(items[i]))) ++i;
-                next = i;
-                if (i == size) break;
-                ++next;
+                const T* const run = items;
+                const size_t end = size;
+                size_t j = i;
+                while (j < end && !look(std::as_const(run[j]))) ++j;
+                i = j;
             }
-            // Stays valid through act: a change that would move it parks the buffer.
-            const T& item = m_items[next - 1];
+            if (i == size) break;
+            const T item = items[i];
+            next = i + 1;
             bool remove = false;
-            {
-                VisitScope v(*this, next);
-                if constexpr (std::is_same_v<decltype(act(item)), bool>)
-                    remove = act(item);
-                else
-                    act(item);
-            }
+            if constexpr (std::is_same_v<decltype(act(item)), bool>)
+                remove = act(item);
+            else
+                act(item);
             if (remove) Remove(item);
+            if (m_version == version) [[likely]] {
+                ++i;
+                continue;
+            }
+            // Changed: go on from where the changes moved this walk's position.
+            version = m_version;
+            i = next;
+            items = m_items.data();
+            size = m_items.size();
         }
     }
 
@@ -206,5 +224,6 @@ private:
     std::vector<size_t*> m_cursors;        // next index of each walk in progress
     size_t m_visitEnd = 0;                 // items below this index may be in use by a visit
     size_t m_drainNext = 0;                // next index of the drain in progress
+    size_t m_version = 0;                  // changes with every change of the items
     int m_drainDepth = 0;
 };

@@ -11,6 +11,10 @@
 // The snapshot costs no reference count: each thread keeps a stack of the
 // entry lists being invoked, and a list that a delegate lets go of while it is
 // on that stack is parked until the outermost call on the thread returns.
+// Member and free-function entries are called through a plain function
+// pointer on the stored target and pointer bytes (no std::function); a
+// delegate of one such entry keeps a copy of it inline and calls it without
+// reaching its list.
 //
 // Main thread only unless the owner says otherwise.
 
@@ -123,15 +127,29 @@ template <class R, class... A>
 class Delegate<R(A...)> {
 public:
     using Function = std::function<R(A...)>;
+    // Calls a member or free function from its target and pointer bytes. It
+    // reads both before the call, so they may go during it.
+    using Call = R (*)(const void* target, const unsigned char* method, A... args);
 
     struct Entry {
-        Function fn;
+        Function fn;  // empty when `call` is set
         DelegateIdentity id;
+        Call call = nullptr;
+
+        R operator()(A... args) const {
+            if (call) return call(id.target, id.method.data(), std::forward<A>(args)...);
+            return fn(std::forward<A>(args)...);
+        }
     };
 
     Delegate() = default;
     Delegate(const Delegate&) = default;
-    Delegate(Delegate&& o) noexcept : m_entries(std::move(o.m_entries)), m_count(std::exchange(o.m_count, 0)) {}
+    Delegate(Delegate&& o) noexcept
+        : m_call(std::exchange(o.m_call, nullptr)),
+          m_target(o.m_target),
+          m_method(o.m_method),
+          m_entries(std::move(o.m_entries)),
+          m_count(std::exchange(o.m_count, 0)) {}
     Delegate& operator=(const Delegate& o) {
         if (m_entries != o.m_entries) {
             auto keep = o.m_entries;
@@ -142,6 +160,7 @@ public:
     Delegate& operator=(Delegate&& o) noexcept {
         if (this != &o) {
             auto keep = std::move(o.m_entries);
+            o.m_call = nullptr;
             set(std::move(keep), std::exchange(o.m_count, 0));
         }
         return *this;
@@ -150,22 +169,20 @@ public:
 
     // A free function.
     Delegate(R (*f)(A...)) {  // NOLINT: implicit, so a function converts to a delegate
-        if (f) append(Entry{Function(f), identityOf(nullptr, f)});
+        if (f) append(Entry{Function(), identityOf(nullptr, f), &callFree<R (*)(A...)>});
     }
 
     // A member function on an object.
     template <class T>
     static Delegate Bind(T* obj, R (T::*m)(A...)) {
         Delegate d;
-        d.append(Entry{[obj, m](A... a) -> R { return (obj->*m)(std::forward<A>(a)...); },
-                       identityOf(obj, m)});
+        d.append(Entry{Function(), identityOf(obj, m), &callMember<T, R (T::*)(A...)>});
         return d;
     }
     template <class T>
     static Delegate Bind(const T* obj, R (T::*m)(A...) const) {
         Delegate d;
-        d.append(Entry{[obj, m](A... a) -> R { return (obj->*m)(std::forward<A>(a)...); },
-                       identityOf(obj, m)});
+        d.append(Entry{Function(), identityOf(obj, m), &callMember<const T, R (T::*)(A...) const>});
         return d;
     }
     // Any callable, identified by an explicit token (and optional tag).
@@ -237,17 +254,18 @@ public:
     // propagates. Returns the last entry's result (a default value when empty).
     // The delegate itself may be changed or destroyed by an entry.
     R Invoke(A... args) const {
+        if (m_call) return m_call(m_target, m_method.data(), std::forward<A>(args)...);
         const Entry* e = m_entries.get();
         const Entry* last = e + m_count;
         if constexpr (std::is_void_v<R>) {
             if (e == last) return;
             delegate_detail::InvokeScope scope(m_entries);
-            for (; e != last; ++e) e->fn(args...);
+            for (; e != last; ++e) (*e)(args...);
         } else {
             R result{};
             if (e == last) return result;
             delegate_detail::InvokeScope scope(m_entries);
-            for (; e != last; ++e) result = e->fn(args...);
+            for (; e != last; ++e) result = (*e)(args...);
             return result;
         }
     }
@@ -260,14 +278,22 @@ public:
     template <bool Held = false, class G>
     void InvokeEach(G&& guard, A... args) const {
         static_assert(std::is_void_v<R>, "InvokeEach is for void delegates");
+        if (m_call) {
+            // The entry's copy on the stack: the delegate may go during the call.
+            const Call call = m_call;
+            const void* const target = m_target;
+            const auto method = m_method;
+            guard([&] { call(target, method.data(), args...); });
+            return;
+        }
         const Entry* e = m_entries.get();
         const Entry* last = e + m_count;
         if (e == last) return;
         if constexpr (Held) {
-            for (; e != last; ++e) guard([&] { e->fn(args...); });
+            for (; e != last; ++e) guard([&] { (*e)(args...); });
         } else {
             delegate_detail::InvokeScope scope(m_entries);
-            for (; e != last; ++e) guard([&] { e->fn(args...); });
+            for (; e != last; ++e) guard([&] { (*e)(args...); });
         }
     }
     R operator()(A... args) const { return Invoke(std::forward<A>(args)...); }
@@ -314,6 +340,26 @@ private:
         delegate_detail::Release(m_entries);
         m_entries = std::move(next);
         m_count = m_entries ? count : 0;
+        m_call = nullptr;
+        if (m_count == 1 && m_entries[0].call) {
+            m_call = m_entries[0].call;
+            m_target = m_entries[0].id.target;
+            m_method = m_entries[0].id.method;
+        }
+    }
+
+    template <class P>
+    static R callFree(const void*, const unsigned char* method, A... args) {
+        P f;
+        std::memcpy(&f, method, sizeof(P));
+        return f(std::forward<A>(args)...);
+    }
+    template <class T, class P>
+    static R callMember(const void* target, const unsigned char* method, A... args) {
+        P m;
+        std::memcpy(&m, method, sizeof(P));
+        T* obj = static_cast<T*>(const_cast<void*>(target));
+        return (obj->*m)(std::forward<A>(args)...);
     }
 
     template <class P>
@@ -326,6 +372,11 @@ private:
         return id;
     }
 
+    // A copy of the only entry when it is a member or free function; first,
+    // so that a call reads one run of bytes.
+    Call m_call = nullptr;
+    const void* m_target = nullptr;
+    std::array<unsigned char, 2 * sizeof(void*)> m_method{};
     std::shared_ptr<const Entry[]> m_entries;
     size_t m_count = 0;
 };

@@ -439,3 +439,35 @@ TEST_F(TimerTest, ATimerNobodyHoldsLivesThroughItsCallbackAndGoesWhenItLeaves) {
     Timer::DestroyTimer(destroyed.lock());
     EXPECT_TRUE(destroyed.expired());
 }
+
+TEST_F(TimerTest, CallbackAndCountsAreLiveFieldsToo) {
+    TimerHandle t = Timer::CallBackOfIntervalTimer(1, Rec("first", [&] {
+                                                       // Replaced during its own call: this call ends as it began.
+                                                       t->m_callBack = Rec("second");
+                                                       calls.push_back("first-end");
+                                                   }));
+    Frame(1);
+    Frame(1);
+    EXPECT_EQ(TakeCalls(), (Names{"first", "first-end", "second"}));
+    t->m_repeatCount = 4;  // the endless timer now stops at its fourth firing
+    EXPECT_EQ(t->m_currentRepeat, 0);
+    t->m_currentRepeat = 2;
+    Frame(1);
+    EXPECT_TRUE(Live(t));
+    Frame(1);
+    EXPECT_EQ(TakeCalls(), (Names{"second", "second"}));
+    EXPECT_FALSE(Live(t));
+}
+
+TEST_F(TimerTest, ACallbackGoesWithItsTimer) {
+    auto target = std::make_shared<int>(0);
+    std::weak_ptr<int> seen = target;
+    int token = 0;
+    std::weak_ptr<TimerEvent> timer =
+        Timer::DelayCallBack(0, TimerCallBack::Bind(&token, [target](const ObjectArray&) { ++*target; }));
+    target.reset();
+    EXPECT_FALSE(seen.expired());
+    Frame(0);
+    EXPECT_TRUE(timer.expired());
+    EXPECT_TRUE(seen.expired());
+}

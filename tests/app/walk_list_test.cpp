@@ -154,3 +154,36 @@ TEST(WalkList, ActAnsweringTrueRemovesTheItemAfterItsVisit) {
     EXPECT_EQ(acted, (Ints{1, 2, 4, 5}));
     EXPECT_EQ(Ints(list.begin(), list.end()), (Ints{1, 3, 5}));
 }
+
+TEST(WalkList, LookingWalkFollowsEveryKindOfChangeMadeByAnAct) {
+    Ints many;
+    for (int i = 100; i < 164; ++i) many.push_back(i);  // past any spare capacity
+    struct Case {
+        const char* what;
+        std::function<void(WalkList<int>&)> change;  // made while acting on item 2
+        Ints acted, left;
+    };
+    Ints allActed{1, 2, 3, 4, 5}, allLeft{1, 2, 3, 4, 5};
+    allActed.insert(allActed.end(), many.begin(), many.end());
+    allLeft.insert(allLeft.end(), many.begin(), many.end());
+    const Case cases[] = {
+        {"remove earlier", [](auto& l) { l.Remove(1); }, {1, 2, 3, 4, 5}, {2, 3, 4, 5}},
+        {"remove later", [](auto& l) { l.Remove(4); }, {1, 2, 3, 5}, {1, 2, 3, 5}},
+        {"remove self", [](auto& l) { l.Remove(2); }, {1, 2, 3, 4, 5}, {1, 3, 4, 5}},
+        {"clear", [](auto& l) { l.Clear(); }, {1, 2}, {}},
+        {"clear and append", [](auto& l) { l.Clear(); l.Append(9); }, {1, 2, 9}, {9}},
+        {"append many", [&](auto& l) { for (int i : many) l.Append(i); }, allActed, allLeft},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WalkList<int> list = Of({1, 2, 3, 4, 5});
+        Ints acted;
+        list.Walk([](const int&) { return true; },
+                  [&](int i) {
+                      acted.push_back(i);
+                      if (i == 2) c.change(list);
+                  });
+        EXPECT_EQ(acted, c.acted);
+        EXPECT_EQ(Ints(list.begin(), list.end()), c.left);
+    }
+}

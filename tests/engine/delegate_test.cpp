@@ -156,3 +156,122 @@ TEST(Delegate, DeeplyNestedCallsEachKeepTheirSnapshot) {
     EXPECT_EQ(order.back(), 0);
     for (const D& d : chain) EXPECT_TRUE(d.IsEmpty());
 }
+
+namespace {
+
+struct Base {
+    virtual ~Base() = default;
+    virtual void Hit(int v) { log->push_back("base" + std::to_string(v)); }
+    std::vector<std::string>* log = nullptr;
+};
+struct Derived : Base {
+    void Hit(int v) override { log->push_back("derived" + std::to_string(v)); }
+};
+struct Left {
+    long pad = 7;
+    virtual ~Left() = default;
+};
+struct Right {
+    std::string name = "right";
+    std::vector<std::string>* log = nullptr;
+    void Named(int v) { log->push_back(name + std::to_string(v)); }
+    void Seen(int v) const { log->push_back("const-" + name + std::to_string(v)); }
+};
+struct Both : Left, Right {};
+
+}  // namespace
+
+TEST(Delegate, EntriesReachTheirFunctionThroughOverridesAndBasesAloneOrWithOthers) {
+    std::vector<std::string> log;
+    g_log = &log;
+    Derived derived;
+    derived.log = &log;
+    Both both;
+    both.log = &log;
+    const Both& constBoth = both;
+    struct Case {
+        const char* what;
+        D entry;
+        std::string expect;
+    };
+    const Case cases[] = {
+        {"override through the base", D::Bind(static_cast<Base*>(&derived), &Base::Hit), "derived1"},
+        {"member of a second base", D::Bind(static_cast<Right*>(&both), &Right::Named), "right1"},
+        {"const member", D::Bind(static_cast<const Right*>(&constBoth), &Right::Seen), "const-right1"},
+        {"free function", D(&FreeHit), "free1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        c.entry.Invoke(1);
+        c.entry.InvokeEach([](const auto& call) { call(); }, 1);
+        EXPECT_EQ(log, (std::vector<std::string>{c.expect, c.expect}));
+
+        // The same entry among others, and back alone once the others are gone.
+        int token = 0;
+        D many = c.entry;
+        many.Add(&token, [&](int v) { log.push_back("lambda" + std::to_string(v)); });
+        log.clear();
+        many.Invoke(1);
+        many.InvokeEach([](const auto& call) { call(); }, 1);
+        EXPECT_EQ(log, (std::vector<std::string>{c.expect, "lambda1", c.expect, "lambda1"}));
+        many.Remove(&token);
+        log.clear();
+        many.Invoke(1);
+        EXPECT_EQ(log, (std::vector<std::string>{c.expect}));
+        EXPECT_EQ(many, c.entry);
+        many.Remove(c.entry);
+        log.clear();
+        many.Invoke(1);
+        EXPECT_TRUE(log.empty());
+    }
+}
+
+TEST(Delegate, OnlyMemberEntryMayDestroyOrReplaceItsDelegateDuringTheCall) {
+    struct Owner {
+        std::vector<std::string> log;
+        D* d = nullptr;
+        std::string how;
+        void Next(int v) { log.push_back("next" + std::to_string(v)); }
+        void Hit(int v) {
+            if (how == "destroy") {
+                delete d;
+                d = nullptr;
+            } else {
+                *d = D::Bind(this, &Owner::Next);
+            }
+            log.push_back("hit" + std::to_string(v));  // this entry's own call goes on
+        }
+    };
+    for (const char* how : {"destroy", "replace"}) {
+        SCOPED_TRACE(how);
+        Owner owner;
+        owner.how = how;
+        owner.d = new D(D::Bind(&owner, &Owner::Hit));
+        owner.d->Invoke(1);
+        if (owner.d) {
+            owner.d->Invoke(2);
+            delete owner.d;
+        }
+        const std::vector<std::string> expected =
+            std::string(how) == "destroy" ? std::vector<std::string>{"hit1"} : std::vector<std::string>{"hit1", "next2"};
+        EXPECT_EQ(owner.log, expected);
+    }
+}
+
+TEST(Delegate, MovedFromDelegateIsEmptyAndCallsNothing) {
+    std::vector<std::string> log;
+    Counter a{&log, "a"}, b{&log, "b"};
+    D source = D::Bind(&a, &Counter::Hit);
+    D built(std::move(source));
+    source.Invoke(1);  // NOLINT: a moved-from delegate is empty
+    EXPECT_TRUE(source.IsEmpty());
+    built.Invoke(2);
+
+    D other = D::Bind(&b, &Counter::Hit);
+    source = std::move(other);
+    other.Invoke(3);  // NOLINT
+    EXPECT_TRUE(other.IsEmpty());
+    source.Invoke(4);
+    EXPECT_EQ(log, (std::vector<std::string>{"a2", "b4"}));
+}
