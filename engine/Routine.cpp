@@ -80,50 +80,15 @@ inline FreeList& stateList() {
     return *s_stateList;
 }
 
-template <class T>
-struct BlockAllocator {
-    using value_type = T;
-    BlockAllocator() = default;
-    template <class U>
-    BlockAllocator(const BlockAllocator<U>&) {}
-    static FreeList& list() {
-        static FreeList* l = new FreeList(sizeof(T));
-        return *l;
-    }
-    T* allocate(std::size_t n) {
-        if (n != 1) return static_cast<T*>(::operator new(n * sizeof(T)));
-        return static_cast<T*>(list().Take());
-    }
-    void deallocate(T* p, std::size_t n) noexcept {
-        if (n != 1) {
-            ::operator delete(p);
-            return;
-        }
-        list().Give(p);
-    }
-    template <class U>
-    bool operator==(const BlockAllocator<U>&) const { return true; }
-};
-
 void destroyState(RoutineState* s) {
     s->~RoutineState();
     stateList().Give(s);
 }
 
-// Called when the last handle goes: a listed state waits for the scheduler.
-struct HandleRelease {
-    void operator()(RoutineState* s) const noexcept {
-        if (s->listed)
-            s->orphaned = true;
-        else
-            destroyState(s);
-    }
-};
-
 // Takes a state off the list's hold.
 void unlist(RoutineState* s) {
     s->listed = false;
-    if (s->orphaned) destroyState(s);
+    if (s->handles == 0) destroyState(s);
 }
 
 // ---- the routine list
@@ -135,7 +100,7 @@ std::vector<RoutineState*>& routines() {
     return r;
 }
 
-RoutineState s_ended{nullptr, nullptr, true, false, false, false, false};
+RoutineState s_ended{nullptr, nullptr, true, false, false, false, 0};
 
 // Walks in progress. Clear changes the generation, and what it takes during
 // a walk waits in cleared() until the walks end: a walk still looks at the
@@ -178,6 +143,8 @@ void step(RoutineState& s) {
 
 bool ready(const RoutineWait& w) {
     const int f = Time::frameCount;
+    if (w.kind == WaitKind::NextFrame) [[likely]]
+        return f > w.frame;  // the usual wait, ahead of the dispatch below
     switch (w.kind) {
         case WaitKind::None: return true;
         case WaitKind::NextFrame: return f > w.frame;
@@ -193,8 +160,8 @@ bool ready(const RoutineWait& w) {
             return f > w.frame && (!op || !*op || (*op)->isDone());
         }
         case WaitKind::Routine: {
-            const auto* other = std::get_if<std::shared_ptr<RoutineState>>(&w.target);
-            return !other || !*other || (*other)->done;
+            const auto* other = std::get_if<Coroutine>(&w.target);
+            return !other || other->IsDone();
         }
     }
     return true;
@@ -257,6 +224,15 @@ void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept 
     frameList(cls - 1).Give(p);
 }
 
+Coroutine::Coroutine(RoutineState* s) : m_state(s) {
+    if (m_state) ++m_state->handles;
+}
+
+// The last handle frees a state the scheduler no longer lists.
+Coroutine::~Coroutine() {
+    if (m_state && --m_state->handles == 0 && !m_state->listed) destroyState(m_state);
+}
+
 bool Coroutine::IsDone() const { return !m_state || m_state->done; }
 
 using Awaiter = Routine::promise_type::Awaiter;
@@ -290,7 +266,7 @@ Awaiter Routine::promise_type::await_transform(std::shared_ptr<AsyncOperation> o
 Awaiter Routine::promise_type::await_transform(Coroutine c) {
     if (c.IsDone()) return {true};
     setWait(wait, WaitKind::Routine);
-    wait.target = c.state();
+    wait.target = std::move(c);
     return {};
 }
 Awaiter Routine::promise_type::await_transform(Routine r) {
@@ -300,21 +276,21 @@ Awaiter Routine::promise_type::await_transform(Routine r) {
 
 Coroutine RoutineScheduler::Start(Behaviour* host, Routine routine) {
     RoutineState* raw = new (stateList().Take()) RoutineState();
-    std::shared_ptr<RoutineState> s(raw, HandleRelease(), BlockAllocator<RoutineState>());
+    Coroutine c(raw);
     raw->handle = routine.Release();
     raw->host = host;
     if (!raw->handle) {
         raw->done = true;
-        return Coroutine(std::move(s));
+        return c;
     }
     raw->handle.promise().state = raw;
     raw->listed = true;
     routines().push_back(raw);
     step(*raw);
-    return Coroutine(std::move(s));
+    return c;
 }
 
-void RoutineScheduler::Stop(const std::shared_ptr<RoutineState>& s) {
+void RoutineScheduler::Stop(RoutineState* s) {
     if (!s || s->done) return;
     if (s->running)
         s->stopRequested = true;

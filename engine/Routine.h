@@ -16,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <variant>
 
 namespace engine {
@@ -51,17 +52,31 @@ private:
     float m_progress = 0;
 };
 
-// Handle of a started routine.
+// Handle of a started routine; holds its state (a count of its own, main
+// thread only).
 class Coroutine {
 public:
     Coroutine() = default;
-    explicit Coroutine(std::shared_ptr<RoutineState> s) : m_state(std::move(s)) {}
+    explicit Coroutine(RoutineState* s);
+    Coroutine(const Coroutine& o) : Coroutine(o.m_state) {}
+    Coroutine(Coroutine&& o) noexcept : m_state(std::exchange(o.m_state, nullptr)) {}
+    Coroutine& operator=(const Coroutine& o) {
+        Coroutine keep(o);
+        std::swap(m_state, keep.m_state);
+        return *this;
+    }
+    Coroutine& operator=(Coroutine&& o) noexcept {
+        Coroutine keep(std::move(o));
+        std::swap(m_state, keep.m_state);
+        return *this;
+    }
+    ~Coroutine();
     bool IsDone() const;
     bool IsValid() const { return m_state != nullptr; }
-    const std::shared_ptr<RoutineState>& state() const { return m_state; }
+    RoutineState* state() const { return m_state; }
 
 private:
-    std::shared_ptr<RoutineState> m_state;
+    RoutineState* m_state = nullptr;
 };
 
 enum class WaitKind { None, NextFrame, EndOfFrame, Seconds, RealSeconds, Until, Async, Routine };
@@ -72,9 +87,7 @@ struct RoutineWait {
     float until = 0;    // for seconds waits
     // What an Until, Async or Routine wait waits on; one at a time, so the
     // frame stays small.
-    std::variant<std::monostate, std::function<bool()>, std::shared_ptr<AsyncOperation>,
-                 std::shared_ptr<RoutineState>>
-        target;
+    std::variant<std::monostate, std::function<bool()>, std::shared_ptr<AsyncOperation>, Coroutine> target;
 };
 
 class Routine {
@@ -153,14 +166,14 @@ struct RoutineState {
     // The scheduler's own hold, beside the handles' count: a state is freed
     // once it is neither listed nor handled.
     bool listed = false;
-    bool orphaned = false;  // no handle is left
+    unsigned handles = 0;
 };
 
 // The scheduler behind StartCoroutine. Main thread only.
 class RoutineScheduler {
 public:
     static Coroutine Start(Behaviour* host, Routine routine);
-    static void Stop(const std::shared_ptr<RoutineState>& state);
+    static void Stop(RoutineState* state);
     static void StopAll(Behaviour* host);
     // Resumes every routine whose wait is over (all but end-of-frame waits).
     static void ResumeFrame();

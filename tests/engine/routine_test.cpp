@@ -200,3 +200,38 @@ TEST_F(RoutineTest, RoutinesStartedDuringAResumeRunTheirFirstStepAndWaitTheirTur
     EXPECT_EQ(g_steps.back(), "eof@2");
     EXPECT_EQ(engine::RoutineScheduler::RunningCount(), 0u);
 }
+
+namespace {
+
+engine::Routine AwaitHandle(engine::Coroutine other) {
+    co_await other;
+    g_steps.push_back("after other");
+}
+
+}  // namespace
+
+TEST_F(RoutineTest, HandlesShareTheirRoutineAndOutliveIt) {
+    engine::Coroutine kept;
+    {
+        engine::Coroutine started = host->StartCoroutine(Inner());
+        engine::Coroutine copy = started;
+        kept = copy;
+        const engine::Coroutine& same = kept;
+        kept = same;  // assigning a handle to itself keeps it
+        engine::Coroutine moved = std::move(copy);
+        EXPECT_FALSE(copy.IsValid());  // NOLINT: a moved-from handle is empty
+        EXPECT_TRUE(moved.IsValid());
+        EXPECT_FALSE(moved.IsDone());
+    }
+    // The only handle left is in a routine's wait; the routine runs on meanwhile.
+    host->StartCoroutine(AwaitHandle(std::move(kept)));
+    host->StartCoroutine(Inner());  // dropped at once: runs to its end all the same
+    engine::Engine::RunFrames(3, 0.1f);
+    EXPECT_EQ(g_steps, (std::vector<std::string>{"inner", "after other", "inner"}));  // in start order
+
+    engine::Coroutine ended = host->StartCoroutine(Inner());
+    engine::Engine::RunFrames(3, 0.1f);
+    engine::Coroutine later = ended;
+    EXPECT_TRUE(later.IsDone());
+    EXPECT_TRUE(engine::Coroutine().IsDone());
+}
