@@ -254,7 +254,8 @@ public:
     // propagates. Returns the last entry's result (a default value when empty).
     // The delegate itself may be changed or destroyed by an entry.
     R Invoke(A... args) const {
-        if (m_call) return m_call(m_target, m_method.data(), std::forward<A>(args)...);
+        if (m_call) [[likely]]
+            return m_call(m_target, m_method.data(), std::forward<A>(args)...);
         const Entry* e = m_entries.get();
         const Entry* last = e + m_count;
         if constexpr (std::is_void_v<R>) {
@@ -278,12 +279,9 @@ public:
     template <bool Held = false, class G>
     void InvokeEach(G&& guard, A... args) const {
         static_assert(std::is_void_v<R>, "InvokeEach is for void delegates");
-        if (m_call) {
-            // The entry's copy on the stack: the delegate may go during the call.
-            const Call call = m_call;
-            const void* const target = m_target;
-            const auto method = m_method;
-            guard([&] { call(target, method.data(), args...); });
+        if (m_call) [[likely]] {
+            // The call reads the entry before it calls, so the delegate may go during it.
+            guard([&] { m_call(m_target, m_method.data(), args...); });
             return;
         }
         const Entry* e = m_entries.get();
