@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
-#include <tuple>
 #include <utility>
 
 #include "app/TextSplit.h"
@@ -380,7 +379,7 @@ std::string_view DataTable::KeyAt(size_t position) const {
     return m_addedIds[position - m_parsedRows];
 }
 
-size_t DataTable::Lookup(std::string_view key) const {
+size_t DataTable::IndexSlotOf(std::string_view key) const {
     if (m_index.empty()) return npos;
     const size_t mask = m_index.size() - 1;
     const size_t hash = std::hash<std::string_view>{}(key);
@@ -388,8 +387,13 @@ size_t DataTable::Lookup(std::string_view key) const {
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const IndexSlot& slot = m_index[i];
         if (slot.position == c_emptySlot) return npos;
-        if (slot.position != c_deletedSlot && slot.tag == tag && KeyAt(slot.position) == key) return slot.position;
+        if (slot.position != c_deletedSlot && slot.tag == tag && KeyAt(slot.position) == key) return i;
     }
+}
+
+size_t DataTable::Lookup(std::string_view key) const {
+    const size_t i = IndexSlotOf(key);
+    return i == npos ? npos : m_index[i].position;
 }
 
 void DataTable::IndexAt(size_t position) {
@@ -449,19 +453,13 @@ void DataTable::SetData(SingleData data) {
 }
 
 void DataTable::RemoveData(const std::string& key) {
-    size_t position = Lookup(key);
-    if (position == npos) throw std::runtime_error("Add SingleData fail!");
+    const size_t i = IndexSlotOf(key);
+    if (i == npos) throw std::runtime_error("Add SingleData fail!");
     // The row's place stays (other rows keep their addresses), empty.
-    SingleData& row = m_rows[position];
+    SingleData& row = m_rows[m_index[i].position];
     row = SingleData();
     row.m_removed = true;
-    const size_t mask = m_index.size() - 1;
-    for (size_t i = std::hash<std::string_view>{}(key) & mask;; i = (i + 1) & mask) {
-        if (m_index[i].position == position) {
-            m_index[i].position = c_deletedSlot;
-            break;
-        }
-    }
+    m_index[i].position = c_deletedSlot;
     --m_count;
     TableIDs.erase(std::remove(TableIDs.begin(), TableIDs.end(), key), TableIDs.end());
 }

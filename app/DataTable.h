@@ -181,6 +181,8 @@ private:
     // The id a position was added under (a parsed row's id cell in the cell
     // buffer, else kept in m_addedIds); what lookups compare.
     std::string_view KeyAt(size_t position) const;
+    // The index slot holding the live row of that id, or npos.
+    size_t IndexSlotOf(std::string_view key) const;
     // The position in m_rows of the live row of that id, or npos.
     size_t Lookup(std::string_view key) const;
     // Appends a row made from `rowArgs` under a new id (also to TableIDs)

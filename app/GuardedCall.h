@@ -10,9 +10,11 @@
 // Call only inside a catch block.
 void LogCaughtException(std::string_view prefix = {});
 
-// Runs f; false when it threw (the exception is logged).
+// Runs f; false when it threw (the exception is logged). Always inlined: it
+// sits on the hot paths (every event handler and timer callback), where the
+// call it would add costs more than its few instructions.
 template <class F>
-bool GuardedCall(F&& f, std::string_view prefix = {}) {
+[[gnu::always_inline]] inline bool GuardedCall(F&& f, std::string_view prefix = {}) {
     try {
         std::forward<F>(f)();
         return true;

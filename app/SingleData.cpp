@@ -61,22 +61,19 @@ SingleData& SingleData::operator=(SingleData&& other) noexcept {
     return *this;
 }
 
-void SingleData::CopyCellsFrom(const SingleData& other) {
-    if (other.m_cells) {
-        m_own = std::make_unique<Cells>();
-        m_own->reserve(other.size());
-        for (const auto& [key, cell] : other) m_own->emplace(std::string(key), std::string(cell));
-    } else if (other.m_own) {
-        m_own = std::make_unique<Cells>(*other.m_own);
-    }
+std::unique_ptr<SingleData::Cells> SingleData::CellsCopy() const {
+    if (!m_cells) return m_own ? std::make_unique<Cells>(*m_own) : nullptr;
+    auto own = std::make_unique<Cells>();
+    own->reserve(size());
+    for (const auto& [key, cell] : *this) own->emplace(std::string(key), std::string(cell));
+    return own;
 }
+
+void SingleData::CopyCellsFrom(const SingleData& other) { m_own = other.CellsCopy(); }
 
 SingleData::Cells& SingleData::Own() {
     if (m_cells) {
-        auto own = std::make_unique<Cells>();
-        own->reserve(size());
-        for (const auto& [key, cell] : std::as_const(*this)) own->emplace(std::string(key), std::string(cell));
-        m_own = std::move(own);
+        m_own = CellsCopy();
         m_cells = nullptr;
     } else if (!m_own) {
         m_own = std::make_unique<Cells>();

@@ -210,9 +210,10 @@ public:
 private:
     friend class DataTable;
 
-
     // The row's own cells, made from the viewed ones on first use.
     Cells& Own();
+    // A map of the row's cells (null for a row without any).
+    std::unique_ptr<Cells> CellsCopy() const;
     void CopyCellsFrom(const SingleData& other);
 
     enum class KeyLabel { Arrow, Colon, ColonTight };  // "<- key->", "<- key : ->", "<- key :->"

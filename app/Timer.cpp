@@ -77,6 +77,33 @@ SlotStore& Slots() {
     static SlotStore* store = new SlotStore();
     return *store;
 }
+
+// The steps of a timer, shared by its own methods and the frame walk; always
+// inlined, as the walk runs them for every timer of every frame.
+
+// A frame's advance of one timer; true once its wait is over.
+[[gnu::always_inline]] inline bool Advance(TimerSlot& slot) {
+    slot.current += slot.ignoreTimeScale ? engine::Time::unscaledDeltaTime : engine::Time::deltaTime;
+    if (slot.current >= slot.space) slot.done = true;
+    return slot.done;
+}
+
+// Invoke calls a copy of the callback, so the callback may replace it.
+[[gnu::always_inline]] inline void Fire(const TimerFire& fire) {
+    GuardedCall([&] { fire.callBack.Invoke(fire.event->m_objs); });
+}
+
+// Fires and counts the firing; unless that was the last, the next wait
+// starts from zero (time beyond the wait is dropped).
+[[gnu::always_inline]] inline void Complete(TimerSlot& slot) {
+    TimerFire& fire = *slot.fire;
+    Fire(fire);
+    if (fire.repeatCount >= 1) ++fire.currentRepeat;
+    if (fire.currentRepeat != fire.repeatCount) {
+        slot.done = false;
+        slot.current = 0;
+    }
+}
 }  // namespace
 
 TimerEvent::TimerEvent()
@@ -90,19 +117,8 @@ TimerEvent::TimerEvent()
       m_isDone(m_slot->done),
       m_hashCode(nextHashCode()) {}
 
-TimerEvent::TimerEvent(const TimerEvent& other)
-    : IHeapObjectInterface(other),
-      m_slot(Slots().Take(this)),
-      m_callBack(m_slot->fire->callBack),
-      m_repeatCount(m_slot->fire->repeatCount),
-      m_currentRepeat(m_slot->fire->currentRepeat),
-      m_timerSpace(m_slot->space),
-      m_currentTimer(m_slot->current),
-      m_isIgnoreTimeScale(m_slot->ignoreTimeScale),
-      m_isDone(m_slot->done),
-      m_hashCode(other.m_hashCode) {
-    *this = other;
-}
+// A copy has entries of its own, and the same fields and hash code.
+TimerEvent::TimerEvent(const TimerEvent& other) : TimerEvent() { *this = other; }
 
 TimerEvent& TimerEvent::operator=(const TimerEvent& other) {
     if (this == &other) return *this;
@@ -122,26 +138,11 @@ TimerEvent& TimerEvent::operator=(const TimerEvent& other) {
 
 TimerEvent::~TimerEvent() { Slots().Give(m_slot); }
 
-void TimerEvent::Update() {
-    m_currentTimer += m_isIgnoreTimeScale ? engine::Time::unscaledDeltaTime : engine::Time::deltaTime;
-    if (m_currentTimer >= m_timerSpace) m_isDone = true;
-}
+void TimerEvent::Update() { Advance(*m_slot); }
 
-void TimerEvent::CompleteTimer() {
-    CallBackTimer();
-    if (m_repeatCount >= 1) ++m_currentRepeat;
-    if (m_currentRepeat != m_repeatCount) {
-        // The next wait starts from zero; time beyond the wait is dropped.
-        m_isDone = false;
-        m_currentTimer = 0;
-    }
-}
+void TimerEvent::CompleteTimer() { Complete(*m_slot); }
 
-void TimerEvent::CallBackTimer() {
-    if (m_callBack.IsEmpty()) return;
-    // Invoke walks its own snapshot, so the callback may replace m_callBack.
-    GuardedCall([&] { m_callBack.Invoke(m_objs); });
-}
+void TimerEvent::CallBackTimer() { Fire(*m_slot->fire); }
 
 void TimerEvent::ResetTimer() {
     m_currentTimer = 0;
@@ -258,36 +259,17 @@ void Timer::Update() {
         }
     } scope;
     // The walk reads only the frame store; a timer's object is reached when it fires.
-    s_slots.Walk(
-        [](TimerSlot* const& slot) {
-            slot->current += slot->ignoreTimeScale ? engine::Time::unscaledDeltaTime : engine::Time::deltaTime;
-            if (slot->current >= slot->space) slot->done = true;
-            return slot->done;
-        },
-        [](TimerSlot* slot) {
-            // CompleteTimer, on the entry and its firing record.
-            TimerFire& fire = *slot->fire;
-            TimerEvent* timer = fire.event;
-            // Invoke calls a copy of the callback, so the callback may replace it.
-            GuardedCall([&] { fire.callBack.Invoke(timer->m_objs); });
-            if (fire.repeatCount >= 1) ++fire.currentRepeat;
-            if (fire.currentRepeat != fire.repeatCount) {
-                slot->done = false;
-                slot->current = 0;
-                return false;
-            }
-            if (!slot->done) return false;
-            // Done: off the timer list now, and off this walk's list once the callback is over.
-            for (const TimerHandle& t : m_timers) {
-                if (t.get() == timer) {
-                    TimerHandle keep = t;
-                    m_timers.Remove(keep);
-                    break;
-                }
-            }
-            LetGo(*timer);
-            return true;
-        });
+    s_slots.Walk([](TimerSlot* const& slot) { return Advance(*slot); },
+                 [](TimerSlot* slot) {
+                     Complete(*slot);
+                     if (!slot->done) return false;
+                     // Done: off the timer list now (unless its callback took it off),
+                     // and off this walk's list once the callback is over.
+                     TimerEvent& timer = *slot->fire->event;
+                     m_timers.Remove(timer.m_self);
+                     LetGo(timer);
+                     return true;
+                 });
 }
 
 void Timer::Unlist(const TimerHandle& timer) {

@@ -37,6 +37,52 @@ size_t HeapInUse() {
     return m.uordblks + m.hblkhd;
 }
 
+// The heap held beside the size of the text it came from.
+void CountHeld(benchmark::State& state, const std::string& text, size_t held) {
+    state.counters["text_MB"] = static_cast<double>(text.size()) / 1e6;
+    state.counters["held_MB"] = static_cast<double>(held) / 1e6;
+    state.counters["held_per_text"] = static_cast<double>(held) / static_cast<double>(text.size());
+}
+
+// Time per row of the table.
+void CountPerRow(benchmark::State& state) {
+    state.counters["per_row"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                   benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+}
+
+// The table's cutting rules (CR/LF, TABs outside quotes), for the floors:
+// onCell(cell, endsLine) for every cell in order.
+template <class F>
+void CutText(const std::string& text, F&& onCell) {
+    bool quoted = false;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == '\r' || c == '\n' || (c == '\t' && !quoted)) {
+            onCell(std::string_view(text.data() + start, i - start), c != '\t');
+            start = i + 1;
+            if (c != '\t') quoted = false;
+        }
+    }
+}
+
+// The non-empty lines as rows of Cell (std::string_view or std::string).
+template <class Cell>
+std::vector<std::vector<Cell>> CutRows(const std::string& text) {
+    std::vector<std::vector<Cell>> rows;
+    std::vector<Cell> row;
+    CutText(text, [&](std::string_view cell, bool endsLine) {
+        row.emplace_back(cell);
+        if (!endsLine) return;
+        if (row.size() > 1 || !row[0].empty()) rows.push_back(std::move(row));
+        row.clear();
+    });
+    return rows;
+}
+
 // Parsing only: the table is freed outside the timed part.
 void BM_DataTableAnalysis(benchmark::State& state) {
     const std::string& text = TableText(state.range(0));
@@ -48,9 +94,7 @@ void BM_DataTableAnalysis(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-    state.counters["per_row"] = benchmark::Counter(static_cast<double>(state.range(0)),
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+    CountPerRow(state);
 }
 BENCHMARK(BM_DataTableAnalysis)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -62,9 +106,7 @@ void BM_DataTableAnalysisAndFree(benchmark::State& state) {
         benchmark::DoNotOptimize(table.get());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-    state.counters["per_row"] = benchmark::Counter(static_cast<double>(state.range(0)),
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+    CountPerRow(state);
 }
 BENCHMARK(BM_DataTableAnalysisAndFree)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -77,9 +119,7 @@ void BM_DataTableFree(benchmark::State& state) {
         state.ResumeTiming();
         table.reset();
     }
-    state.counters["per_row"] = benchmark::Counter(static_cast<double>(state.range(0)),
-                                                   benchmark::Counter::kIsIterationInvariantRate |
-                                                       benchmark::Counter::kInvert);
+    CountPerRow(state);
 }
 BENCHMARK(BM_DataTableFree)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -89,27 +129,15 @@ void BM_SplitCellsFloor(benchmark::State& state) {
     for (auto _ : state) {
         size_t cells = 0;
         size_t cellBytes = 0;
-        bool quoted = false;
-        size_t start = 0;
-        for (size_t i = 0; i < text.size(); ++i) {
-            char c = text[i];
-            if (c == '"') {
-                quoted = !quoted;
-            } else if (c == '\r' || c == '\n' || (c == '\t' && !quoted)) {
-                std::string_view cell(text.data() + start, i - start);
-                ++cells;
-                cellBytes += cell.size();
-                start = i + 1;
-                if (c != '\t') quoted = false;
-            }
-        }
+        CutText(text, [&](std::string_view cell, bool) {
+            ++cells;
+            cellBytes += cell.size();
+        });
         benchmark::DoNotOptimize(cells);
         benchmark::DoNotOptimize(cellBytes);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-    state.counters["per_row"] = benchmark::Counter(static_cast<double>(state.range(0)),
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+    CountPerRow(state);
 }
 BENCHMARK(BM_SplitCellsFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -118,30 +146,11 @@ BENCHMARK(BM_SplitCellsFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmar
 void BM_RowsOfStringViewFloor(benchmark::State& state) {
     const std::string& text = TableText(state.range(0));
     for (auto _ : state) {
-        std::vector<std::vector<std::string_view>> rows;
-        std::vector<std::string_view> row;
-        bool quoted = false;
-        size_t start = 0;
-        for (size_t i = 0; i < text.size(); ++i) {
-            char c = text[i];
-            if (c == '"') {
-                quoted = !quoted;
-            } else if (c == '\r' || c == '\n' || (c == '\t' && !quoted)) {
-                row.emplace_back(text.data() + start, i - start);
-                start = i + 1;
-                if (c != '\t') {
-                    quoted = false;
-                    if (row.size() > 1 || !row[0].empty()) rows.push_back(std::move(row));
-                    row.clear();
-                }
-            }
-        }
+        auto rows = CutRows<std::string_view>(text);
         benchmark::DoNotOptimize(rows.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-    state.counters["per_row"] = benchmark::Counter(static_cast<double>(state.range(0)),
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+    CountPerRow(state);
 }
 BENCHMARK(BM_RowsOfStringViewFloor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -156,9 +165,7 @@ void BM_DataTableMemory(benchmark::State& state) {
         held = HeapInUse() - before;
         benchmark::DoNotOptimize(table.get());
     }
-    state.counters["text_MB"] = static_cast<double>(text.size()) / 1e6;
-    state.counters["held_MB"] = static_cast<double>(held) / 1e6;
-    state.counters["held_per_text"] = static_cast<double>(held) / static_cast<double>(text.size());
+    CountHeld(state, text, held);
 }
 BENCHMARK(BM_DataTableMemory)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -168,30 +175,11 @@ void BM_RowsOfStringMemoryFloor(benchmark::State& state) {
     size_t held = 0;
     for (auto _ : state) {
         size_t before = HeapInUse();
-        std::vector<std::vector<std::string>> rows;
-        std::vector<std::string> row;
-        bool quoted = false;
-        size_t start = 0;
-        for (size_t i = 0; i < text.size(); ++i) {
-            char c = text[i];
-            if (c == '"') {
-                quoted = !quoted;
-            } else if (c == '\r' || c == '\n' || (c == '\t' && !quoted)) {
-                row.emplace_back(text.data() + start, i - start);
-                start = i + 1;
-                if (c != '\t') {
-                    quoted = false;
-                    if (row.size() > 1 || !row[0].empty()) rows.push_back(std::move(row));
-                    row.clear();
-                }
-            }
-        }
+        auto rows = CutRows<std::string>(text);
         held = HeapInUse() - before;
         benchmark::DoNotOptimize(rows.data());
     }
-    state.counters["text_MB"] = static_cast<double>(text.size()) / 1e6;
-    state.counters["held_MB"] = static_cast<double>(held) / 1e6;
-    state.counters["held_per_text"] = static_cast<double>(held) / static_cast<double>(text.size());
+    CountHeld(state, text, held);
 }
 BENCHMARK(BM_RowsOfStringMemoryFloor)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

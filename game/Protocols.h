@@ -67,10 +67,7 @@ public:
     void Decode(Reader& reader) override {
         if constexpr (Kind != ProtocolKind::Request) {
             Self fresh;
-            protocol_detail::DecodeParams(
-                reader, typeid(Self),
-                [](void* target, const nlohmann::json& object) { static_cast<Self*>(target)->ReadFields(object); },
-                &fresh);
+            fresh.DecodeFresh(reader);
             static_cast<Self&>(*this) = std::move(fresh);
         }
     }

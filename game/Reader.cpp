@@ -40,9 +40,9 @@ const std::optional<std::string>& Reader::MsgId() {
 }
 
 std::optional<std::string> Reader::GetParams() {
-    std::int32_t at = FindElement(1);
-    if (at < 0) return std::nullopt;
-    return GetAt(at);
+    std::optional<std::string_view> view = GetParamsView();
+    if (!view) return std::nullopt;
+    return std::string(*view);
 }
 
 std::vector<std::optional<std::string>> Reader::GetElements() {

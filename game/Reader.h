@@ -40,15 +40,11 @@ public:
     // characters read is left in Offset().
     std::optional<std::string> GetAt(std::int32_t nIndex);
 
-private:
-    // GetAt into `out`, or a view of the frame when no character needs converting.
-    std::optional<std::string_view> ViewAt(std::int32_t nIndex, std::string& out);
-
-public:
-
     std::int32_t Offset() const { return mOffset; }
 
 private:
+    // GetAt into `out`, or a view of the frame when no character needs converting.
+    std::optional<std::string_view> ViewAt(std::int32_t nIndex, std::string& out);
     // The marker position of element `index`, or -1.
     std::int32_t FindElement(std::size_t index) const;
     std::int32_t NextMarker(std::int32_t from) const;

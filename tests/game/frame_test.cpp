@@ -130,16 +130,14 @@ TEST(Reader, ElementCases) {
         EXPECT_EQ(r.MsgId(), c.elements.empty() ? std::nullopt : c.elements[0]) << c.name;
         EXPECT_EQ(r.GetParams(), c.elements.size() < 2 ? std::nullopt : c.elements[1]) << c.name;
         // The copy-free form reads the same, also once the frame was read otherwise.
-        std::optional<std::string_view> view = r.GetParamsView();
-        EXPECT_EQ(view ? std::optional<std::string>(std::string(*view)) : std::nullopt,
-                  c.elements.size() < 2 ? std::nullopt : c.elements[1])
-            << c.name;
+        const auto asText = [](std::optional<std::string_view> v) {
+            return v ? std::optional<std::string>(std::string(*v)) : std::nullopt;
+        };
+        const std::optional<std::string> params = c.elements.size() < 2 ? std::nullopt : c.elements[1];
+        EXPECT_EQ(asText(r.GetParamsView()), params) << c.name;
         Reader fresh;
         fresh.SetBuffer(c.frame);
-        view = fresh.GetParamsView();
-        EXPECT_EQ(view ? std::optional<std::string>(std::string(*view)) : std::nullopt,
-                  c.elements.size() < 2 ? std::nullopt : c.elements[1])
-            << c.name;
+        EXPECT_EQ(asText(fresh.GetParamsView()), params) << c.name;
     }
 }
 
