@@ -1,48 +1,162 @@
 #include "app/DataTable.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <utility>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "app/TextSplit.h"
 #include "engine/Log.h"
 
 namespace {
 
-// Every piece between CR and LF characters, empty ones included, so that a
-// piece's index / 2 is its line number in a file with CRLF line ends.
-void CutLines(std::string_view text, std::vector<std::string_view>& out) {
-    out.clear();
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '\r' || c == '\n') {
-            out.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    out.push_back(text.substr(start));
-}
+// Byte classes of the cutting rules: lines end at CR or LF, cells at TABs
+// outside double quotes.
+constexpr uint8_t c_plain = 0;
+constexpr uint8_t c_quote = 1;
+constexpr uint8_t c_tab = 2;
+constexpr uint8_t c_lineEnd = 3;
 
-// Cells cut at TABs outside double quotes; each quote toggles the state and
-// stays in the cell. n TABs give n+1 cells.
-void CutCells(std::string_view line, std::vector<std::string_view>& out) {
+constexpr std::array<uint8_t, 256> MakeByteClasses() {
+    std::array<uint8_t, 256> classes{};
+    classes[static_cast<uint8_t>('"')] = c_quote;
+    classes[static_cast<uint8_t>(DataTable::c_split)] = c_tab;
+    classes[static_cast<uint8_t>('\r')] = c_lineEnd;
+    classes[static_cast<uint8_t>('\n')] = c_lineEnd;
+    return classes;
+}
+constexpr std::array<uint8_t, 256> c_byteClasses = MakeByteClasses();
+
+inline uint8_t ClassOf(char c) { return c_byteClasses[static_cast<uint8_t>(c)]; }
+
+// Finds the quotes, TABs, CRs and LFs of a text in order, sixteen bytes a step.
+class SpecialFinder {
+public:
+    explicit SpecialFinder(const char* end) : m_end(end), m_block(end) {}
+
+    // The first of those bytes at or after p, else the text's end.
+    const char* Next(const char* p) {
+        if (p >= m_end) return m_end;
+        if (static_cast<size_t>(p - m_block) >= 16) Load(p);
+        uint32_t mask = m_mask >> (p - m_block);
+        while (mask == 0) {
+            p = m_block + 16;
+            if (p >= m_end) return m_end;
+            Load(p);
+            mask = m_mask;
+        }
+        return p + __builtin_ctz(mask);
+    }
+
+private:
+    // The bit mask of those bytes among the sixteen from p (fewer at the end).
+    void Load(const char* p) {
+        m_block = p;
+        const size_t n = std::min<size_t>(16, size_t(m_end - p));
+#ifdef __SSE2__
+        char tail[16] = {};
+        const char* bytes = p;
+        if (n < 16) {
+            std::memcpy(tail, p, n);
+            bytes = tail;
+        }
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+        const __m128i hits = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8(DataTable::c_split))),
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+        m_mask = static_cast<uint32_t>(_mm_movemask_epi8(hits));
+#else
+        m_mask = 0;
+        for (size_t i = 0; i < n; ++i)
+            if (ClassOf(p[i]) != c_plain) m_mask |= 1u << i;
+#endif
+    }
+
+    const char* m_end;
+    // Sixteen bytes from m_block (those before m_end) as bits, lowest first.
+    const char* m_block;
+    uint32_t m_mask = 0;
+};
+
+// Walks the text's lines. Lines are the pieces between CR and LF characters;
+// `piece` counts the CR and LF characters before the current one, so piece / 2
+// is its line number in a file with CRLF line ends.
+struct LineCursor {
+    const char* p;
+    const char* end;
+    SpecialFinder find{end};
+    size_t piece = 0;
+
+    // Steps over line ends to the next non-empty line; false at the end.
+    bool NextLine() {
+        while (p != end && ClassOf(*p) == c_lineEnd) {
+            ++p;
+            ++piece;
+        }
+        return p != end;
+    }
+};
+
+// Cells of the line at the cursor, cut at TABs outside double quotes; each
+// quote toggles the state and stays in the cell. n TABs give n+1 cells. The
+// cursor stops at the line's end.
+void CutCells(LineCursor& line, std::vector<std::string_view>& out) {
     out.clear();
     bool quoted = false;
-    size_t start = 0;
-    for (size_t i = 0; i < line.size(); ++i) {
-        char c = line[i];
-        if (c == '"') {
+    const char* p = line.p;
+    const char* start = p;
+    for (;; ++p) {
+        p = line.find.Next(p);
+        if (p == line.end) break;
+        const uint8_t c = ClassOf(*p);
+        if (c == c_lineEnd) break;
+        if (c == c_quote) {
             quoted = !quoted;
-        } else if (c == DataTable::c_split && !quoted) {
-            out.push_back(line.substr(start, i - start));
-            start = i + 1;
+        } else if (!quoted) {
+            out.emplace_back(start, size_t(p - start));
+            start = p + 1;
         }
     }
-    out.push_back(line.substr(start));
+    out.emplace_back(start, size_t(p - start));
+    line.p = p;
 }
 
+// The id cell of the line after the cursor's, hashed ahead of its turn so
+// that its index slot can be fetched early. A guess: a quote in the id
+// leaves it unset, and the row compares it with its own id cell.
+struct IdAhead {
+    std::string_view id;
+    size_t hash = 0;
+
+    // True when there is a guess.
+    bool Peek(LineCursor& line) {
+        const char* p = line.p;
+        while (p != line.end && ClassOf(*p) == c_lineEnd) ++p;
+        const char* cellEnd = line.find.Next(p);
+        id = std::string_view();
+        if (p == line.end || (cellEnd != line.end && ClassOf(*cellEnd) == c_quote)) return false;
+        id = std::string_view(p, size_t(cellEnd - p));
+        hash = std::hash<std::string_view>{}(id);
+        return true;
+    }
+};
+
+// Upper bound of the lines in `text` (blank ones included), for reserves.
+size_t CountLines(std::string_view text) {
+    size_t cr = 0;
+    size_t lf = 0;
+    for (char c : text) {
+        cr += c == '\r';
+        lf += c == '\n';
+    }
+    return std::max(cr, lf) + 1;
+}
 
 template <class Map, class V>
 void AddUnique(Map& map, const std::string& key, V&& value) {
@@ -107,23 +221,22 @@ std::shared_ptr<DataTable> DataTable::Analysis(std::string_view stringData) {
     auto table = std::make_shared<DataTable>();
     Position at;
     try {
-        std::vector<std::string_view> lines;
+        LineCursor line{stringData.data(), stringData.data() + stringData.size()};
         std::vector<std::string_view> cells;
-        CutLines(stringData, lines);
 
-        // Key row.
-        CutCells(lines[0], cells);
+        // Key row: the first piece, even an empty one.
+        CutCells(line, cells);
         for (std::string_view c : cells)
             if (!c.empty()) table->TableKeys.emplace_back(c);
         const std::vector<std::string>& keys = table->TableKeys;
         at.column = cells.size() - 1;
 
         // Header rows, until the first line with another first cell.
-        size_t i = 1;
-        for (; i < lines.size(); ++i) {
-            if (lines[i].empty()) continue;
-            at.piece = i;
-            CutCells(lines[i], cells);
+        bool dataLine = false;
+        while (line.NextLine()) {
+            at.piece = line.piece;
+            const char* lineStart = line.p;
+            CutCells(line, cells);
             std::string_view first = cells[0];
             if (first == c_noteTableTitle) {
                 at.stage = "解析注释";
@@ -145,6 +258,9 @@ std::shared_ptr<DataTable> DataTable::Analysis(std::string_view stringData) {
                     }
                 }
             } else {
+                // The data rows start here: read this line again below.
+                line.p = lineStart;
+                dataLine = true;
                 break;
             }
         }
@@ -163,53 +279,110 @@ std::shared_ptr<DataTable> DataTable::Analysis(std::string_view stringData) {
         }
         const size_t slots = store.keys.size();
         const bool repeatedKeys = slots != keys.size();
-        size_t rows = 0;
-        for (size_t n = i; n < lines.size(); ++n) rows += !lines[n].empty();
         if (stringData.size() >= 0xFFFFFFFFu) throw std::length_error("the table text is 4 GiB or longer");
-        const size_t dataStart = i < lines.size() ? size_t(lines[i].data() - stringData.data()) : stringData.size();
-        store.text.reserve(stringData.size() - dataStart);
-        store.ends.reserve(rows * slots);
-        table->TableIDs.reserve(rows);
-        table->Rehash(rows);
+        if (dataLine) {
+            const std::string_view data(line.p, size_t(line.end - line.p));
+            const size_t rows = CountLines(data);
+            // A row takes at most its line and one separator byte.
+            store.text.reserve(data.size() + 1);
+            store.ends.reserve(rows * slots);
+            table->TableIDs.reserve(rows);
+            table->Rehash(rows);
+        }
         std::vector<std::string_view> chosen(slots);
+        IdAhead ahead;
 
-        for (; i < lines.size(); ++i) {
-            if (lines[i].empty()) continue;
+        for (; dataLine; dataLine = line.NextLine()) {
             at.stage = "解析正文";
-            at.piece = i;
-            CutCells(lines[i], cells);
-            at.rowKey = cells[0];
-            if (cells.size() < keys.size()) {
-                at.column = cells.size();
-                at.columnKey = keys[cells.size()];
-                throw std::out_of_range("index out of range: the line has " + std::to_string(cells.size()) +
+            at.piece = line.piece;
+            const char* const lineStart = line.p;
+            const auto base = static_cast<uint32_t>(store.text.size());
+            const auto first = static_cast<uint32_t>(store.ends.size());
+            std::string_view id;
+            size_t idHash = 0;
+            std::string_view cell0;
+            size_t cellCount = 0;
+            // Bytes of the line that the row keeps: its cells and one byte after each.
+            size_t kept = 0;
+            if (!repeatedKeys) {
+                // The row's cells are the line's first `slots` cells, kept
+                // with the byte after each: one copy of the line's start.
+                bool quoted = false;
+                const char* p = lineStart;
+                const char* cellStart = p;
+                for (;; ++p) {
+                    p = line.find.Next(p);
+                    const uint8_t c = p != line.end ? ClassOf(*p) : c_lineEnd;
+                    if (c == c_quote) {
+                        quoted = !quoted;
+                        continue;
+                    }
+                    if (c == c_tab && quoted) continue;
+                    if (cellCount < slots) {
+                        store.ends.push_back(base + static_cast<uint32_t>(p - lineStart));
+                        kept = size_t(p - lineStart) + 1;
+                    }
+                    if (cellCount == 0) {
+                        cell0 = std::string_view(cellStart, size_t(p - cellStart));
+                        if (slots > 0) {
+                            id = cell0;
+                            if (id.data() == ahead.id.data() && id.size() == ahead.id.size()) {
+                                idHash = ahead.hash;
+                            } else {
+                                idHash = std::hash<std::string_view>{}(id);
+                                table->PrefetchSlot(idHash);
+                            }
+                        }
+                    }
+                    ++cellCount;
+                    if (c == c_lineEnd) break;
+                    cellStart = p + 1;
+                }
+                line.p = p;
+                at.rowKey = cell0;
+                // Start the next line's index probe while this row is stored.
+                if (slots > 0 && ahead.Peek(line)) table->PrefetchSlot(ahead.hash);
+            } else {
+                CutCells(line, cells);
+                cellCount = cells.size();
+                at.rowKey = cells[0];
+            }
+            if (cellCount < keys.size()) {
+                at.column = cellCount;
+                at.columnKey = keys[cellCount];
+                throw std::out_of_range("index out of range: the line has " + std::to_string(cellCount) +
                                         " cells for " + std::to_string(keys.size()) + " keys");
             }
-            const std::string_view* rowCells = cells.data();
             if (repeatedKeys) {
                 std::fill(chosen.begin(), chosen.end(), std::string_view());
                 for (size_t k = 0; k < keys.size(); ++k)
                     if (!cells[k].empty()) chosen[slotOf[k]] = cells[k];
-                rowCells = chosen.data();
+                id = chosen[0];
+                idHash = std::hash<std::string_view>{}(id);
             }
             // Failures of adding the row concern the id cell.
             at.column = 0;
             at.columnKey = keys.empty() ? std::string_view() : std::string_view(keys[0]);
-            if (slots == 0 || rowCells[0].empty())
-                throw std::runtime_error("Add SingleData fail! The dataTable dont have MainKey!");
-            std::string_view id = rowCells[0];
-            if (table->Lookup(id) != npos)
+            if (slots == 0 || id.empty()) throw std::runtime_error("Add SingleData fail! The dataTable dont have MainKey!");
+            const size_t slot = table->ProbeForNew(id, idHash);
+            if (slot == npos)
                 throw std::invalid_argument("an item with the same key has already been added: ->" + std::string(id) +
                                             "<-");
-            const auto first = static_cast<uint32_t>(store.ends.size());
-            for (size_t s = 0; s < slots; ++s) {
-                store.text.append(rowCells[s]);
-                store.ends.push_back(static_cast<uint32_t>(store.text.size()));
+            if (!repeatedKeys) {
+                // The byte after the last cell is the line's end, or none at the text's end.
+                const size_t inText = std::min(kept, size_t(line.end - lineStart));
+                store.text.append(lineStart, inText);
+                if (inText < kept) store.text.push_back(c_split);
+            } else {
+                for (std::string_view cell : chosen) {
+                    store.text.append(cell);
+                    store.ends.push_back(static_cast<uint32_t>(store.text.size()));
+                    store.text.push_back(c_split);
+                }
             }
-            ++table->m_parsedRows;
-            table->Insert(std::string(id), SingleData::ViewTag(), table.get(), &store, first, id);
+            table->AddParsedRow(slot, idHash, first, id);
         }
-        // The reserve counted separators and line ends too.
+        // The reserve counted line ends and extra cells too.
         if (store.text.capacity() - store.text.size() > store.text.size() / 8) store.text.shrink_to_fit();
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("DataTable Analysis Error: 错误位置：") + at.stage +
@@ -379,16 +552,38 @@ std::string_view DataTable::KeyAt(size_t position) const {
     return m_addedIds[position - m_parsedRows];
 }
 
-size_t DataTable::IndexSlotOf(std::string_view key) const {
-    if (m_index.empty()) return npos;
+size_t DataTable::Probe(std::string_view key, size_t hash) const {
     const size_t mask = m_index.size() - 1;
-    const size_t hash = std::hash<std::string_view>{}(key);
     const auto tag = static_cast<uint32_t>(hash >> 32);
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const IndexSlot& slot = m_index[i];
-        if (slot.position == c_emptySlot) return npos;
+        if (slot.position == c_emptySlot) return i;
         if (slot.position != c_deletedSlot && slot.tag == tag && KeyAt(slot.position) == key) return i;
     }
+}
+
+inline void DataTable::PrefetchSlot(size_t hash) const { __builtin_prefetch(&m_index[hash & (m_index.size() - 1)]); }
+
+size_t DataTable::IndexSlotOf(std::string_view key) const {
+    if (m_index.empty()) return npos;
+    const size_t i = Probe(key, std::hash<std::string_view>{}(key));
+    return m_index[i].position == c_emptySlot ? npos : i;
+}
+
+size_t DataTable::ProbeForNew(std::string_view key, size_t hash) {
+    if (m_rows.size() >= c_deletedSlot) throw std::length_error("too many rows in one table");
+    if (2 * (m_indexUsed + 1) > m_index.size()) Rehash(2 * (m_count + 1));
+    const size_t i = Probe(key, hash);
+    return m_index[i].position == c_emptySlot ? i : npos;
+}
+
+void DataTable::AddParsedRow(size_t slot, size_t hash, uint32_t first, std::string_view id) {
+    m_rows.emplace_back(SingleData::ViewTag(), this, &m_cells, first, id);
+    m_index[slot] = {static_cast<uint32_t>(m_rows.size() - 1), static_cast<uint32_t>(hash >> 32)};
+    ++m_indexUsed;
+    ++m_parsedRows;
+    ++m_count;
+    TableIDs.emplace_back(id);
 }
 
 size_t DataTable::Lookup(std::string_view key) const {

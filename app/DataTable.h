@@ -181,8 +181,19 @@ private:
     // The id a position was added under (a parsed row's id cell in the cell
     // buffer, else kept in m_addedIds); what lookups compare.
     std::string_view KeyAt(size_t position) const;
+    // The slot holding the live row of that id, or the empty slot that ends
+    // its probe; `hash` is the id's std::hash. The index is not empty.
+    size_t Probe(std::string_view key, size_t hash) const;
     // The index slot holding the live row of that id, or npos.
     size_t IndexSlotOf(std::string_view key) const;
+    // The empty slot a new row of that id goes to (growing the index first),
+    // or npos when the id has a live row.
+    size_t ProbeForNew(std::string_view key, size_t hash);
+    // Asks the cache for the index slot where a probe for that hash starts.
+    void PrefetchSlot(size_t hash) const;
+    // Appends a row read from text (its cells from `first` on in m_cells) at
+    // the slot ProbeForNew gave; also appends its id to TableIDs.
+    void AddParsedRow(size_t slot, size_t hash, uint32_t first, std::string_view id);
     // The position in m_rows of the live row of that id, or npos.
     size_t Lookup(std::string_view key) const;
     // Appends a row made from `rowArgs` under a new id (also to TableIDs)

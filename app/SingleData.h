@@ -39,11 +39,12 @@ class DataTable;
 struct SingleDataCells {
     // Distinct column keys; a row's cells are indexed by slot, in this order.
     std::vector<std::string> keys;
-    // Every row's non-empty cells, back to back.
+    // Every row's cells, back to back, each followed by one separator byte
+    // (so a row read from a line is one copy of the line's start).
     std::string text;
     // keys.size() entries per row: the end of each of its cells in `text`. A
-    // cell starts where the one before it ends (the row's first where the
-    // row before ends); an empty cell is absent.
+    // cell starts one byte after the one before it ends (the row's first one
+    // byte after the row before ends); an empty cell is absent.
     std::vector<uint32_t> ends;
 
     size_t Slot(std::string_view key) const {
@@ -53,7 +54,7 @@ struct SingleDataCells {
     }
     std::string_view Cell(uint32_t first, size_t slot) const {
         size_t i = first + slot;
-        uint32_t begin = i ? ends[i - 1] : 0;
+        uint32_t begin = i ? ends[i - 1] + 1 : 0;
         return std::string_view(text.data() + begin, ends[i] - begin);
     }
     static constexpr size_t npos = static_cast<size_t>(-1);
