@@ -53,6 +53,11 @@ public:
         }
         return p + __builtin_ctz(mask);
     }
+    // The class of the byte at p, which the last Next call gave.
+    uint8_t ClassAt(const char* p) const {
+        const uint32_t bit = 1u << (p - m_block);
+        return (m_tabs & bit) ? c_tab : (m_quotes & bit) ? c_quote : c_lineEnd;
+    }
 
 private:
     // The bit mask of those bytes among the sixteen from p (fewer at the end).
@@ -67,14 +72,20 @@ private:
             bytes = tail;
         }
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-        const __m128i hits = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8(DataTable::c_split))),
-            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
-        m_mask = static_cast<uint32_t>(_mm_movemask_epi8(hits));
+        const __m128i quotes = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+        const __m128i tabs = _mm_cmpeq_epi8(v, _mm_set1_epi8(DataTable::c_split));
+        const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+        m_quotes = static_cast<uint32_t>(_mm_movemask_epi8(quotes));
+        m_tabs = static_cast<uint32_t>(_mm_movemask_epi8(tabs));
+        m_mask = m_quotes | m_tabs | static_cast<uint32_t>(_mm_movemask_epi8(ends));
 #else
-        m_mask = 0;
-        for (size_t i = 0; i < n; ++i)
-            if (ClassOf(p[i]) != c_plain) m_mask |= 1u << i;
+        m_mask = m_quotes = m_tabs = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t c = ClassOf(p[i]);
+            if (c != c_plain) m_mask |= 1u << i;
+            if (c == c_quote) m_quotes |= 1u << i;
+            if (c == c_tab) m_tabs |= 1u << i;
+        }
 #endif
     }
 
@@ -82,6 +93,8 @@ private:
     // Sixteen bytes from m_block (those before m_end) as bits, lowest first.
     const char* m_block;
     uint32_t m_mask = 0;
+    uint32_t m_quotes = 0;
+    uint32_t m_tabs = 0;
 };
 
 // Walks the text's lines. Lines are the pieces between CR and LF characters;
@@ -114,7 +127,7 @@ void CutCells(LineCursor& line, std::vector<std::string_view>& out) {
     for (;; ++p) {
         p = line.find.Next(p);
         if (p == line.end) break;
-        const uint8_t c = ClassOf(*p);
+        const uint8_t c = line.find.ClassAt(p);
         if (c == c_lineEnd) break;
         if (c == c_quote) {
             quoted = !quoted;
@@ -151,9 +164,18 @@ struct IdAhead {
 size_t CountLines(std::string_view text) {
     size_t cr = 0;
     size_t lf = 0;
-    for (char c : text) {
-        cr += c == '\r';
-        lf += c == '\n';
+    // Byte-wide counts a chunk at a time, so that the loop runs sixteen bytes a step.
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = std::min<size_t>(255, text.size() - i);
+        uint8_t chunkCr = 0;
+        uint8_t chunkLf = 0;
+        for (size_t k = 0; k < n; ++k) {
+            chunkCr += text[i + k] == '\r';
+            chunkLf += text[i + k] == '\n';
+        }
+        cr += chunkCr;
+        lf += chunkLf;
+        i += n;
     }
     return std::max(cr, lf) + 1;
 }
@@ -312,7 +334,7 @@ std::shared_ptr<DataTable> DataTable::Analysis(std::string_view stringData) {
                 const char* cellStart = p;
                 for (;; ++p) {
                     p = line.find.Next(p);
-                    const uint8_t c = p != line.end ? ClassOf(*p) : c_lineEnd;
+                    const uint8_t c = p != line.end ? line.find.ClassAt(p) : c_lineEnd;
                     if (c == c_quote) {
                         quoted = !quoted;
                         continue;

@@ -52,6 +52,35 @@ TEST(DataTable, CellsAreNotTrimmedAndQuotesKeepTabs) {
     EXPECT_EQ(t->at("2").at("name "), "a\"\"");
 }
 
+TEST(DataTable, CellsOfEveryLengthAndPlaceReadWhole) {
+    // Ids and cells of 1 to 40 bytes put TABs, quotes and line ends at every
+    // offset; the last row has a quoted id and no line end.
+    std::string text = "id\ta\tb\r\n";
+    std::map<std::string, std::map<std::string, std::string>> expected;
+    for (int n = 1; n <= 40; ++n) {
+        std::string id = "r" + std::string(static_cast<size_t>(n), 'x');
+        std::string a(static_cast<size_t>(n), 'a');
+        std::string b = "\"" + std::string(static_cast<size_t>(n % 7), 'q') + "\t" +
+                        std::string(static_cast<size_t>(n % 5), 'q') + "\"";
+        text += id + "\t" + a + "\t" + b + "\textra" + (n % 3 == 0 ? "\n" : n % 3 == 1 ? "\r\n" : "\r");
+        expected[id] = {{"id", id}, {"a", a}, {"b", b}};
+    }
+    const std::string lastId = "\"quoted\tid\"";
+    text += lastId + "\t" + std::string(33, 'z') + "\tlast";
+    expected[lastId] = {{"id", lastId}, {"a", std::string(33, 'z')}, {"b", "last"}};
+
+    auto t = DataTable::Analysis(text);
+    EXPECT_EQ(Cells(*t), expected);
+    ASSERT_EQ(t->TableIDs.size(), 41u);
+    EXPECT_EQ(t->TableIDs.back(), lastId);
+    EXPECT_TRUE(t->contains(lastId));
+
+    const std::string repeated = AnalysisError(text + "\n" + lastId + "\tA\tB");
+    EXPECT_NE(repeated.find("行:28 列：0 key:->" + lastId + "<- PropertyName：->id<-"), std::string::npos) << repeated;
+    EXPECT_NE(repeated.find("an item with the same key has already been added: ->" + lastId + "<-"), std::string::npos)
+        << repeated;
+}
+
 TEST(DataTable, KeysPairWithCellsByPositionAndExtraCellsAreIgnored) {
     auto t = DataTable::Analysis("id\t\tname\r\n1\tA\tX\r\n2\t\tY\r\n");
     EXPECT_EQ(t->TableKeys, (std::vector<std::string>{"id", "name"}));
