@@ -234,4 +234,9 @@ TEST_F(RoutineTest, HandlesShareTheirRoutineAndOutliveIt) {
     engine::Coroutine later = ended;
     EXPECT_TRUE(later.IsDone());
     EXPECT_TRUE(engine::Coroutine().IsDone());
+
+    // A routine without a frame is done from the start; its handle still outlives it.
+    engine::Coroutine empty = engine::RoutineScheduler::Start(host, engine::Routine());
+    EXPECT_TRUE(empty.IsValid());
+    EXPECT_TRUE(empty.IsDone());
 }
