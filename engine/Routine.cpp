@@ -74,9 +74,9 @@ constexpr std::size_t c_headerSize =
 constexpr std::uint32_t c_frameMagic = 0x52544e45;
 static_assert(std::is_standard_layout_v<BlockHeader> && offsetof(BlockHeader, state) == 0, "a state opens its block");
 
-// Blocks by 32-byte class; larger ones go to the general allocator.
-constexpr std::size_t c_blockStep = 32;
-constexpr std::size_t c_blockClasses = 32;
+// Blocks by 16-byte class; larger ones go to the general allocator.
+constexpr std::size_t c_blockStep = 16;
+constexpr std::size_t c_blockClasses = 64;
 
 // Made on first use and kept for the process: frames may be freed during
 // static destruction. Main thread only, so a plain pointer does.
@@ -201,8 +201,8 @@ bool ready(const RoutineWait& w) {
         case WaitKind::Seconds: return f > w.frame && Time::time >= w.until;
         case WaitKind::RealSeconds: return f > w.frame && Time::unscaledTime >= w.until;
         case WaitKind::Until: {
-            const auto* c = std::get_if<std::function<bool()>>(&w.target);
-            return f > w.frame && (!c || !*c || (*c)());
+            const auto* c = std::get_if<std::unique_ptr<std::function<bool()>>>(&w.target);
+            return f > w.frame && (!c || !*c || !**c || (**c)());
         }
         case WaitKind::Async: {
             const auto* op = std::get_if<std::shared_ptr<AsyncOperation>>(&w.target);
@@ -302,7 +302,7 @@ Awaiter Routine::promise_type::await_transform(WaitForSecondsRealtime w) {
 }
 Awaiter Routine::promise_type::await_transform(WaitUntil w) {
     setWait(wait, WaitKind::Until);
-    wait.target = std::move(w.condition);
+    wait.target = std::make_unique<std::function<bool()>>(std::move(w.condition));
     return {};
 }
 Awaiter Routine::promise_type::await_transform(std::shared_ptr<AsyncOperation> op) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,6 +143,30 @@ TEST_F(RoutineTest, AsyncOperationResumesAfterItCompletes) {
     op->Complete();
     engine::Engine::RunFrame(0.1f);
     EXPECT_EQ(g_steps, std::vector<std::string>{"op done"});
+}
+
+namespace {
+
+engine::Routine WaitFor(std::function<bool()> condition, std::string what) {
+    co_await engine::WaitUntil{std::move(condition)};
+    g_steps.push_back(what + "@" + std::to_string(engine::Time::frameCount));
+}
+
+}  // namespace
+
+TEST_F(RoutineTest, UntilWaitsResumeOnTheFirstFrameTheirConditionHolds) {
+    bool open = false;
+    int asked = 0;
+    const int start = engine::Time::frameCount;
+    host->StartCoroutine(WaitFor([&] { ++asked; return open; }, "open"));
+    host->StartCoroutine(WaitFor(nullptr, "empty"));  // no condition: the next frame
+    engine::Engine::RunFrames(2, 0.1f);
+    EXPECT_EQ(g_steps, (std::vector<std::string>{"empty@" + std::to_string(start + 1)}));
+    EXPECT_EQ(asked, 2);  // once a frame, not in the frame the wait began
+    open = true;
+    engine::Engine::RunFrames(2, 0.1f);
+    EXPECT_EQ(g_steps, (std::vector<std::string>{"empty@" + std::to_string(start + 1), "open@" + std::to_string(start + 3)}));
+    EXPECT_EQ(asked, 3);
 }
 
 TEST_F(RoutineTest, InactiveHostCannotStartARoutine) {
