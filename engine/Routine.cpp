@@ -1,5 +1,8 @@
 #include "engine/Routine.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
 #include <new>
 #include <vector>
 
@@ -53,36 +56,82 @@ private:
     std::size_t m_count = 0;
 };
 
-// Frames by 32-byte class; larger ones go to the general allocator.
-constexpr std::size_t c_frameStep = 32;
-constexpr std::size_t c_frameClasses = 32;
+// A block is a header, then the coroutine frame. The header has room for
+// the routine's state, so a started routine's state and frame are one block
+// (read together by the frame walk), freed once both are gone: the state
+// outlives the frame while handles hold it. A state without a frame has a
+// block of a header alone.
+struct BlockHeader {
+    alignas(RoutineState) unsigned char state[sizeof(RoutineState)];
+    std::uint32_t magic;    // marks a header in front of a frame
+    std::uint16_t cls;      // size class + 1; 0 for the general allocator
+    bool frameAlive;
+    bool stateAlive;
+};
+constexpr std::size_t c_headerSize =
+    (sizeof(BlockHeader) + __STDCPP_DEFAULT_NEW_ALIGNMENT__ - 1) / __STDCPP_DEFAULT_NEW_ALIGNMENT__ *
+    __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+constexpr std::uint32_t c_frameMagic = 0x52544e45;
+static_assert(std::is_standard_layout_v<BlockHeader> && offsetof(BlockHeader, state) == 0, "a state opens its block");
+
+// Blocks by 16-byte class; larger ones go to the general allocator.
+constexpr std::size_t c_blockStep = 16;
+constexpr std::size_t c_blockClasses = 64;
 
 // Made on first use and kept for the process: frames may be freed during
 // static destruction. Main thread only, so a plain pointer does.
-FreeList* s_frameLists = nullptr;
-FreeList* s_stateList = nullptr;
+FreeList* s_blockLists = nullptr;
 
 [[gnu::noinline]] void makeLists() {
-    auto* l = static_cast<FreeList*>(::operator new(sizeof(FreeList) * c_frameClasses));
-    for (std::size_t i = 0; i < c_frameClasses; ++i) new (&l[i]) FreeList((i + 1) * c_frameStep);
-    s_frameLists = l;
-    s_stateList = new FreeList(sizeof(RoutineState));
+    auto* l = static_cast<FreeList*>(::operator new(sizeof(FreeList) * c_blockClasses));
+    for (std::size_t i = 0; i < c_blockClasses; ++i) new (&l[i]) FreeList((i + 1) * c_blockStep);
+    s_blockLists = l;
 }
 
-inline FreeList& frameList(std::size_t cls) {
-    if (!s_frameLists) [[unlikely]] makeLists();
-    return s_frameLists[cls];
+BlockHeader* takeBlock(std::size_t size) {
+    const std::size_t cls = (size + c_blockStep - 1) / c_blockStep;
+    void* p;
+    if (cls == 0 || cls > c_blockClasses) {
+        p = ::operator new(size);
+    } else {
+        if (!s_blockLists) [[unlikely]] makeLists();
+        p = s_blockLists[cls - 1].Take();
+    }
+    auto* h = static_cast<BlockHeader*>(p);
+    h->magic = 0;
+    h->cls = static_cast<std::uint16_t>(cls <= c_blockClasses ? cls : 0);
+    h->frameAlive = false;
+    h->stateAlive = false;
+    return h;
 }
 
-// States and their count blocks, each from a free list of its size.
-inline FreeList& stateList() {
-    if (!s_stateList) [[unlikely]] makeLists();
-    return *s_stateList;
+void giveBlock(BlockHeader* h) {
+    if (h->cls == 0)
+        ::operator delete(h);
+    else
+        s_blockLists[h->cls - 1].Give(h);
+}
+
+BlockHeader* headerOf(RoutineState* s) { return reinterpret_cast<BlockHeader*>(s); }
+
+// The state of a new routine: in front of its frame when the frame came with
+// a header, else in a block of its own.
+RoutineState* makeState(Routine::Handle handle) {
+    BlockHeader* h = nullptr;
+    if (handle) {
+        auto* candidate = reinterpret_cast<BlockHeader*>(static_cast<unsigned char*>(handle.address()) - c_headerSize);
+        if (candidate->magic == c_frameMagic && candidate->frameAlive && !candidate->stateAlive) h = candidate;
+    }
+    if (!h) h = takeBlock(c_headerSize);
+    h->stateAlive = true;
+    return new (h->state) RoutineState();
 }
 
 void destroyState(RoutineState* s) {
+    BlockHeader* h = headerOf(s);
     s->~RoutineState();
-    stateList().Give(s);
+    h->stateAlive = false;
+    if (!h->frameAlive) giveBlock(h);
 }
 
 // Takes a state off the list's hold.
@@ -152,8 +201,8 @@ bool ready(const RoutineWait& w) {
         case WaitKind::Seconds: return f > w.frame && Time::time >= w.until;
         case WaitKind::RealSeconds: return f > w.frame && Time::unscaledTime >= w.until;
         case WaitKind::Until: {
-            const auto* c = std::get_if<std::function<bool()>>(&w.target);
-            return f > w.frame && (!c || !*c || (*c)());
+            const auto* c = std::get_if<std::unique_ptr<std::function<bool()>>>(&w.target);
+            return f > w.frame && (!c || !*c || !**c || (**c)());
         }
         case WaitKind::Async: {
             const auto* op = std::get_if<std::shared_ptr<AsyncOperation>>(&w.target);
@@ -210,18 +259,16 @@ void resumeWhere(Due due) {
 }  // namespace
 
 void* Routine::promise_type::operator new(std::size_t size) {
-    const std::size_t cls = (size + c_frameStep - 1) / c_frameStep;
-    if (cls == 0 || cls > c_frameClasses) return ::operator new(size);
-    return frameList(cls - 1).Take();
+    BlockHeader* h = takeBlock(c_headerSize + size);
+    h->magic = c_frameMagic;
+    h->frameAlive = true;
+    return reinterpret_cast<unsigned char*>(h) + c_headerSize;
 }
 
-void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {
-    const std::size_t cls = (size + c_frameStep - 1) / c_frameStep;
-    if (cls == 0 || cls > c_frameClasses) {
-        ::operator delete(p);
-        return;
-    }
-    frameList(cls - 1).Give(p);
+void Routine::promise_type::operator delete(void* p, std::size_t) noexcept {
+    auto* h = reinterpret_cast<BlockHeader*>(static_cast<unsigned char*>(p) - c_headerSize);
+    h->frameAlive = false;
+    if (!h->stateAlive) giveBlock(h);
 }
 
 Coroutine::Coroutine(RoutineState* s) : m_state(s) {
@@ -255,7 +302,7 @@ Awaiter Routine::promise_type::await_transform(WaitForSecondsRealtime w) {
 }
 Awaiter Routine::promise_type::await_transform(WaitUntil w) {
     setWait(wait, WaitKind::Until);
-    wait.target = std::move(w.condition);
+    wait.target = std::make_unique<std::function<bool()>>(std::move(w.condition));
     return {};
 }
 Awaiter Routine::promise_type::await_transform(std::shared_ptr<AsyncOperation> op) {
@@ -275,9 +322,10 @@ Awaiter Routine::promise_type::await_transform(Routine r) {
 }
 
 Coroutine RoutineScheduler::Start(Behaviour* host, Routine routine) {
-    RoutineState* raw = new (stateList().Take()) RoutineState();
+    Routine::Handle handle = routine.Release();
+    RoutineState* raw = makeState(handle);
     Coroutine c(raw);
-    raw->handle = routine.Release();
+    raw->handle = handle;
     raw->host = host;
     if (!raw->handle) {
         raw->done = true;

@@ -85,9 +85,10 @@ struct RoutineWait {
     WaitKind kind = WaitKind::None;
     int frame = 0;      // frame in which the wait began
     float until = 0;    // for seconds waits
-    // What an Until, Async or Routine wait waits on; one at a time, so the
-    // frame stays small.
-    std::variant<std::monostate, std::function<bool()>, std::shared_ptr<AsyncOperation>, Coroutine> target;
+    // What an Until, Async or Routine wait waits on; one at a time, and the
+    // condition boxed, so the frame stays small.
+    std::variant<std::monostate, std::unique_ptr<std::function<bool()>>, std::shared_ptr<AsyncOperation>, Coroutine>
+        target;
 };
 
 class Routine {

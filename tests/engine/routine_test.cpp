@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -144,6 +145,30 @@ TEST_F(RoutineTest, AsyncOperationResumesAfterItCompletes) {
     EXPECT_EQ(g_steps, std::vector<std::string>{"op done"});
 }
 
+namespace {
+
+engine::Routine WaitFor(std::function<bool()> condition, std::string what) {
+    co_await engine::WaitUntil{std::move(condition)};
+    g_steps.push_back(what + "@" + std::to_string(engine::Time::frameCount));
+}
+
+}  // namespace
+
+TEST_F(RoutineTest, UntilWaitsResumeOnTheFirstFrameTheirConditionHolds) {
+    bool open = false;
+    int asked = 0;
+    const int start = engine::Time::frameCount;
+    host->StartCoroutine(WaitFor([&] { ++asked; return open; }, "open"));
+    host->StartCoroutine(WaitFor(nullptr, "empty"));  // no condition: the next frame
+    engine::Engine::RunFrames(2, 0.1f);
+    EXPECT_EQ(g_steps, (std::vector<std::string>{"empty@" + std::to_string(start + 1)}));
+    EXPECT_EQ(asked, 2);  // once a frame, not in the frame the wait began
+    open = true;
+    engine::Engine::RunFrames(2, 0.1f);
+    EXPECT_EQ(g_steps, (std::vector<std::string>{"empty@" + std::to_string(start + 1), "open@" + std::to_string(start + 3)}));
+    EXPECT_EQ(asked, 3);
+}
+
 TEST_F(RoutineTest, InactiveHostCannotStartARoutine) {
     testsupport::LogCapture logs;
     host->gameObject()->SetActive(false);
@@ -234,4 +259,9 @@ TEST_F(RoutineTest, HandlesShareTheirRoutineAndOutliveIt) {
     engine::Coroutine later = ended;
     EXPECT_TRUE(later.IsDone());
     EXPECT_TRUE(engine::Coroutine().IsDone());
+
+    // A routine without a frame is done from the start; its handle still outlives it.
+    engine::Coroutine empty = engine::RoutineScheduler::Start(host, engine::Routine());
+    EXPECT_TRUE(empty.IsValid());
+    EXPECT_TRUE(empty.IsDone());
 }
