@@ -98,9 +98,25 @@ public:
     void Walk(F&& visit) {
         size_t next = 0;
         CursorScope scope(*this, &next);
-        while (next < m_items.size()) {
-            VisitScope v(*this, next + 1);
-            visit(std::as_const(m_items[next++]));
+        // The whole buffer counts as in use for the walk, so the buffer and
+        // its length hold until a change, which the version tells.
+        VisitScope v(*this, m_items.size());
+        const T* items = m_items.data();
+        size_t size = m_items.size();
+        size_t version = m_version;
+        for (size_t i = 0; i < size;) {
+            next = i + 1;
+            visit(std::as_const(items[i]));
+            if (m_version == version) [[likely]] {
+                ++i;
+                continue;
+            }
+            // Changed: go on from where the changes moved this walk's position.
+            version = m_version;
+            i = next;
+            items = m_items.data();
+            size = m_items.size();
+            if (m_visitEnd < size) m_visitEnd = size;
         }
     }
 

@@ -13,13 +13,15 @@
 // on that stack is parked until the outermost call on the thread returns.
 // Member and free-function entries are called through a plain function
 // pointer on the stored target and pointer bytes (no std::function); a
-// delegate of one such entry keeps a copy of it inline and calls it without
-// reaching its list.
+// non-virtual member is called straight on its object, from the member
+// pointer's words (x86-64). A delegate of one such entry keeps its call
+// inline and calls it without reaching its list.
 //
 // Main thread only unless the owner says otherwise.
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -130,13 +132,18 @@ public:
     // Calls a member or free function from its target and pointer bytes. It
     // reads both before the call, so they may go during it.
     using Call = R (*)(const void* target, const unsigned char* method, A... args);
+    // A non-virtual member function called straight on its adjusted object.
+    using Direct = R (*)(void* self, A... args);
 
     struct Entry {
         Function fn;  // empty when `call` is set
         DelegateIdentity id;
         Call call = nullptr;
+        Direct direct = nullptr;  // set beside `call` where the member allows
+        void* self = nullptr;
 
         R operator()(A... args) const {
+            if (direct) return direct(self, std::forward<A>(args)...);
             if (call) return call(id.target, id.method.data(), std::forward<A>(args)...);
             return fn(std::forward<A>(args)...);
         }
@@ -145,9 +152,8 @@ public:
     Delegate() = default;
     Delegate(const Delegate&) = default;
     Delegate(Delegate&& o) noexcept
-        : m_call(std::exchange(o.m_call, nullptr)),
-          m_target(o.m_target),
-          m_method(o.m_method),
+        : m_direct(std::exchange(o.m_direct, nullptr)),
+          m_self(o.m_self),
           m_entries(std::move(o.m_entries)),
           m_count(std::exchange(o.m_count, 0)) {}
     Delegate& operator=(const Delegate& o) {
@@ -160,7 +166,7 @@ public:
     Delegate& operator=(Delegate&& o) noexcept {
         if (this != &o) {
             auto keep = std::move(o.m_entries);
-            o.m_call = nullptr;
+            o.m_direct = nullptr;
             set(std::move(keep), std::exchange(o.m_count, 0));
         }
         return *this;
@@ -176,13 +182,13 @@ public:
     template <class T>
     static Delegate Bind(T* obj, R (T::*m)(A...)) {
         Delegate d;
-        d.append(Entry{Function(), identityOf(obj, m), &callMember<T, R (T::*)(A...)>});
+        d.append(memberEntry<T>(obj, m));
         return d;
     }
     template <class T>
     static Delegate Bind(const T* obj, R (T::*m)(A...) const) {
         Delegate d;
-        d.append(Entry{Function(), identityOf(obj, m), &callMember<const T, R (T::*)(A...) const>});
+        d.append(memberEntry<const T>(obj, m));
         return d;
     }
     // Any callable, identified by an explicit token (and optional tag).
@@ -254,8 +260,8 @@ public:
     // propagates. Returns the last entry's result (a default value when empty).
     // The delegate itself may be changed or destroyed by an entry.
     R Invoke(A... args) const {
-        if (m_call) [[likely]]
-            return m_call(m_target, m_method.data(), std::forward<A>(args)...);
+        if (m_direct) [[likely]]
+            return m_direct(m_self, std::forward<A>(args)...);
         const Entry* e = m_entries.get();
         const Entry* last = e + m_count;
         if constexpr (std::is_void_v<R>) {
@@ -279,9 +285,9 @@ public:
     template <bool Held = false, class G>
     void InvokeEach(G&& guard, A... args) const {
         static_assert(std::is_void_v<R>, "InvokeEach is for void delegates");
-        if (m_call) [[likely]] {
-            // The call reads the entry before it calls, so the delegate may go during it.
-            guard([&] { m_call(m_target, m_method.data(), args...); });
+        // The inline call reads what it needs before it calls, so the delegate may go during it.
+        if (m_direct) [[likely]] {
+            guard([&, direct = m_direct, self = m_self] { direct(self, args...); });
             return;
         }
         const Entry* e = m_entries.get();
@@ -338,14 +344,20 @@ private:
         delegate_detail::Release(m_entries);
         m_entries = std::move(next);
         m_count = m_entries ? count : 0;
-        m_call = nullptr;
+        m_direct = nullptr;
         if (m_count == 1 && m_entries[0].call) {
-            m_call = m_entries[0].call;
-            m_target = m_entries[0].id.target;
-            m_method = m_entries[0].id.method;
+            const Entry& only = m_entries[0];
+            m_direct = only.direct ? only.direct : &callEntry;
+            m_self = only.direct ? only.self : const_cast<Entry*>(&only);
         }
     }
 
+    // The only entry of a list, called from it: its call reads the target and
+    // pointer bytes before it calls, so the list may go during the call.
+    static R callEntry(void* self, A... args) {
+        const Entry& e = *static_cast<const Entry*>(self);
+        return e.call(e.id.target, e.id.method.data(), std::forward<A>(args)...);
+    }
     template <class P>
     static R callFree(const void*, const unsigned char* method, A... args) {
         P f;
@@ -360,6 +372,27 @@ private:
         return (obj->*m)(std::forward<A>(args)...);
     }
 
+    // A member function entry; a non-virtual one is also called straight,
+    // from the pointer's two words (function address, object adjustment).
+    template <class T, class P>
+    static Entry memberEntry(T* obj, P m) {
+        Entry e{Function(), identityOf(obj, m), &callMember<T, P>};
+#if defined(__x86_64__)
+        struct Words {
+            std::uintptr_t function;
+            std::ptrdiff_t adjust;
+        };
+        static_assert(sizeof(P) == sizeof(Words), "member pointers are two words");
+        Words w;
+        std::memcpy(&w, &m, sizeof w);
+        if (obj && w.function && !(w.function & 1)) {
+            e.direct = reinterpret_cast<Direct>(w.function);
+            e.self = const_cast<char*>(reinterpret_cast<const char*>(obj)) + w.adjust;
+        }
+#endif
+        return e;
+    }
+
     template <class P>
     static DelegateIdentity identityOf(const void* target, P p) {
         static_assert(sizeof(P) <= 2 * sizeof(void*), "pointer too large");
@@ -370,11 +403,11 @@ private:
         return id;
     }
 
-    // A copy of the only entry when it is a member or free function; first,
-    // so that a call reads one run of bytes.
-    Call m_call = nullptr;
-    const void* m_target = nullptr;
-    std::array<unsigned char, 2 * sizeof(void*)> m_method{};
+    // The call of the only entry when it is a member or free function: the
+    // member straight on its object, else the entry's own call. First, so
+    // that a call reads one run of bytes.
+    Direct m_direct = nullptr;
+    void* m_self = nullptr;
     std::shared_ptr<const Entry[]> m_entries;
     size_t m_count = 0;
 };

@@ -176,6 +176,7 @@ struct Right {
     std::vector<std::string>* log = nullptr;
     void Named(int v) { log->push_back(name + std::to_string(v)); }
     void Seen(int v) const { log->push_back("const-" + name + std::to_string(v)); }
+    std::string Label(int v) const { return name + "#" + std::to_string(v); }
 };
 struct Both : Left, Right {};
 
@@ -197,6 +198,8 @@ TEST(Delegate, EntriesReachTheirFunctionThroughOverridesAndBasesAloneOrWithOther
     const Case cases[] = {
         {"override through the base", D::Bind(static_cast<Base*>(&derived), &Base::Hit), "derived1"},
         {"member of a second base", D::Bind(static_cast<Right*>(&both), &Right::Named), "right1"},
+        {"second base's member on the whole object",
+         D::Bind(&both, static_cast<void (Both::*)(int)>(&Right::Named)), "right1"},
         {"const member", D::Bind(static_cast<const Right*>(&constBoth), &Right::Seen), "const-right1"},
         {"free function", D(&FreeHit), "free1"},
     };
@@ -225,6 +228,19 @@ TEST(Delegate, EntriesReachTheirFunctionThroughOverridesAndBasesAloneOrWithOther
         many.Invoke(1);
         EXPECT_TRUE(log.empty());
     }
+}
+
+TEST(Delegate, MemberResultsComeBackByValueAloneAndAmongOthers) {
+    using S = engine::Delegate<std::string(int)>;
+    Both both;
+    both.name = "a name long enough to live on the heap";
+    const S alone = S::Bind(static_cast<const Both*>(&both), static_cast<std::string (Both::*)(int) const>(&Right::Label));
+    EXPECT_EQ(alone.Invoke(3), both.name + "#3");
+    S many = alone;
+    int token = 0;
+    many.Add(&token, [](int v) { return "lambda" + std::to_string(v); });
+    many.Add(alone);
+    EXPECT_EQ(many.Invoke(4), both.name + "#4");
 }
 
 TEST(Delegate, OnlyMemberEntryMayDestroyOrReplaceItsDelegateDuringTheCall) {
