@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -138,6 +139,55 @@ void Read(const nlohmann::json& object, const char* key, T& out, std::string_vie
     if (TryReadScalar(*it, out)) return;
     ReadValue(*it, out, path.empty() ? std::string(key) : std::string(path) + "." + key);
 }
+
+// One JSON object's members by key: a parsed object's (any other value has
+// none), or the flat list that ParseMembers fills without building the object.
+class Members {
+public:
+    Members() = default;
+    // A view of `object`, which must outlive this.
+    explicit Members(const nlohmann::json& object) : m_object(&object) {}
+
+    // The value under `key`, or null. A key given twice reads as its last
+    // value, as in a parsed object.
+    const nlohmann::json* Find(std::string_view key) const {
+        if (m_object) {
+            if (!m_object->is_object()) return nullptr;
+            auto it = m_object->find(key);
+            return it == m_object->end() ? nullptr : &*it;
+        }
+        for (auto it = m_items.rbegin(); it != m_items.rend(); ++it)
+            if (it->first == key) return &it->second;
+        return nullptr;
+    }
+
+    // Empties the list and drops the view; the list keeps its storage.
+    void Clear() {
+        m_object = nullptr;
+        m_items.clear();
+    }
+
+private:
+    friend class MembersParser;
+    const nlohmann::json* m_object = nullptr;
+    std::vector<std::pair<std::string, nlohmann::json>> m_items;
+};
+
+// Reads the member `key` into `out` when it is present, as Read above.
+template <class T>
+void Read(const Members& object, const char* key, T& out, std::string_view path) {
+    const nlohmann::json* value = object.Find(key);
+    if (!value) return;
+    if (TryReadScalar(*value, out)) return;
+    ReadValue(*value, out, path.empty() ? std::string(key) : std::string(path) + "." + key);
+}
+
+// Parses a JSON text into `out` (cleared first) when its top level is an
+// object: a member's value is kept as it is parsed, objects and arrays inside
+// it included, and no object is built for the top level. False, with `out`
+// empty, for a text whose top level is another value; a syntax error throws
+// JsonFieldError as Parse does.
+bool ParseMembers(std::string_view text, Members& out, const std::string& what);
 
 // Parses a JSON text; a syntax error throws JsonFieldError.
 nlohmann::json Parse(std::string_view text, const std::string& what);

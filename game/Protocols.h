@@ -42,21 +42,28 @@
 #include "game/RelicData.h"
 #include "game/RoleData.h"
 
+namespace JsonFields {
+class Members;  // game/JsonFields.h
+}
+
 namespace protocol_detail {
+using ReadMembersFn = void (*)(void* target, const JsonFields::Members& object);
 // Writes `text` as the current request frame.
 void WriteRequest(Writer& writer, const std::string& text);
-// Reads the frame's parameters as one JSON object and hands it to `read`;
-// missing parameters, bad JSON and misfits throw ProtocolDecodeError naming
-// `type`.
-void DecodeParams(Reader& reader, const std::type_info& type, void (*read)(void* target, const nlohmann::json& object),
-                  void* target);
+// Reads the frame's parameters as the members of one JSON object and hands
+// them to `read`; missing parameters, bad JSON and misfits throw
+// ProtocolDecodeError naming `type`.
+void DecodeParams(Reader& reader, const std::type_info& type, ReadMembersFn read, void* target);
+// Hands the members of `object` (none when it is not an object) to `read`;
+// a misfit throws JsonFieldError.
+void ReadObject(const nlohmann::json& object, ReadMembersFn read, void* target);
 }  // namespace protocol_detail
 
 enum class ProtocolKind { Request, Reply, Both };
 
 // The shared behaviour of the message classes. Self provides
 // `std::string RequestText() const` when it sends a request and
-// `void ReadFields(const nlohmann::json&)` when it has a reply or push.
+// `void ReadMembers(const JsonFields::Members&)` when it has a reply or push.
 template <class Self, ProtocolKind Kind>
 class GameProtocol : public BaseProtocol {
 public:
@@ -74,10 +81,14 @@ public:
     // Decode into a default object that is dropped when this throws (the factory's).
     void DecodeFresh(Reader& reader) {
         if constexpr (Kind != ProtocolKind::Request)
-            protocol_detail::DecodeParams(
-                reader, typeid(Self),
-                [](void* target, const nlohmann::json& object) { static_cast<Self*>(target)->ReadFields(object); },
-                static_cast<Self*>(this));
+            protocol_detail::DecodeParams(reader, typeid(Self), &ReadInto, static_cast<Self*>(this));
+    }
+    // Reads the fields from a parsed JSON object (the keys are the field
+    // names); a misfit throws JsonFieldError after the fields before it are set.
+    void ReadFields(const nlohmann::json& object)
+        requires(Kind != ProtocolKind::Request)
+    {
+        protocol_detail::ReadObject(object, &ReadInto, static_cast<Self*>(this));
     }
     void Process(const std::string& msgId) override {
         if constexpr (Kind != ProtocolKind::Request) EventHelper::Emit(msgId, static_cast<Self*>(this));
@@ -97,6 +108,9 @@ public:
     }
 
 private:
+    static void ReadInto(void* target, const JsonFields::Members& object) {
+        static_cast<Self*>(target)->ReadMembers(object);
+    }
     struct FreeBlock {
         void* block = nullptr;
         ~FreeBlock() { ::operator delete(std::exchange(block, nullptr)); }
@@ -125,7 +139,7 @@ public:
     std::string password;  // always empty
     int32_t result = 0;
     std::string RequestText() const;
-    void ReadFields(const nlohmann::json& o);
+    void ReadMembers(const JsonFields::Members& o);
 
 private:
     std::string requestId = "cCreateAccount";
@@ -135,7 +149,7 @@ private:
 class ExistUserProtocol : public GameProtocol<ExistUserProtocol, ProtocolKind::Reply> {
 public:
     int32_t nStatus = 0;  // 2 = the account is banned
-    void ReadFields(const nlohmann::json& o);
+    void ReadMembers(const JsonFields::Members& o);
 };
 
 // "sNoUser": its parameters are never read; raised with no argument.
@@ -149,7 +163,7 @@ class LoadFinishProtocol : public GameProtocol<LoadFinishProtocol, ProtocolKind:
 public:
     int32_t result = 0;  // 1 = data error
     std::string RequestText() const;
-    void ReadFields(const nlohmann::json& o);
+    void ReadMembers(const JsonFields::Members& o);
 
 private:
     std::string requestId = "cLoadFinish";
@@ -164,7 +178,7 @@ public:
     std::optional<std::vector<int32_t>> relicResult;  // relic ids; absent when not sent
     int32_t result = 0;
     std::string RequestText() const;
-    void ReadFields(const nlohmann::json& o);
+    void ReadMembers(const JsonFields::Members& o);
 
 private:
     std::string requestId = "cExcavate";
@@ -177,7 +191,7 @@ public:
     int32_t result = 0;
     std::optional<RelicData> relicData;
     std::string RequestText() const;
-    void ReadFields(const nlohmann::json& o);
+    void ReadMembers(const JsonFields::Members& o);
 
 private:
     std::string requestId = "cPromoteRelic";
@@ -187,7 +201,7 @@ private:
 class RelicDataProtocol : public GameProtocol<RelicDataProtocol, ProtocolKind::Reply> {
 public:
     std::string relics_json;  // JSON list of relic records
-    void ReadFields(const nlohmann::json& o);
+    void ReadMembers(const JsonFields::Members& o);
 };
 
 // ============================================================ player
@@ -201,7 +215,7 @@ public:
     int32_t level = 0;
     int64_t lastLevelGold = 0;
     std::string RequestText() const;
-    void ReadFields(const nlohmann::json& o);
+    void ReadMembers(const JsonFields::Members& o);
 
 private:
     std::string requestId = "cExtend";
@@ -214,7 +228,7 @@ public:
     uint32_t extendFinishTimestamp = 0;
     uint8_t extendLootStatus = 0;
     std::string RequestText() const;
-    void ReadFields(const nlohmann::json& o);
+    void ReadMembers(const JsonFields::Members& o);
 
 private:
     std::string requestId = "cExtendImmediately";
@@ -226,7 +240,7 @@ public:
     int32_t result = 0;
     uint8_t extendLootStatus = 0;
     std::string RequestText() const;
-    void ReadFields(const nlohmann::json& o);
+    void ReadMembers(const JsonFields::Members& o);
 
 private:
     std::string requestId = "cExtendLoot";
@@ -238,7 +252,7 @@ public:
     uint8_t extendLootStatus = 0;
     uint32_t extendFinishTimestamp = 0;
     bool isTaskLoot = false;
-    void ReadFields(const nlohmann::json& o);
+    void ReadMembers(const JsonFields::Members& o);
 };
 
 // "cSettleAFK" -> "sSettleAFK".
@@ -248,7 +262,7 @@ public:
     uint32_t lastSettleTimestamp = 0;
     int64_t lastLevelGold = 0;
     std::string RequestText() const;
-    void ReadFields(const nlohmann::json& o);
+    void ReadMembers(const JsonFields::Members& o);
 
 private:
     std::string requestId = "cSettleAFK";
@@ -260,7 +274,7 @@ public:
     uint32_t time = 0;
     uint32_t date = 0;
     std::string RequestText() const;
-    void ReadFields(const nlohmann::json& o);
+    void ReadMembers(const JsonFields::Members& o);
 
 private:
     std::string requestId = "cRequestServerTimestamp";
@@ -271,7 +285,7 @@ class GoldUpdateProtocol : public GameProtocol<GoldUpdateProtocol, ProtocolKind:
 public:
     int64_t currentGold = 0;
     int64_t variance = 0;
-    void ReadFields(const nlohmann::json& o);
+    void ReadMembers(const JsonFields::Members& o);
 };
 
 // "sExpUpdate".
@@ -279,14 +293,14 @@ class ExpUpdateProtocol : public GameProtocol<ExpUpdateProtocol, ProtocolKind::R
 public:
     int64_t currentExp = 0;
     int32_t level = 0;
-    void ReadFields(const nlohmann::json& o);
+    void ReadMembers(const JsonFields::Members& o);
 };
 
 // "sRoleData".
 class RoleDataProtocol : public GameProtocol<RoleDataProtocol, ProtocolKind::Reply> {
 public:
     std::optional<RoleData> roleData;
-    void ReadFields(const nlohmann::json& o);
+    void ReadMembers(const JsonFields::Members& o);
 };
 
 // "cGuideUpdate <guide>"; no reply.
@@ -329,7 +343,7 @@ public:
     std::string daily_tasks_json;  // JSON lists of task records
     std::string major_tasks_json;
     std::string RequestText() const;
-    void ReadFields(const nlohmann::json& o);
+    void ReadMembers(const JsonFields::Members& o);
 
 private:
     std::string requestId = "cRequestTask";
@@ -342,7 +356,7 @@ public:
     int32_t result = 0;
     uint8_t taskStatus = 0;
     std::string RequestText() const;
-    void ReadFields(const nlohmann::json& o);
+    void ReadMembers(const JsonFields::Members& o);
 
 private:
     std::string requestId = "cTaskLoot";
@@ -354,7 +368,7 @@ public:
     int32_t taskCfgId = 0;
     uint8_t taskStatus = 0;
     int32_t taskProgress = 0;
-    void ReadFields(const nlohmann::json& o);
+    void ReadMembers(const JsonFields::Members& o);
 };
 
 // ============================================================ mail
@@ -364,7 +378,7 @@ class MailDataProtocol : public GameProtocol<MailDataProtocol, ProtocolKind::Rep
 public:
     std::optional<std::vector<MailData>> mailList;
     uint8_t new_state = 0;
-    void ReadFields(const nlohmann::json& o);
+    void ReadMembers(const JsonFields::Members& o);
 };
 
 // "cMailAttachmentLoot <mailId>" (-9: every mail) -> "sMailAttachmentLoot".
@@ -375,7 +389,7 @@ public:
     int64_t mailId = 0;
     std::optional<std::vector<AttachmentData>> attachmentList;
     std::string RequestText() const;
-    void ReadFields(const nlohmann::json& o);
+    void ReadMembers(const JsonFields::Members& o);
 
 private:
     std::string requestId = "cMailAttachmentLoot";

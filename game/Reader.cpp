@@ -2,20 +2,66 @@
 
 #include "game/NetworkHelper.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 constexpr std::uint8_t c_textMarker = 0x0F;
 bool isMarker(std::uint8_t b) { return b <= c_textMarker; }
+
+constexpr std::uint64_t c_ones = 0x0101010101010101ull;
+constexpr std::uint64_t c_highs = 0x8080808080808080ull;
+
+// False when each of the 8 bytes at `p` is a plain character (0x10-0x7F).
+// A byte from 0x80 on sets its own high bit; a byte below 0x10 borrows and
+// sets it in the difference.
+bool mayStop(const std::uint8_t* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return (((w - c_ones * 0x10) | w) & c_highs) != 0;
+}
+
+// The first marker at or after `from` in [p, p + size), or `size`; `high`
+// gets the count of bytes from 0x80 on before it.
+std::size_t scanText(const std::uint8_t* p, std::size_t from, std::size_t size, std::size_t& high) {
+    std::size_t i = from;
+    for (;;) {
+        while (i + 8 <= size && !mayStop(p + i)) i += 8;
+        const std::size_t stop = std::min(i + 8, size);
+        for (; i < stop; ++i) {
+            if (isMarker(p[i])) return i;
+            high += p[i] >> 7;
+        }
+        if (i >= size) return size;
+    }
+}
 }  // namespace
 
 const std::optional<std::string>& Reader::SetBuffer(std::span<const std::uint8_t> buffer) {
     m_msgIdRead = false;
     mOffset = 0;
     m_element1 = -2;
-    // Copy and unscramble in one pass.
+    // Copy and unscramble in one pass, one key round (two words) at a time.
     const NetworkHelper::Key& key = NetworkHelper::SECRET;
-    mReader.resize(buffer.size());
-    for (std::size_t i = 0; i < buffer.size(); ++i)
-        mReader[i] = buffer[i] ^ key[i % NetworkHelper::KeyLength];
+    static_assert(NetworkHelper::KeyLength == 16);
+    std::uint64_t k0, k1;
+    std::memcpy(&k0, key.data(), 8);
+    std::memcpy(&k1, key.data() + 8, 8);
+    const std::size_t size = buffer.size();
+    mReader.resize(size);
+    const std::uint8_t* in = buffer.data();
+    std::uint8_t* out = mReader.data();
+    std::size_t i = 0;
+    for (; i + 16 <= size; i += 16) {
+        std::uint64_t w0, w1;
+        std::memcpy(&w0, in + i, 8);
+        std::memcpy(&w1, in + i + 8, 8);
+        w0 ^= k0;
+        w1 ^= k1;
+        std::memcpy(out + i, &w0, 8);
+        std::memcpy(out + i + 8, &w1, 8);
+    }
+    for (std::size_t j = 0; i < size; ++i, ++j) out[i] = in[i] ^ key[j];
     return MsgId();
 }
 
@@ -70,9 +116,9 @@ std::optional<std::string_view> Reader::ViewAt(std::int32_t nIndex, std::string&
     const auto size = static_cast<std::int32_t>(mReader.size());
     if (nIndex < 1 || nIndex >= size || mReader[nIndex] != c_textMarker) return std::nullopt;
     const std::int32_t begin = nIndex + 1;
-    std::int32_t end = begin;
     std::size_t high = 0;
-    for (; end < size && !isMarker(mReader[end]); ++end) high += mReader[end] >> 7;
+    const auto end = static_cast<std::int32_t>(
+        scanText(mReader.data(), static_cast<std::size_t>(begin), static_cast<std::size_t>(size), high));
     const char* bytes = reinterpret_cast<const char*>(mReader.data());
     mOffset = end - begin;
     if (high == 0) return std::string_view(bytes + begin, static_cast<std::size_t>(end - begin));
@@ -92,10 +138,11 @@ std::optional<std::string_view> Reader::ViewAt(std::int32_t nIndex, std::string&
 }
 
 std::int32_t Reader::NextMarker(std::int32_t from) const {
-    const auto size = static_cast<std::int32_t>(mReader.size());
-    for (std::int32_t i = from; i < size; ++i)
-        if (isMarker(mReader[i])) return i;
-    return -1;
+    const std::size_t size = mReader.size();
+    if (from < 0 || static_cast<std::size_t>(from) >= size) return -1;
+    std::size_t high = 0;
+    const std::size_t at = scanText(mReader.data(), static_cast<std::size_t>(from), size, high);
+    return at < size ? static_cast<std::int32_t>(at) : -1;
 }
 
 std::int32_t Reader::FindElement(std::size_t index) const {

@@ -156,3 +156,55 @@ TEST(Reader, NewBufferForgetsTheCachedId) {
     r.SetBuffer(Bytes{0x00, 0x01});
     EXPECT_EQ(r.MsgId(), std::nullopt);
 }
+
+// Long texts: a stop byte (a marker or an absent element) or a high byte at
+// every place within the words the reader scans, under a key and without.
+TEST(Reader, LongTextsEndAtTheirMarkerWhereverItFalls) {
+    for (const bool keyed : {false, true}) {
+        for (std::size_t at = 0; at < 40; ++at) {
+            for (const std::uint8_t special : {std::uint8_t{0x0F}, std::uint8_t{0x00}, std::uint8_t{0x0E},
+                                               std::uint8_t{0x10}, std::uint8_t{0x7F}, std::uint8_t{0x80},
+                                               std::uint8_t{0xFF}}) {
+                Bytes plain = {0x00, 0x0F};
+                std::string id;
+                for (std::size_t i = 0; i < at; ++i) id += static_cast<char>('a' + i % 26);
+                for (char c : id) plain.push_back(static_cast<std::uint8_t>(c));
+                plain.push_back(special);
+                const std::string tail = "0123456789abcdefghij";
+                for (char c : tail) plain.push_back(static_cast<std::uint8_t>(c));
+
+                std::optional<std::string> first = id;
+                std::optional<std::string> second;
+                std::vector<std::optional<std::string>> elements;
+                if (special == 0x0F) {
+                    elements = {first, tail};
+                    second = tail;
+                } else if (special < 0x0F) {
+                    elements = {first, std::nullopt};
+                } else {
+                    // Not a stop: one text to the end of the frame.
+                    std::string whole = id;
+                    if (special < 0x80) {
+                        whole += static_cast<char>(special);
+                    } else {
+                        whole += static_cast<char>(0xC0 | (special >> 6));
+                        whole += static_cast<char>(0x80 | (special & 0x3F));
+                    }
+                    whole += tail;
+                    first = whole;
+                    elements = {first};
+                }
+
+                Bytes frame = plain;
+                KeyGuard key(keyed ? c_key : NetworkHelper::Key{});
+                if (keyed)
+                    for (std::size_t i = 0; i < frame.size(); ++i) frame[i] ^= c_key[i % 16];
+                Reader r;
+                const std::string label = std::to_string(at) + "/" + std::to_string(special) + (keyed ? " keyed" : "");
+                EXPECT_EQ(r.SetBuffer(frame), first) << label;
+                EXPECT_EQ(r.GetParams(), second) << label;
+                EXPECT_EQ(r.GetElements(), elements) << label;
+            }
+        }
+    }
+}

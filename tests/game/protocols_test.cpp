@@ -9,8 +9,11 @@
 #include <typeinfo>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Engine.h"
 #include "engine/Object.h"
+#include "game/JsonFields.h"
 #include "game/NetworkHelper.h"
 #include "game/ProtocolRegister.h"
 #include "game/Protocols.h"
@@ -353,4 +356,92 @@ TEST(ProtocolRegister, StartRegistersThroughItsTarget) {
     EXPECT_EQ(ProtocolRegister::Instance(), first);
     EXPECT_EQ(engine::GameObject::Find("ProtocolRegister2"), nullptr);
     EXPECT_EQ(ids.size(), 21u);
+}
+
+TEST(Protocols, DecodingFollowsTheParsedObjectsRules) {
+    // A key given twice counts with its last value, at the top and inside.
+    auto twice = Decoded<GoldUpdateProtocol>("sGoldUpdate", R"({"variance":"x","currentGold":1,"variance":7})");
+    EXPECT_EQ(twice->variance, 7);
+    EXPECT_EQ(twice->currentGold, 1);
+    auto nested = Decoded<PromoteRelicProtocol>(
+        "sPromoteRelic", R"({"relicData":{"star":"5","cfgId":1,"star":2},"result":3,"relicData":{"star":4,"star":6}})");
+    ASSERT_TRUE(nested->relicData);
+    EXPECT_EQ(nested->relicData->star, 6);
+    EXPECT_EQ(nested->relicData->cfgId, 0) << "the first relicData is replaced as a whole";
+    EXPECT_EQ(nested->result, 3);
+    auto lists = Decoded<MailAttachmentLootProtocol>(
+        "sMailAttachmentLoot", R"({"attachmentList":[{"cfgId":1,"amount":2,"x":[[],[{}]]},{"amount":5}],"mailId":4})");
+    ASSERT_TRUE(lists->attachmentList);
+    EXPECT_EQ(*lists->attachmentList, (std::vector<AttachmentData>{{1, 2}, {0, 5}}));
+    EXPECT_EQ(lists->mailId, 4);
+
+    struct Case {
+        const char* params;
+        const char* message;
+    };
+    const std::vector<Case> cases{
+        // The first misfit in the class's field order is named, wherever it stands.
+        {R"({"variance":"a","currentGold":"b"})", "GoldUpdateProtocol: field currentGold: expected an integer, found string"},
+        {R"({"currentGold":1,"currentGold":null})", "GoldUpdateProtocol: field currentGold: expected an integer, found null"},
+        {R"({"variance":{"a":1}})", "GoldUpdateProtocol: field variance: expected an integer, found object"},
+        {R"({"variance":[]})", "GoldUpdateProtocol: field variance: expected an integer, found array"},
+        {R"({"variance":false})", "GoldUpdateProtocol: field variance: expected an integer, found boolean"},
+        // A syntax error wins over a misfit before it and over a top level of another kind.
+        {R"({"currentGold":"12",)", "GoldUpdateProtocol: parameters: not JSON"},
+        {"[1,", "GoldUpdateProtocol: parameters: not JSON"},
+        {"{} x", "GoldUpdateProtocol: parameters: not JSON"},
+        {"", "GoldUpdateProtocol: parameters: not JSON"},
+        {R"("text")", "GoldUpdateProtocol: parameters: not a JSON object"},
+        {"5", "GoldUpdateProtocol: parameters: not a JSON object"},
+        {"null", "GoldUpdateProtocol: parameters: not a JSON object"},
+        {R"([{"currentGold":1}])", "GoldUpdateProtocol: parameters: not a JSON object"},
+    };
+    for (const Case& c : cases) {
+        Reader reader;
+        Load(reader, "sGoldUpdate", c.params);
+        auto message = std::make_unique<GoldUpdateProtocol>();
+        EXPECT_EQ(DecodeError([&] { message->Decode(reader); }).rfind(c.message, 0), 0u) << c.params;
+        EXPECT_EQ(message->currentGold, 0) << c.params;
+    }
+}
+
+TEST(Protocols, SyntaxErrorTextIsTheParsersOwn) {
+    for (const char* params : {R"({"currentGold":1,)", R"({"a":tru})", R"({"a":1e999})", "{} x", "[1,"}) {
+        std::string parserText;
+        try {
+            const nlohmann::json parsed = nlohmann::json::parse(params);
+            ADD_FAILURE() << "parsed: " << parsed.dump();
+        } catch (const nlohmann::json::exception& e) {
+            parserText = e.what();
+        }
+        ASSERT_FALSE(parserText.empty()) << params;
+        Reader reader;
+        Load(reader, "sGoldUpdate", params);
+        EXPECT_EQ(DecodeError([&] { ProtocolFactoryOf<GoldUpdateProtocol>()(reader); }),
+                  "GoldUpdateProtocol: parameters: not JSON (" + parserText + ")");
+    }
+}
+
+TEST(Protocols, DecodeAfterAFailedOneStartsClean) {
+    const ProtocolFactory factory = ProtocolFactoryOf<GoldUpdateProtocol>();
+    for (const char* failing : {R"({"currentGold":3,"variance":)", R"({"currentGold":3,"variance":"x"})",
+                                R"({"currentGold":3,"variance":{"a":[1,)"}) {
+        Reader reader;
+        Load(reader, "sGoldUpdate", failing);
+        EXPECT_THROW(factory(reader), ProtocolDecodeError) << failing;
+        Load(reader, "sGoldUpdate", R"({"variance":2})");
+        auto message = factory(reader);
+        const auto& gold = static_cast<const GoldUpdateProtocol&>(*message);
+        EXPECT_EQ(gold.currentGold, 0) << failing;
+        EXPECT_EQ(gold.variance, 2) << failing;
+    }
+}
+
+TEST(Protocols, ReadFieldsReadsAParsedObject) {
+    GoldUpdateProtocol gold;
+    gold.ReadFields(nlohmann::json{{"currentGold", 8}, {"x", {1, 2}}});
+    EXPECT_EQ(gold.currentGold, 8);
+    gold.ReadFields(nlohmann::json::array({1, 2}));  // not an object: nothing to read
+    EXPECT_EQ(gold.currentGold, 8);
+    EXPECT_THROW(gold.ReadFields(nlohmann::json{{"variance", "1"}}), JsonFieldError);
 }
