@@ -77,8 +77,15 @@ std::vector<std::vector<Cell>> CutRows(const std::string& text) {
     CutText(text, [&](std::string_view cell, bool endsLine) {
         row.emplace_back(cell);
         if (!endsLine) return;
-        if (row.size() > 1 || !row[0].empty()) rows.push_back(std::move(row));
-        row.clear();
+        if (row.size() == 1 && row[0].empty()) {
+            row.clear();
+            return;
+        }
+        rows.push_back(std::move(row));
+        // The next row starts with room for as many cells as this one, as a
+        // fair splitter would.
+        row = std::vector<Cell>();
+        row.reserve(rows.back().size());
     });
     return rows;
 }
