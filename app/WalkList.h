@@ -101,22 +101,11 @@ public:
         // The whole buffer counts as in use for the walk, so the buffer and
         // its length hold until a change, which the version tells.
         VisitScope v(*this, m_items.size());
-        const T* items = m_items.data();
-        size_t size = m_items.size();
-        size_t version = m_version;
-        for (size_t i = 0; i < size;) {
+        View view = Now();
+        for (size_t i = 0; i < view.size;) {
             next = i + 1;
-            visit(std::as_const(items[i]));
-            if (m_version == version) [[likely]] {
-                ++i;
-                continue;
-            }
-            // Changed: go on from where the changes moved this walk's position.
-            version = m_version;
-            i = next;
-            items = m_items.data();
-            size = m_items.size();
-            if (m_visitEnd < size) m_visitEnd = size;
+            visit(std::as_const(view.items[i]));
+            if (Step(i, next, view) && m_visitEnd < view.size) m_visitEnd = view.size;
         }
     }
 
@@ -133,20 +122,18 @@ public:
         // look leaves the list alone, so its run goes over the buffer as it
         // stands; after an act that left the list alone too, so does the next
         // run. act holds a copy, so nothing refers into the buffer meanwhile.
-        const T* items = m_items.data();
-        size_t size = m_items.size();
-        size_t version = m_version;
+        View view = Now();
         size_t i = 0;
         for (;;) {
             {
-                const T* const run = items;
-                const size_t end = size;
+                const T* const run = view.items;
+                const size_t end = view.size;
                 size_t j = i;
                 while (j < end && !look(std::as_const(run[j]))) ++j;
                 i = j;
             }
-            if (i == size) break;
-            const T item = items[i];
+            if (i == view.size) break;
+            const T item = view.items[i];
             next = i + 1;
             bool remove = false;
             if constexpr (std::is_same_v<decltype(act(item)), bool>)
@@ -154,15 +141,7 @@ public:
             else
                 act(item);
             if (remove) Remove(item);
-            if (m_version == version) [[likely]] {
-                ++i;
-                continue;
-            }
-            // Changed: go on from where the changes moved this walk's position.
-            version = m_version;
-            i = next;
-            items = m_items.data();
-            size = m_items.size();
+            Step(i, next, view);
         }
     }
 
@@ -181,6 +160,26 @@ public:
     }
 
 private:
+    // The buffer as a walk reads it between changes.
+    struct View {
+        const T* items;
+        size_t size;
+        size_t version;
+    };
+    View Now() const { return {m_items.data(), m_items.size(), m_version}; }
+    // After a visit at i: moves i on by one, unless the list changed; then i
+    // goes to where the changes moved the walk's position (`next`), `view`
+    // reads the buffer as it is now, and the answer is true.
+    bool Step(size_t& i, const size_t& next, View& view) const {
+        if (view.version == m_version) [[likely]] {
+            ++i;
+            return false;
+        }
+        view = Now();
+        i = next;
+        return true;
+    }
+
     bool Walking() const { return !m_cursors.empty() || m_drainDepth > 0; }
 
     // Replaces the buffer, keeping the old one alive for the visits in progress.
