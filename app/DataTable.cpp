@@ -116,28 +116,34 @@ struct LineCursor {
     }
 };
 
-// Cells of the line at the cursor, cut at TABs outside double quotes; each
-// quote toggles the state and stays in the cell. n TABs give n+1 cells. The
-// cursor stops at the line's end.
-void CutCells(LineCursor& line, std::vector<std::string_view>& out) {
-    out.clear();
+// Calls onCell(begin, end) for each cell of the line at the cursor, in
+// order: cells are cut at TABs outside double quotes; each quote toggles the
+// state and stays in the cell. n TABs give n+1 cells. The cursor stops at
+// the line's end.
+template <class OnCell>
+void ForEachCell(LineCursor& line, OnCell&& onCell) {
     bool quoted = false;
     const char* p = line.p;
     const char* start = p;
     for (;; ++p) {
         p = line.find.Next(p);
-        if (p == line.end) break;
-        const uint8_t c = line.find.ClassAt(p);
-        if (c == c_lineEnd) break;
+        const uint8_t c = p != line.end ? line.find.ClassAt(p) : c_lineEnd;
         if (c == c_quote) {
             quoted = !quoted;
-        } else if (!quoted) {
-            out.emplace_back(start, size_t(p - start));
-            start = p + 1;
+            continue;
         }
+        if (c == c_tab && quoted) continue;
+        onCell(start, p);
+        if (c == c_lineEnd) break;
+        start = p + 1;
     }
-    out.emplace_back(start, size_t(p - start));
     line.p = p;
+}
+
+// The cells of the line at the cursor, as ForEachCell cuts them.
+void CutCells(LineCursor& line, std::vector<std::string_view>& out) {
+    out.clear();
+    ForEachCell(line, [&](const char* begin, const char* end) { out.emplace_back(begin, size_t(end - begin)); });
 }
 
 // The id cell of the line after the cursor's, hashed ahead of its turn so
@@ -329,23 +335,13 @@ std::shared_ptr<DataTable> DataTable::Analysis(std::string_view stringData) {
             if (!repeatedKeys) {
                 // The row's cells are the line's first `slots` cells, kept
                 // with the byte after each: one copy of the line's start.
-                bool quoted = false;
-                const char* p = lineStart;
-                const char* cellStart = p;
-                for (;; ++p) {
-                    p = line.find.Next(p);
-                    const uint8_t c = p != line.end ? line.find.ClassAt(p) : c_lineEnd;
-                    if (c == c_quote) {
-                        quoted = !quoted;
-                        continue;
-                    }
-                    if (c == c_tab && quoted) continue;
+                ForEachCell(line, [&](const char* cellStart, const char* cellEnd) {
                     if (cellCount < slots) {
-                        store.ends.push_back(base + static_cast<uint32_t>(p - lineStart));
-                        kept = size_t(p - lineStart) + 1;
+                        store.ends.push_back(base + static_cast<uint32_t>(cellEnd - lineStart));
+                        kept = size_t(cellEnd - lineStart) + 1;
                     }
                     if (cellCount == 0) {
-                        cell0 = std::string_view(cellStart, size_t(p - cellStart));
+                        cell0 = std::string_view(cellStart, size_t(cellEnd - cellStart));
                         if (slots > 0) {
                             id = cell0;
                             if (id.data() == ahead.id.data() && id.size() == ahead.id.size()) {
@@ -357,10 +353,7 @@ std::shared_ptr<DataTable> DataTable::Analysis(std::string_view stringData) {
                         }
                     }
                     ++cellCount;
-                    if (c == c_lineEnd) break;
-                    cellStart = p + 1;
-                }
-                line.p = p;
+                });
                 at.rowKey = cell0;
                 // Start the next line's index probe while this row is stored.
                 if (slots > 0 && ahead.Peek(line)) table->PrefetchSlot(ahead.hash);
@@ -601,8 +594,7 @@ size_t DataTable::ProbeForNew(std::string_view key, size_t hash) {
 
 void DataTable::AddParsedRow(size_t slot, size_t hash, uint32_t first, std::string_view id) {
     m_rows.emplace_back(SingleData::ViewTag(), this, &m_cells, first, id);
-    m_index[slot] = {static_cast<uint32_t>(m_rows.size() - 1), static_cast<uint32_t>(hash >> 32)};
-    ++m_indexUsed;
+    Occupy(slot, m_rows.size() - 1, hash);
     ++m_parsedRows;
     ++m_count;
     TableIDs.emplace_back(id);
@@ -614,11 +606,14 @@ size_t DataTable::Lookup(std::string_view key) const {
 }
 
 void DataTable::IndexAt(size_t position) {
-    const size_t mask = m_index.size() - 1;
-    const size_t hash = std::hash<std::string_view>{}(KeyAt(position));
-    size_t i = hash & mask;
-    while (m_index[i].position != c_emptySlot) i = (i + 1) & mask;
-    m_index[i] = {static_cast<uint32_t>(position), static_cast<uint32_t>(hash >> 32)};
+    // The id is not indexed yet, so the probe ends at an empty slot.
+    const std::string_view key = KeyAt(position);
+    const size_t hash = std::hash<std::string_view>{}(key);
+    Occupy(Probe(key, hash), position, hash);
+}
+
+void DataTable::Occupy(size_t slot, size_t position, size_t hash) {
+    m_index[slot] = {static_cast<uint32_t>(position), static_cast<uint32_t>(hash >> 32)};
     ++m_indexUsed;
 }
 

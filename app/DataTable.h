@@ -201,6 +201,8 @@ private:
     template <class... A>
     void Insert(std::string key, A&&... rowArgs);
     void IndexAt(size_t position);
+    // Puts the row at `position` into the empty index slot `slot`.
+    void Occupy(size_t slot, size_t position, size_t hash);
     void Rehash(size_t rows);
 
     // Cells of the rows read from text; the rows view into it.

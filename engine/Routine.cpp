@@ -2,8 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Log.h"
@@ -89,9 +89,11 @@ FreeList* s_blockLists = nullptr;
 }
 
 BlockHeader* takeBlock(std::size_t size) {
-    const std::size_t cls = (size + c_blockStep - 1) / c_blockStep;
+    // size > 0: a block has its header at least.
+    std::size_t cls = (size + c_blockStep - 1) / c_blockStep;
     void* p;
-    if (cls == 0 || cls > c_blockClasses) {
+    if (cls > c_blockClasses) {
+        cls = 0;
         p = ::operator new(size);
     } else {
         if (!s_blockLists) [[unlikely]] makeLists();
@@ -99,7 +101,7 @@ BlockHeader* takeBlock(std::size_t size) {
     }
     auto* h = static_cast<BlockHeader*>(p);
     h->magic = 0;
-    h->cls = static_cast<std::uint16_t>(cls <= c_blockClasses ? cls : 0);
+    h->cls = static_cast<std::uint16_t>(cls);
     h->frameAlive = false;
     h->stateAlive = false;
     return h;

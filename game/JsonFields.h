@@ -130,16 +130,6 @@ bool TryReadScalar(const nlohmann::json& value, T& out) {
     }
 }
 
-// Reads object[key] into `out` when the key is present. The field path is
-// built only when the value is not a fitting scalar.
-template <class T>
-void Read(const nlohmann::json& object, const char* key, T& out, std::string_view path) {
-    auto it = object.find(key);
-    if (it == object.end()) return;
-    if (TryReadScalar(*it, out)) return;
-    ReadValue(*it, out, path.empty() ? std::string(key) : std::string(path) + "." + key);
-}
-
 // One JSON object's members by key: a parsed object's (any other value has
 // none), or the flat list that ParseMembers fills without building the object.
 class Members {
@@ -173,13 +163,20 @@ private:
     std::vector<std::pair<std::string, nlohmann::json>> m_items;
 };
 
-// Reads the member `key` into `out` when it is present, as Read above.
+// Reads the member `key` into `out` when it is present. The field path is
+// built only when the value is not a fitting scalar.
 template <class T>
 void Read(const Members& object, const char* key, T& out, std::string_view path) {
     const nlohmann::json* value = object.Find(key);
     if (!value) return;
     if (TryReadScalar(*value, out)) return;
     ReadValue(*value, out, path.empty() ? std::string(key) : std::string(path) + "." + key);
+}
+
+// Reads object[key] into `out` when the key is present, as above.
+template <class T>
+void Read(const nlohmann::json& object, const char* key, T& out, std::string_view path) {
+    Read(Members(object), key, out, path);
 }
 
 // Parses a JSON text into `out` (cleared first) when its top level is an

@@ -41,27 +41,9 @@ const std::optional<std::string>& Reader::SetBuffer(std::span<const std::uint8_t
     m_msgIdRead = false;
     mOffset = 0;
     m_element1 = -2;
-    // Copy and unscramble in one pass, one key round (two words) at a time.
-    const NetworkHelper::Key& key = NetworkHelper::SECRET;
-    static_assert(NetworkHelper::KeyLength == 16);
-    std::uint64_t k0, k1;
-    std::memcpy(&k0, key.data(), 8);
-    std::memcpy(&k1, key.data() + 8, 8);
-    const std::size_t size = buffer.size();
-    mReader.resize(size);
-    const std::uint8_t* in = buffer.data();
-    std::uint8_t* out = mReader.data();
-    std::size_t i = 0;
-    for (; i + 16 <= size; i += 16) {
-        std::uint64_t w0, w1;
-        std::memcpy(&w0, in + i, 8);
-        std::memcpy(&w1, in + i + 8, 8);
-        w0 ^= k0;
-        w1 ^= k1;
-        std::memcpy(out + i, &w0, 8);
-        std::memcpy(out + i + 8, &w1, 8);
-    }
-    for (std::size_t j = 0; i < size; ++i, ++j) out[i] = in[i] ^ key[j];
+    // Copy and unscramble in one pass.
+    mReader.resize(buffer.size());
+    NetworkHelper::ScrambleInto(buffer, mReader.data(), NetworkHelper::SECRET);
     return MsgId();
 }
 
