@@ -2,6 +2,12 @@
 // I/O thread (one io_context, so its handlers never overlap); the main thread
 // reaches it only through net::post, and it reaches the main thread only
 // through Engine::Post. Received messages wait in `incoming` for Dispatch.
+//
+// On the stream, one read (the read loop) and one write-kind operation (a
+// message or the close) are in flight at most. A close asked for while a
+// message is being written waits for that write (bounded by
+// kCloseWaitTimeout); messages still queued then fail. Once the peer's close
+// frame has arrived, the read loop answers it and no close of ours is started.
 #include "engine/WebSocketClient.h"
 
 #include <boost/asio/connect.hpp>
@@ -54,6 +60,8 @@ using error_code = beast::error_code;
 
 constexpr std::chrono::seconds kConnectTimeout{10};
 constexpr std::chrono::seconds kHandshakeTimeout{10};
+// How long a close waits for the message being written before the socket is dropped.
+constexpr std::chrono::seconds kCloseWaitTimeout{10};
 
 struct ParsedUrl {
     std::string host;  // without brackets
@@ -132,9 +140,14 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<Impl> {
     net::steady_timer idleTimer{ioc};
     bool replyAwaited = false;
     std::atomic<std::uint64_t> sentCount{0}, awaitingCount{0}, receivedCount{0};
-    bool writing = false;
-    bool closeStarted = false;
+    bool writing = false;       // a message write is in flight
+    bool closeStarted = false;  // Close was asked for (no new writes)
+    bool closeSent = false;     // our async_close is in flight
+    bool peerClosing = false;   // the peer's close frame arrived: the read loop finishes
     bool closed = false;
+    WebSocketCloseCode closeCode = WebSocketCloseCode::Normal;  // for a close waiting on a write
+    std::string closeReason;
+    net::steady_timer closeWaitTimer{ioc};
     Op connectOp;
     std::vector<Op> closeOps;
     std::thread thread;
@@ -191,6 +204,9 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<Impl> {
         t.handshake_timeout = kHandshakeTimeout;
         ws.set_option(t);
         ws.read_message_max(maxMessage);
+        ws.control_callback([this](websocket::frame_type kind, beast::string_view) {
+            if (kind == websocket::frame_type::close) peerClosing = true;
+        });
         ws.async_handshake(url.hostHeader, url.target, [this](error_code ec) {
             if (ec) return fail("handshake", ec);
             if (closeStarted) {
@@ -255,12 +271,12 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<Impl> {
             });
             return finishClosed(WebSocketCloseCode::TooBig, text);
         }
-        if (ec == net::error::operation_aborted && closeStarted) return;  // the close op reports
+        if (ec == net::error::operation_aborted && closeSent) return;  // the close op reports
         fail("read", ec);
     }
 
     void write() {
-        if (writing || writes.empty() || closed) return;
+        if (writing || writes.empty() || closed || closeStarted || peerClosing) return;
         writing = true;
         ws.binary(true);
         ws.async_write(net::buffer(std::get<0>(writes.front())), [this](error_code ec, std::size_t) {
@@ -270,8 +286,22 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<Impl> {
             writes.pop_front();
             finishOp(op, ec ? "WebSocket send failed: " + ec.message() : "");
             if (!ec && awaited) awaitReply();
+            if (closeStarted && !closed) {
+                // The close that waited for this write.
+                closeWaitTimer.cancel();
+                failQueuedWrites();
+                return doClose(closeCode, std::move(closeReason));
+            }
             write();
         });
+    }
+
+    // Messages not yet handed to the stream; the one in flight reports itself.
+    void failQueuedWrites() {
+        while (writes.size() > (writing ? 1u : 0u)) {
+            finishOp(std::get<1>(writes.back()), "WebSocket is closed");
+            writes.pop_back();
+        }
     }
 
     // The idle time-out of a reply, from the send of the first request not
@@ -309,14 +339,28 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<Impl> {
             return;
         }
         state = WebSocketState::Closing;
+        failQueuedWrites();
+        if (writing) {
+            // One write-kind operation at a time: the close goes once the
+            // message in flight is written, or the socket is dropped.
+            closeCode = code;
+            closeReason = std::move(reason);
+            closeWaitTimer.expires_after(kCloseWaitTimeout);
+            closeWaitTimer.async_wait([this](error_code ec) {
+                if (ec || closed || !writing) return;
+                finishClosed(WebSocketCloseCode::Abnormal, "WebSocket close timed out waiting for a write");
+            });
+            return;
+        }
         doClose(code, std::move(reason));
     }
 
     void doClose(WebSocketCloseCode code, std::string reason) {
-        // The read in flight is already answering the peer's close (or has
-        // failed): it finishes the close, and a second close op would read the
-        // socket beside it.
-        if (!ws.is_open()) return;
+        // Once the peer's close frame has arrived (or the stream has failed),
+        // the read in flight answers it and finishes the close; a close op of
+        // ours beside it would read the socket twice.
+        if (closeSent || peerClosing || !ws.is_open()) return;
+        closeSent = true;
         if (reason.size() > 123) reason.resize(123);  // what a close frame can carry
         websocket::close_reason cr(static_cast<websocket::close_code>(code), reason);
         ws.async_close(cr, [this, code](error_code ec) {
@@ -345,14 +389,11 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<Impl> {
         closed = true;
         replyAwaited = false;
         idleTimer.cancel();
+        closeWaitTimer.cancel();
         error_code ignored;
         beast::get_lowest_layer(ws).socket().close(ignored);
         markClosed();
-        // A write in flight reports through its own handler.
-        while (writes.size() > (writing ? 1u : 0u)) {
-            finishOp(std::get<1>(writes.back()), "WebSocket is closed");
-            writes.pop_back();
-        }
+        failQueuedWrites();
         toMain(
             [code](WebSocketClient& c) {
                 auto cb = c.OnClose;
@@ -391,6 +432,7 @@ WebSocketClient::~WebSocketClient() {
         net::post(impl.ioc, [&impl] {
             impl.closed = true;
             impl.idleTimer.cancel();
+            impl.closeWaitTimer.cancel();
             impl.resolver.cancel();
             error_code ignored;
             beast::get_lowest_layer(impl.ws).socket().close(ignored);

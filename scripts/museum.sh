@@ -6,6 +6,11 @@
 #                                                 then clang with ASan+UBSan (and
 #                                                 the short fuzz runs), then the
 #                                                 thread tests with TSan
+#   scripts/museum.sh stress [N]                  run every threaded test binary
+#                                                 N times (default 20) shuffled,
+#                                                 under ASan and TSan, several at
+#                                                 once, then the road script ten
+#                                                 times against fresh servers
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -53,7 +58,8 @@ build() {
 # The test executables whose tests use threads (sockets, HTTP, WebSocket, log
 # threads, the end-to-end runs); they also run under ThreadSanitizer. A
 # library whose tests start threads adds its test executable here.
-tsan_targets=(test_engine test_assets test_game test_netlib test_netfw test_sdk test_console test_console_remote test_client)
+tsan_targets=(test_engine test_app test_assets test_game test_screens test_netlib test_netfw test_sdk test_console
+              test_console_remote test_client)
 
 # A sanitizer report fails the test that caused it.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
@@ -114,8 +120,73 @@ case "$cmd" in
         ctest --test-dir build-tsan -j "$(nproc)" --output-on-failure --timeout 600 -E '_NOT_BUILT$'
         step "done"
         ;;
+    stress)
+        runs="${1:-20}"
+        [[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 stress [N]" >&2; exit 2; }
+        install_missing
+        step() { echo "== $1 (at ${SECONDS} s)"; }
+        step "clang ASan+UBSan build"
+        build build-asan Debug -DCMAKE_CXX_COMPILER=clang++ -DMUSEUM_SANITIZE=address -DMUSEUM_FUZZ=ON \
+            -- "${tsan_targets[@]}" museum museum_local_servers
+        step "clang TSan build"
+        build build-tsan Debug -DCMAKE_CXX_COMPILER=clang++ -DMUSEUM_SANITIZE=thread -DMUSEUM_BUILD_BENCH=OFF \
+            -- "${tsan_targets[@]}"
+        logs="build-stress/logs"
+        rm -rf build-stress
+        mkdir -p "$logs"
+        # One line a run: tree, binary, seed. Each run shuffles with its own seed.
+        jobs_file="build-stress/runs"
+        for tree in asan tsan; do
+            for t in "${tsan_targets[@]}"; do
+                [ -x "build-$tree/tests/$t" ] || { echo "missing build-$tree/tests/$t" >&2; exit 1; }
+                for _ in $(seq "$runs"); do
+                    echo "$tree $t $((RANDOM * 32768 + RANDOM + 1))"
+                done
+            done
+        done | shuf > "$jobs_file"
+        total=$(wc -l < "$jobs_file")
+        parallel=$(( $(nproc) / 2 ))
+        ((parallel > 0)) || parallel=1
+        step "$total runs, $parallel at once"
+        run_one() {
+            local tree="$1" t="$2" seed="$3" log="$logs/$1-$2-$3.log"
+            if timeout 900 "build-$tree/tests/$t" --gtest_shuffle --gtest_random_seed="$seed" >"$log" 2>&1; then
+                rm -f "$log"
+            else
+                echo "FAILED: $tree $t seed $seed (exit $?): build-$tree/tests/$t --gtest_shuffle --gtest_random_seed=$seed; log $log"
+            fi
+        }
+        export -f run_one
+        export logs
+        xargs -P "$parallel" -L 1 bash -c 'run_one "$@"' _ < "$jobs_file" | tee build-stress/failures
+        failed=$(wc -l < build-stress/failures)
+        # The end-to-end road against fresh local servers, with the ASan build.
+        step "road script, ten times"
+        road_failed=0
+        for i in $(seq 10); do
+            data="$(mktemp -d)"
+            log="$logs/road-$i.log"
+            build-asan/tests/museum_local_servers --tables res/Tables >"$log.servers" 2>&1 &
+            servers=$!
+            for _ in $(seq 100); do
+                grep -q "listening on 127.0.0.1:18081" "$log.servers" 2>/dev/null && break
+                sleep 0.1
+            done
+            if timeout 600 build-asan/client/museum --script res/Scripts/MainRoad.txt --data "$data" >"$log" 2>&1; then
+                rm -f "$log" "$log.servers"
+            else
+                echo "FAILED: road script run $i (exit $?); log $log, servers $log.servers" | tee -a build-stress/failures
+                road_failed=$((road_failed + 1))
+            fi
+            kill "$servers" 2>/dev/null
+            wait "$servers" 2>/dev/null || true
+            rm -rf "$data"
+        done
+        step "done: $failed of $total test runs and $road_failed of 10 road runs failed"
+        ((failed == 0 && road_failed == 0))
+        ;;
     *)
-        echo "usage: $0 run [museum arguments...] | test" >&2
+        echo "usage: $0 run [museum arguments...] | test | stress [N]" >&2
         exit 2
         ;;
 esac

@@ -327,3 +327,77 @@ TEST(WebSocketClient, ReceivedMessagesPastTheQueueCapAreDroppedWithAWarning) {
     engine::Engine::RunFrame(1.0f / 60);
     EXPECT_TRUE(log.Contains("messages were dropped"));
 }
+
+// Sends, sends that fail and closes from the main thread, against each way the
+// peer may end the connection, many times over: the stream never has two
+// writes (or a write beside the close) in flight, which the stream's own
+// checks abort on, every operation completes once, one close is raised, and
+// the peer receives a prefix of what was sent, in order.
+TEST(WebSocketClient, SendsFailedSendsAndClosesNeverOverlapOnTheStream) {
+    testsupport::WsTestPeer peer;
+    peer.SetEcho(false);
+    constexpr int kRounds = 160;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::size_t before = peer.Received().size();
+        WebSocketClient ws(peer.url());
+        Recorder rec;
+        ASSERT_NO_FATAL_FAILURE(Open(ws, rec));
+        std::vector<std::pair<Bytes, std::shared_ptr<engine::WebSocketOperation>>> sends;
+        std::vector<std::shared_ptr<engine::WebSocketOperation>> closes;
+        auto sendBurst = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                Bytes m(64 + (997 * sends.size()) % 4000, std::uint8_t(sends.size()));
+                m[0] = std::uint8_t(round);
+                sends.emplace_back(m, ws.Send(m, i % 2 == 0));
+            }
+        };
+        const int burst = 1 + round % 7;
+        sendBurst(burst);
+        switch (round % 5) {
+            case 0:  // close at once, then sends that fail
+                closes.push_back(ws.Close());
+                sendBurst(2);
+                break;
+            case 1:  // the peer closes while messages are being written
+                peer.CloseClient(1000);
+                sendBurst(burst);
+                break;
+            case 2:  // two closes, one with a reason longer than a frame holds
+                closes.push_back(ws.Close(WebSocketCloseCode::Away, std::string(300, 'r')));
+                closes.push_back(ws.Close());
+                break;
+            case 3:  // the peer drops the socket under the writes, then a close
+                peer.DropClient();
+                sendBurst(burst);
+                closes.push_back(ws.Close());
+                break;
+            case 4:  // a frame later: the peer's close and ours cross
+                engine::Engine::RunFrame(1.0f / 60);
+                peer.CloseClient(1001);
+                closes.push_back(ws.Close());
+                sendBurst(1);
+                break;
+        }
+        ASSERT_TRUE(testsupport::PumpUntil([&] {
+            for (const auto& s : sends)
+                if (!s.second->isDone()) return false;
+            for (const auto& op : closes)
+                if (!op->isDone()) return false;
+            return rec.Has("close:");
+        }));
+        engine::Engine::RunFrames(2, 1.0f / 60);
+        int closeEvents = 0;
+        for (const auto& e : rec.events) closeEvents += e.rfind("close:", 0) == 0;
+        EXPECT_EQ(closeEvents, 1);
+        EXPECT_EQ(ws.State(), WebSocketState::Closed);
+        for (const auto& op : closes) EXPECT_FALSE(op->failed()) << op->error();
+        // The peer got the first of the written messages, in their order.
+        std::vector<Bytes> written;
+        for (const auto& s : sends)
+            if (!s.second->failed()) written.push_back(s.first);
+        const auto received = peer.Received();
+        ASSERT_LE(received.size() - before, written.size());
+        for (std::size_t i = before; i < received.size(); ++i) ASSERT_EQ(received[i], written[i - before]);
+    }
+}

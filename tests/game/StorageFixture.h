@@ -25,6 +25,7 @@
 #include "game/CommonDefinde.h"
 #include "game/ConfigHelper.h"
 #include "game/EventHelper.h"
+#include "game/GameSettings.h"
 #include "game/MailStorage.h"
 #include "game/NetworkHelper.h"
 #include "game/PlayerStorage.h"
@@ -242,6 +243,7 @@ protected:
         ResourceHooks::LoadText = nullptr;
         ApplicationStatusManager::ResetForTests();
         NetworkHelper::SECRET = {};
+        GameSettings::Reset();  // servers named by a test
     }
 
     // Decodes a message from hand-written JSON parameters and raises it as the

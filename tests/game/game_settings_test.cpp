@@ -13,6 +13,7 @@ namespace {
 
 class GameSettingsTest : public ::testing::Test {
 protected:
+    void SetUp() override { GameSettings::Reset(); }
     void TearDown() override { GameSettings::Reset(); }
     std::string write(const std::string& text) {
         std::filesystem::create_directories(engine::Application::root());
@@ -40,9 +41,11 @@ TEST_F(GameSettingsTest, AbsentKeysKeepTheirValues) {
 
 TEST_F(GameSettingsTest, BadFilesChangeNothing) {
     testsupport::LogCapture log;
+    GameSettings::GameServerAddress = "10.0.0.9:7009";
     for (const char* text : {"not json", "[1]", R"({"GameServerAddress": "x:1", "AccountServerURL": 5})"}) {
         EXPECT_FALSE(GameSettings::Load(write(text))) << text;
-        EXPECT_EQ(GameSettings::GameServerAddress, GameSettings::c_defaultGameServerAddress);
+        EXPECT_EQ(GameSettings::GameServerAddress, "10.0.0.9:7009");
+        EXPECT_EQ(GameSettings::AccountServerURL, GameSettings::c_defaultAccountServerURL);
     }
     EXPECT_FALSE(GameSettings::Load(engine::Application::root() + "/missing.json"));
     EXPECT_EQ(log.Errors().size(), 4u);

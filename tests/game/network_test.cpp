@@ -8,6 +8,7 @@
 #include "game/Protocols.h"
 #include "support/LogCapture.h"
 #include "support/WsTestPeer.h"
+#include "support/peers/GameServer.h"
 
 using namespace gametest;
 
@@ -255,4 +256,109 @@ TEST_F(NetworkTest, FramesWaitingToBeDecodedAreCappedWithALoggedDrop) {
     network->MessageFilter();
     EXPECT_EQ(network->PendingCount(), Network::c_maxPending);
     EXPECT_TRUE(log.Contains("game frames waiting to be decoded reached 4096: 5 received frames dropped"));
+}
+
+// A hostile server: each way of misbehaving ends (or spares) this connection
+// cleanly, and the next connection works.
+TEST_F(NetworkTest, ConnectionSurvivesA16MiBFrameWithATooBigCloseAndConnectsAgain) {
+    testsupport::LogCapture log;
+    ConnectToPeer();
+    peer.Push(Bytes(16u << 20, 0x42));
+    ASSERT_TRUE(PumpUntil([&] { return !errors.empty() && !network->IsConnected(); }));
+    EXPECT_EQ(errors[0], "WebSocket message larger than 1048576 bytes refused");
+    ASSERT_TRUE(PumpUntil([&] { return log.Contains("WebSocketCloseCode: TooBig"); }));
+
+    ConnectToPeer();
+    peer.Push(PushFrame("sGoldUpdate", gold(4)));
+    ASSERT_TRUE(PumpUntil([&] { return seen.size() == 1; }));
+    EXPECT_EQ(seen[0].value, 4);
+}
+
+TEST_F(NetworkTest, ConnectionSurvivesAFrameEveryMillisecondForTenSeconds) {
+    ConnectToPeer();
+    constexpr int kFrames = 10000;
+    peer.PushEvery(PushFrame("sServerTimestamp", R"({"time":77,"date":0})"), std::chrono::milliseconds(1), kFrames);
+    ASSERT_TRUE(PumpUntil([&] { return peer.pacedSent() == kFrames; }, std::chrono::seconds(120)));
+    peer.Push(PushFrame("sGoldUpdate", gold(8)));
+    ASSERT_TRUE(PumpUntil([&] { return !seen.empty() && seen.back().id == "sGoldUpdate"; }, std::chrono::seconds(60)));
+    EXPECT_EQ(seen.back().value, 8);
+    EXPECT_EQ(seen.front().id, "sServerTimestamp");
+    EXPECT_TRUE(network->IsConnected());
+    EXPECT_EQ(connected, 1);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(NetworkTest, ConnectionSurvivesACloseInTheMiddleOfAFrame) {
+    ConnectToPeer();
+    // A binary frame that announces 1000 bytes, ten of them sent, then the socket goes.
+    Bytes start = {0x82, 126, 0x03, 0xE8};
+    start.insert(start.end(), 10, 0x42);
+    peer.PushRaw(start, true);
+    ASSERT_TRUE(PumpUntil([&] { return !errors.empty() && !network->IsConnected(); }));
+    EXPECT_EQ(errors[0].rfind("WebSocket read failed: ", 0), 0u) << errors[0];
+    EXPECT_TRUE(seen.empty());
+
+    ConnectToPeer();
+    peer.Push(PushFrame("sGoldUpdate", gold(5)));
+    ASSERT_TRUE(PumpUntil([&] { return seen.size() == 1; }));
+    EXPECT_EQ(seen[0].value, 5);
+}
+
+// Sends, sends that fail and closes from both ends, many times over against
+// the local game server: no two writes (or a write and a close) ever overlap
+// on a stream, which the stream's own checks abort on; each connection ends
+// with the game seeing it closed, and the server still serves afterwards.
+namespace {
+class NetworkAgainstTheGameServer : public ConnectionFixture {};
+}  // namespace
+
+TEST_F(NetworkAgainstTheGameServer, SendsFailedSendsAndClosesFromBothEndsNeverOverlap) {
+    peers::GameServer server;
+    Network* network = Network::Instance();
+    int failedSends = 0;
+    auto sendSome = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            ExcavateProtocol excavate;
+            try {
+                network->Send(excavate);
+            } catch (const std::runtime_error&) {
+                ++failedSends;
+            }
+        }
+    };
+    constexpr int kRounds = 120;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        network->Connect(server.Url());
+        ASSERT_TRUE(PumpUntil([&] { return network->IsConnected(); }));
+        switch (round % 4) {
+            case 0:  // the server closes as soon as the client is open
+                server.CloseConnections();
+                sendSome(3);
+                break;
+            case 1:  // the server closes while requests are on their way
+                sendSome(4);
+                server.CloseConnections();
+                break;
+            case 2:  // the client closes, then sends that fail
+                sendSome(2);
+                network->Disconnect();
+                sendSome(2);
+                break;
+            case 3:  // both close at once
+                sendSome(3);
+                network->Disconnect();
+                server.CloseConnections();
+                break;
+        }
+        ASSERT_TRUE(PumpUntil([&] {
+            auto c = network->Connection();
+            return !c || c->State() == engine::WebSocketState::Closed;
+        }));
+        sendSome(1);
+    }
+    EXPECT_GE(failedSends, kRounds);
+    EXPECT_EQ(notices.size(), static_cast<std::size_t>(failedSends));
+    network->Connect(server.Url());
+    ASSERT_TRUE(PumpUntil([&] { return network->IsConnected(); }));
 }

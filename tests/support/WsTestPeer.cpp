@@ -5,6 +5,8 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 #include <condition_variable>
@@ -25,18 +27,23 @@ namespace {
 struct Session : std::enable_shared_from_this<Session> {
     websocket::stream<beast::tcp_stream> ws;
     beast::flat_buffer buffer;
-    std::deque<WsTestPeer::Bytes> writes;
+    // What to write: a message, or raw bytes straight onto the TCP stream.
+    enum class Kind { Message, Raw, RawThenDrop };
+    std::deque<std::pair<WsTestPeer::Bytes, Kind>> writes;
     bool open = false;
     bool closing = false;
-    std::uint16_t pendingClose = 0;  // asked for before the handshake finished
+    // A close waits for the handshake and for the queued writes: one
+    // write-kind operation on the stream at a time.
+    std::uint16_t pendingClose = 0;
     WsTestPeer::Impl* peer;
 
     Session(tcp::socket socket, WsTestPeer::Impl* p) : ws(std::move(socket)), peer(p) {}
     void start();
     void read();
-    void send(WsTestPeer::Bytes message);
+    void send(WsTestPeer::Bytes message, Kind kind = Kind::Message);
     void write();
     void close(std::uint16_t code);
+    void startClose();
     void drop() {
         beast::error_code ignored;
         beast::get_lowest_layer(ws).socket().shutdown(tcp::socket::shutdown_both, ignored);
@@ -59,6 +66,22 @@ struct WsTestPeer::Impl {
     std::vector<Bytes> received;
     std::uint16_t closeCode = 0;
     int connections = 0;
+    int pacedSent = 0;
+    net::steady_timer pace{ioc};
+
+    void paced(WsTestPeer::Bytes message, std::chrono::milliseconds interval, int left) {
+        if (left <= 0) return;
+        pace.expires_after(interval);
+        pace.async_wait([this, message = std::move(message), interval, left](beast::error_code ec) mutable {
+            if (ec || !session) return;
+            session->send(message);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                ++pacedSent;
+            }
+            paced(std::move(message), interval, left - 1);
+        });
+    }
 
     void accept() {
         acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
@@ -91,7 +114,7 @@ void Session::start() {
         self->peer->cv.notify_all();
         self->read();
         if (!self->writes.empty()) self->write();
-        if (self->pendingClose) self->close(self->pendingClose);
+        else if (self->pendingClose) self->startClose();
     });
 }
 
@@ -123,32 +146,41 @@ void Session::read() {
     });
 }
 
-void Session::send(WsTestPeer::Bytes message) {
-    if (closing) return;
-    writes.push_back(std::move(message));
+void Session::send(WsTestPeer::Bytes message, Kind kind) {
+    if (closing || pendingClose) return;
+    writes.emplace_back(std::move(message), kind);
     if (open && writes.size() == 1) write();  // else sent once open
 }
 
 void Session::write() {
-    ws.binary(true);
-    ws.async_write(net::buffer(writes.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    auto done = [self = shared_from_this()](beast::error_code ec, std::size_t) {
+        if (self->writes.front().second == Kind::RawThenDrop) return self->drop();
         self->writes.pop_front();
         if (ec) {
             self->writes.clear();
             return;
         }
         if (!self->writes.empty()) self->write();
-    });
+        else if (self->pendingClose) self->startClose();
+    };
+    if (writes.front().second != Kind::Message) {
+        net::async_write(beast::get_lowest_layer(ws).socket(), net::buffer(writes.front().first), std::move(done));
+        return;
+    }
+    ws.binary(true);
+    ws.async_write(net::buffer(writes.front().first), std::move(done));
 }
 
 void Session::close(std::uint16_t code) {
-    if (!open) {
-        pendingClose = code;
-        return;
-    }
+    if (closing || pendingClose) return;
+    pendingClose = code;
+    if (open && writes.empty()) startClose();
+}
+
+void Session::startClose() {
     if (closing) return;
     closing = true;
-    ws.async_close(websocket::close_reason(static_cast<websocket::close_code>(code)),
+    ws.async_close(websocket::close_reason(static_cast<websocket::close_code>(pendingClose)),
                    [self = shared_from_this()](beast::error_code) {});
 }
 
@@ -164,6 +196,7 @@ WsTestPeer::~WsTestPeer() {
     net::post(m_impl->ioc, [impl = m_impl.get()] {
         beast::error_code ignored;
         impl->acceptor.close(ignored);
+        impl->pace.cancel();
         if (impl->session) impl->session->drop();
         impl->session.reset();
     });
@@ -183,6 +216,23 @@ void WsTestPeer::Push(Bytes message) {
     net::post(m_impl->ioc, [impl = m_impl.get(), message = std::move(message)]() mutable {
         if (impl->session) impl->session->send(std::move(message));
     });
+}
+
+void WsTestPeer::PushRaw(Bytes bytes, bool dropAfter) {
+    net::post(m_impl->ioc, [impl = m_impl.get(), bytes = std::move(bytes), dropAfter]() mutable {
+        if (impl->session) impl->session->send(std::move(bytes), dropAfter ? Session::Kind::RawThenDrop : Session::Kind::Raw);
+    });
+}
+
+void WsTestPeer::PushEvery(Bytes message, std::chrono::milliseconds interval, int count) {
+    net::post(m_impl->ioc, [impl = m_impl.get(), message = std::move(message), interval, count]() mutable {
+        impl->paced(std::move(message), interval, count);
+    });
+}
+
+int WsTestPeer::pacedSent() const {
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    return m_impl->pacedSent;
 }
 
 void WsTestPeer::CloseClient(std::uint16_t code) {

@@ -32,6 +32,14 @@ public:
     void CloseClient(std::uint16_t code);
     // Closes the TCP connection without a close frame.
     void DropClient();
+    // Writes `bytes` as they are onto the TCP connection, after the messages
+    // already queued: a hand-made frame, or the start of one; then, with
+    // `dropAfter`, closes the TCP connection.
+    void PushRaw(Bytes bytes, bool dropAfter = false);
+    // Sends `message` `count` times, one every `interval`, on the peer's thread.
+    void PushEvery(Bytes message, std::chrono::milliseconds interval, int count);
+    // How many PushEvery messages are written so far.
+    int pacedSent() const;
 
     // What arrived: messages in order, the client's close code (0 when none).
     std::vector<Bytes> Received() const;

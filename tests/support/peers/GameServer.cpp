@@ -84,7 +84,10 @@ struct GameServerCore {
     std::uint16_t port = 0;
 };
 
-// One WebSocket client. Lives on the I/O thread only.
+// One WebSocket client. Lives on the I/O thread only. On the stream, one
+// write-kind operation at a time: the handshake's answer, a message, or the
+// close, which waits until the handshake is done and the queued messages are
+// out.
 class GameSession : public std::enable_shared_from_this<GameSession> {
 public:
     GameSession(tcp::socket socket, GameServerCore& server, int id)
@@ -113,21 +116,23 @@ public:
             self->m_opened = true;
             self->m_server.changed.notify_all();
             self->m_server.Log("#" + std::to_string(self->m_id) + " connected");
-            self->Read();
+            if (!self->m_closing) self->Read();
+            self->Pump();
         });
     }
 
     void Write(Bytes bytes) {
-        if (m_closing) return;
+        if (m_closing || m_finished) return;
         m_out.push_back(std::move(bytes));
-        if (m_out.size() == 1) WriteNext();
+        if (m_opened && !m_writing) WriteNext();
     }
 
     void Close(websocket::close_code code, const std::string& why) {
-        if (m_closing) return;
+        if (m_closing || m_finished) return;
         m_closing = true;
+        m_closeCode = code;
         m_server.Log("#" + std::to_string(m_id) + " closing: " + why);
-        m_ws.async_close(code, [self = shared_from_this()](beast::error_code) { self->Finish("closed"); });
+        if (m_opened && !m_writing) Pump();
     }
 
 private:
@@ -144,18 +149,31 @@ private:
     }
 
     void WriteNext() {
+        m_writing = true;
         m_ws.async_write(asio::buffer(m_out.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            self->m_writing = false;
             if (ec) return self->Finish("write failed: " + ec.message());
             self->m_out.pop_front();
-            if (!self->m_out.empty()) self->WriteNext();
+            self->Pump();
         });
+    }
+
+    // After the handshake and after each write: the next message, else a
+    // close that was asked for.
+    void Pump() {
+        if (m_finished || m_writing) return;
+        if (!m_out.empty()) return WriteNext();
+        if (m_closing && !m_closeSent) {
+            m_closeSent = true;
+            m_ws.async_close(m_closeCode, [self = shared_from_this()](beast::error_code) { self->Finish("closed"); });
+        }
     }
 
     void Finish(const std::string& why) {
         if (m_finished) return;
         m_finished = true;
         m_closing = true;
-        m_out.clear();
+        if (!m_writing) m_out.clear();  // a write in flight still reads its buffer
         m_server.sessions.erase(m_id);
         if (m_opened) {
             {
@@ -176,7 +194,10 @@ private:
     GameFrameKey m_key{};
     bool m_secretKey = false;
     bool m_opened = false;
+    bool m_writing = false;
     bool m_closing = false;
+    bool m_closeSent = false;
+    websocket::close_code m_closeCode = websocket::close_code::normal;
     bool m_finished = false;
 };
 
