@@ -163,7 +163,7 @@ TEST(NetDataReader, EveryReadStopsAtTheDataSize) {
     {
         // A count that fits the array but not the data.
         NetDataReader r;
-        r.SetSource(bytes, 0, 6);
+        r.SetSource(bytes, 0, 4);
         EXPECT_THROW(r.GetByteArray(), std::out_of_range);
         NetDataReader s;
         s.SetSource(bytes, 0, 6);

@@ -163,6 +163,9 @@ TEST(HostilePeers, TenThousandRandomPacketsNeitherCrashNorHangNorGrowMemory) {
     CountedLog log;
     nettest::EndpointPair pair(nettest::Options{true, true});
     ASSERT_TRUE(pair.Connect());
+    auto player = std::make_shared<SimpleNetManager::Player>(pair.serverSession);
+    player->playerID = "client";
+    pair.serverDispatcher->Players()->AddPlayer(player);
     std::vector<std::string> echoed;
     pair.serverDispatcher->RegisterMsgEvent<nettest::ChatMsg>(SimpleNetManager::MessageHandlerDelegate::Bind(
         &echoed, [&](const NetMessageData& d) {
