@@ -95,8 +95,10 @@ void SimplePlayerLoginHandler::Update() {
     }
     // Counts of sessions that are gone.
     std::erase_if(m_refusals, [](const auto& e) { return e.second.first.expired(); });
-    std::erase_if(m_attempts, [&](auto& e) {
-        PruneAttempts(e.second, now);
-        return e.second.empty();
-    });
+    for (auto it = m_attempts.begin(); it != m_attempts.end();) {
+        PruneAttempts(it->second, now);
+        it = it->second.empty() ? m_attempts.erase(it) : std::next(it);
+    }
 }
+
+}  // namespace RemoteConsole

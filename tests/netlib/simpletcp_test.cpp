@@ -97,7 +97,6 @@ TEST(TCPSession, FramesSplitAndJoinedAcrossReadsAndBadLengthsClose) {
     // A header announcing 50 MiB + 1 bytes.
     s.Attach(::socket(AF_INET, SOCK_STREAM, 0));
     s.Feed(Utils::IntToBytesBigEndian(52428801));
-    s.Feed(Bytes{0});
     engine::Debug::DrainMainThreadQueue();
     // Refused as soon as the four length bytes are in.
     EXPECT_TRUE(log.Contains("Buffer异常保护：4"));
