@@ -1,13 +1,13 @@
 #include "netlib/AESUtils.h"
 
 #include <openssl/evp.h>
+#include <openssl/rand.h>
 
-#include <random>
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/Base64.h"
 #include "netlib/KeyAlphabet.h"
-#include "netlib/NetTime.h"
 #include "netlib/Utf8.h"
 
 namespace SimpleNetManager {
@@ -44,10 +44,20 @@ std::vector<uint8_t> Cipher(bool encrypt, std::span<const uint8_t> input, const 
 }  // namespace
 
 std::vector<uint8_t> AESUtils::GetRandomKey(int n) {
-    std::mt19937 gen{uint32_t(SimpleNetCore::NetTime::NowMillisecond())};
-    std::uniform_int_distribution<int> pick(0, int(SimpleNetCore::kKeyAlphabet.size()) - 1);
+    const size_t letters = SimpleNetCore::kKeyAlphabet.size();
+    // Bytes at or above the largest multiple of the alphabet size are redrawn,
+    // so every letter is equally likely.
+    const unsigned limit = unsigned(256 / letters * letters);
     std::vector<uint8_t> out;
-    for (int i = 0; i < n; ++i) out.push_back(uint8_t(SimpleNetCore::kKeyAlphabet[size_t(pick(gen))]));
+    out.reserve(size_t(std::max(n, 0)));
+    uint8_t pool[64];
+    while (int(out.size()) < n) {
+        if (RAND_bytes(pool, sizeof pool) != 1) throw std::runtime_error("AES: no random bytes for a key");
+        for (uint8_t b : pool) {
+            if (int(out.size()) == n) break;
+            if (b < limit) out.push_back(uint8_t(SimpleNetCore::kKeyAlphabet[b % letters]));
+        }
+    }
     return out;
 }
 

@@ -22,8 +22,8 @@ public:
     // The built-in 16-character IV text both ends of a login use.
     static constexpr std::string_view kDefaultIV = "MuseumNetLib-IV1";
 
-    // n characters drawn from the key alphabet, seeded with the millisecond
-    // part of the local time, as UTF-8 bytes.
+    // n characters drawn uniformly from the key alphabet with OpenSSL's
+    // cryptographic generator, as UTF-8 bytes. Throws when it has no bytes.
     static std::vector<uint8_t> GetRandomKey(int n);
     // Key: the first 32 bytes of Key right-padded with spaces; IV likewise to 16.
     static std::string AESEncrypt(const std::string& data, const std::string& key);

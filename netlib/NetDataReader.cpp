@@ -1,5 +1,6 @@
 #include "netlib/NetDataReader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <stdexcept>
@@ -45,12 +46,17 @@ void NetDataReader::Clear() {
     _position = _dataSize = _offset = 0;
 }
 
+size_t NetDataReader::Limit() const {
+    return _dataSize < 0 ? 0 : std::min(size_t(_dataSize), m_view.size());
+}
+
 void NetDataReader::Need(int count) const {
-    if (_position < 0 || size_t(_position) + size_t(count) > m_view.size()) throw std::out_of_range("startIndex");
+    if (_position < 0 || count < 0 || size_t(_position) + size_t(count) > Limit())
+        throw std::out_of_range("startIndex");
 }
 
 void NetDataReader::CheckCount(int64_t count, int size) const {
-    int64_t left = int64_t(m_view.size()) - _position;
+    int64_t left = int64_t(Limit()) - _position;
     if (count * size > left) throw std::out_of_range("count " + std::to_string(count) + " exceeds the data left");
 }
 
@@ -66,7 +72,7 @@ uint64_t NetDataReader::GetRaw(int count) {
 }
 
 uint8_t NetDataReader::PeekByte() const {
-    if (_position < 0 || size_t(_position) >= m_view.size()) throw std::out_of_range("index");
+    if (_position < 0 || size_t(_position) >= Limit()) throw std::out_of_range("index");
     return m_view[size_t(_position)];
 }
 
@@ -91,19 +97,20 @@ std::string NetDataReader::GetString() {
 }
 
 std::string NetDataReader::LimitedString(int maxLength, int& position) const {
-    if (position < 0 || size_t(position) + 4 > m_view.size()) throw std::out_of_range("startIndex");
+    const size_t limit = Limit();
+    if (position < 0 || size_t(position) + 4 > limit) throw std::out_of_range("startIndex");
     int32_t n = int32_t(uint32_t(FastBitConverter::Read(m_view.data(), position, 4, m_byteOrder)));
     position += 4;
     if (n <= 0) return {};
     // A rejected string is skipped whole, so the next read starts after it.
     auto skip = [&] {
-        position = size_t(position) + size_t(n) <= m_view.size() ? position + n : int(m_view.size());
+        position = size_t(position) + size_t(n) <= limit ? position + n : int(limit);
     };
     if (n > maxLength * 2) {
         skip();
         return {};
     }
-    if (size_t(position) + size_t(n) > m_view.size()) throw std::out_of_range("startIndex");
+    if (size_t(position) + size_t(n) > limit) throw std::out_of_range("startIndex");
     std::string_view raw(reinterpret_cast<const char*>(m_view.data() + position), size_t(n));
     if (Utf8::CharCount(raw) > size_t(maxLength)) {
         skip();
@@ -117,10 +124,10 @@ std::string NetDataReader::GetString(int maxLength) { return LimitedString(maxLe
 
 std::string NetDataReader::PeekString() const {
     int p = _position;
-    if (p < 0 || size_t(p) + 4 > m_view.size()) throw std::out_of_range("startIndex");
+    if (p < 0 || size_t(p) + 4 > Limit()) throw std::out_of_range("startIndex");
     int32_t n = int32_t(uint32_t(FastBitConverter::Read(m_view.data(), p, 4, m_byteOrder)));
     if (n <= 0) return {};
-    if (size_t(p) + 4 + size_t(n) > m_view.size()) throw std::out_of_range("startIndex");
+    if (size_t(p) + 4 + size_t(n) > Limit()) throw std::out_of_range("startIndex");
     return Utf8::Sanitize({reinterpret_cast<const char*>(m_view.data() + p + 4), size_t(n)});
 }
 
@@ -193,9 +200,9 @@ std::vector<uint8_t> NetDataReader::GetRemainingBytes() {
 
 std::span<const uint8_t> NetDataReader::GetRemainingBytesSegment() {
     int from = _position;
-    int to = _dataSize;
-    if (from < 0 || to < from || size_t(to) > m_view.size()) throw std::out_of_range("startIndex");
-    _position = int(m_view.size());
+    int to = int(Limit());
+    if (from < 0 || to < from) throw std::out_of_range("startIndex");
+    _position = to;
     return m_view.subspan(size_t(from), size_t(to - from));
 }
 

@@ -2,10 +2,10 @@
 // A cursor that reads values in one byte order from a byte array. One reader
 // per message; single-threaded.
 //
-// Reads are bounded by the array (not by the data size): a value running past
-// the array's end throws std::out_of_range ("startIndex" for multi-byte
-// values); the TryGet forms test against the data size first. A count read
-// from the data is checked against the bytes left before anything is
+// Reads are bounded by the data size (and the array, where it is shorter): a
+// value running past that end throws std::out_of_range ("startIndex" for
+// multi-byte values); the TryGet forms test first and read nothing. A count
+// read from the data is checked against the bytes left before anything is
 // allocated.
 
 #include <cstdint>
@@ -167,6 +167,8 @@ private:
     }
     // Throws when `count` elements of at least `size` bytes cannot fit in the array.
     void CheckCount(int64_t count, int size) const;
+    // The end of readable bytes: the data size, at most the array's length.
+    size_t Limit() const;
     void Need(int count) const;
     uint64_t GetRaw(int count);
     uint64_t PeekRaw(int count) const;

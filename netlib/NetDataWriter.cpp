@@ -70,11 +70,23 @@ void NetDataWriter::Put(const NetEndPoint& e) {
     Put(e.port);
 }
 
+namespace {
+
+// A channel in hundredths, clamped to 0..255 (0..2.55); NaN writes 0.
+uint8_t ColorChannel(float v) {
+    const float h = v * 100;
+    if (!(h > 0)) return 0;
+    if (h >= 255) return 255;
+    return uint8_t(int(h));
+}
+
+}  // namespace
+
 void NetDataWriter::Put(const engine::Color& c) {
-    Put(uint8_t(int(c.r * 100)));
-    Put(uint8_t(int(c.g * 100)));
-    Put(uint8_t(int(c.b * 100)));
-    Put(uint8_t(int(c.a * 100)));
+    Put(ColorChannel(c.r));
+    Put(ColorChannel(c.g));
+    Put(ColorChannel(c.b));
+    Put(ColorChannel(c.a));
 }
 
 void NetDataWriter::Put(const engine::Quaternion& q) {

@@ -87,7 +87,8 @@ public:
     void Put(const std::vector<std::string>& v);
     void Put(const std::vector<std::string>& v, int maxLength);
     void Put(const NetEndPoint& endPoint);
-    // Each channel × 100 truncated, one byte each: r, g, b, a.
+    // Each channel × 100 truncated and clamped to 0..255 (0..2.55; NaN as 0),
+    // one byte each: r, g, b, a.
     void Put(const engine::Color& c);
     // Euler angles x, y, z as floats.
     void Put(const engine::Quaternion& q);

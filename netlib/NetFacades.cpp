@@ -88,11 +88,12 @@ UDPDiscoverServerManager& NetServer::DiscoverServer() {
     return *s_discover;
 }
 
-void NetServer::Start(int port) { Start(port, ""); }
+bool NetServer::Start(int port) { return Start(port, ""); }
 
-void NetServer::Start(int port, const std::string& bindAddress) {
+bool NetServer::Start(int port, const std::string& bindAddress) {
     auto transport = std::make_shared<TcpFrameTransport>(true);
     transport->SetBindAddress(bindAddress);
+    transport->SetLimits(s_limits);
     auto serializer = std::make_shared<NetCustomSerializer>();
     auto dispatcher = std::make_shared<MessageDispatcher>(true);
     auto cfg = ServerConfiguration::NewDefaultConfiguration(transport, serializer, dispatcher);
@@ -102,7 +103,7 @@ void NetServer::Start(int port, const std::string& bindAddress) {
     s_netManager = std::make_unique<NetworkServerManager>(cfg);
     GetServiceManager().Init(s_netManager.get());
     GetServiceManager().StartAll();
-    s_netManager->Start(port);
+    return s_netManager->Start(port);
 }
 
 void NetServer::Update(float deltaTime) {

@@ -14,6 +14,7 @@
 #include "netlib/NetworkClientManager.h"
 #include "netlib/Player.h"
 #include "netlib/ServiceBase.h"
+#include "netlib/TcpFrameTransport.h"
 
 namespace SimpleNetManager {
 
@@ -47,17 +48,22 @@ private:
 
 class NetServer {
 public:
-    static void Start(int port);
+    // False (logged) when the server is not listening.
+    static bool Start(int port);
     // The same, listening on one IPv4 address only ("" for all).
-    static void Start(int port, const std::string& bindAddress);
+    static bool Start(int port, const std::string& bindAddress);
     static void Update(float deltaTime);
     static void Stop();
 
     static SimpleNetCore::NetworkServerManager* NetManager() { return s_netManager.get(); }
     static ServiceManager& GetServiceManager();
     static UDPDiscoverServerManager& DiscoverServer();
+    // Connection cap and frame deadline of the server made next. Kept across Stop.
+    static void SetLimits(SimpleNetCore::TcpServerLimits limits) { s_limits = limits; }
+    static const SimpleNetCore::TcpServerLimits& Limits() { return s_limits; }
 
 private:
+    static inline SimpleNetCore::TcpServerLimits s_limits;
     static inline std::unique_ptr<SimpleNetCore::NetworkServerManager> s_netManager;
     static inline std::unique_ptr<ServiceManager> s_services;
     static inline std::unique_ptr<UDPDiscoverServerManager> s_discover;

@@ -66,7 +66,8 @@ public:
     engine::Delegate<void(std::shared_ptr<Session>, EDisconnectInfo)> OnPeerDisconnected;
     engine::Delegate<void()> OnStopServer;
 
-    void Start(int port) { NetStart(port); }
+    // False (logged) when the server is not listening.
+    bool Start(int port) { return NetStart(port); }
     void Send(const std::shared_ptr<Session>& session, const INetSerializable& message) {
         SendData(session, std::nullopt, message);
     }

@@ -29,8 +29,17 @@ NetworkCommon::NetworkCommon(std::shared_ptr<NetConfiguration> configuration)
 
 NetworkCommon::~NetworkCommon() { Shutdown(); }
 
-void NetworkCommon::NetStart(int port) {
-    if (auto t = Transport()) t->Start(port);
+bool NetworkCommon::NetStart(int port) {
+    auto t = Transport();
+    if (!t) {
+        NetDebug::LogError("NetStart failed: no transport");
+        return false;
+    }
+    if (!t->Start(port)) {
+        NetDebug::LogError("NetStart failed: the transport did not start on port " + std::to_string(port));
+        return false;
+    }
+    return true;
 }
 
 void NetworkCommon::SetNetworkTarget(const std::string& address, int port) {
@@ -120,7 +129,7 @@ void NetworkCommon::ReceivePass() {
                 if (!session) {
                     NetDebug::LogError("session is null, connectionId :" + std::to_string(ev.connectionId) +
                                        " is not Connnected");
-                    return;
+                    break;
                 }
                 std::optional<MsgPackest> packet;
                 try {

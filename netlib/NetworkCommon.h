@@ -42,7 +42,9 @@ public:
     NetworkCommon(const NetworkCommon&) = delete;
     NetworkCommon& operator=(const NetworkCommon&) = delete;
 
-    void NetStart(int port);
+    // Starts the transport (a server listens on `port`, 0 for an ephemeral
+    // one); false, with an error logged, when it did not start.
+    bool NetStart(int port);
     // Main thread, once per frame.
     void Update(float deltaTime);
     void Stop();

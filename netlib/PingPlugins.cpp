@@ -29,7 +29,15 @@ void NetPingPlugin::EnableFunc() {
     m_thread.Start([this] { PingTick(NetTime::NowTicks()); }, std::chrono::milliseconds(TickTime));
 }
 
-void NetPingPlugin::ReceveProcess(MsgPackest& packet) { NetMsgProcessPackestPluginBase::ReceveProcess(packet); }
+void NetPingPlugin::ReceveProcess(MsgPackest& packet) { ReceivePong(packet, NetTime::NowTicks()); }
+
+void NetPingPlugin::ReceivePong(const MsgPackest& pong, int64_t nowTicks) {
+    if (pong.contents.size() < 8 || !m_networkCommon) return;
+    const ByteOrder order = m_networkCommon->Configuration()->byteOrder();
+    const int64_t stamp = int64_t(FastBitConverter::Read(pong.contents.data(), 0, 8, order));
+    m_ping = int((nowTicks - stamp) / 20000);
+    OnMsgReceve();
+}
 
 void NetPingPlugin::PeerConnectedEvent(const std::shared_ptr<Session>& session) {
     {
@@ -44,17 +52,6 @@ void NetPingPlugin::DisconnectedEvent(const std::shared_ptr<Session>&, const EDi
 void NetPingPlugin::PingTick(int64_t nowTicks) {
     if (!m_enable || !m_isConnect) return;
     ByteOrder order = m_networkCommon->Configuration()->byteOrder();
-    {
-        std::lock_guard lock(m_msgLock);
-        if (!m_msgQueue.empty()) {
-            const MsgPackest& pong = m_msgQueue.front();
-            if (pong.contents.size() >= 8) {
-                int64_t stamp = int64_t(FastBitConverter::Read(pong.contents.data(), 0, 8, order));
-                m_ping = int((nowTicks - stamp) / 20000);
-            }
-            m_msgQueue.clear();
-        }
-    }
     if (m_countDown <= 0) {
         m_countDown = m_pingDelayTime;
         uint8_t body[8];

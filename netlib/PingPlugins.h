@@ -1,7 +1,7 @@
 #pragma once
 // Latency. The client plugin (key 4) stamps a ping every second while
-// connected and takes half the round trip from the echo; its thread ticks
-// every 50 ms. The server plugin (key 3) echoes each ping as a pong.
+// connected (its thread ticks every 50 ms) and takes half the round trip
+// when the echo arrives (receive thread). The server plugin (key 3) echoes each ping as a pong.
 
 #include <atomic>
 #include <cstdint>
@@ -21,6 +21,8 @@ public:
     void Release() override;
     uint8_t GetNetProperty() const override { return uint8_t(NetProperty::Pong); }
     void ReceveProcess(MsgPackest& packet) override;
+    // Takes half the round trip of `pong` at local time `nowTicks` (100 ns ticks).
+    void ReceivePong(const MsgPackest& pong, int64_t nowTicks);
     void PeerConnectedEvent(const std::shared_ptr<Session>& session) override;
     void DisconnectedEvent(const std::shared_ptr<Session>& session, const EDisconnectInfo& info) override;
 

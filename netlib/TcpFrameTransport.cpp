@@ -1,5 +1,6 @@
 #include "netlib/TcpFrameTransport.h"
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
 
@@ -31,13 +32,19 @@ public:
     };
 
     struct Conn : std::enable_shared_from_this<Conn> {
-        Conn(TcpMessagePackage* p, int64_t i) : pkg(p), id(i), socket(p->m_ioc), writeTimer(p->m_ioc) {}
+        Conn(TcpMessagePackage* p, int64_t i)
+            : pkg(p), id(i), socket(p->m_ioc), writeTimer(p->m_ioc), frameTimer(p->m_ioc) {}
         TcpMessagePackage* pkg;
         int64_t id;
         tcp::socket socket;
         asio::steady_timer writeTimer;
+        // Runs from a frame's first byte to its last (the frame deadline).
+        asio::steady_timer frameTimer;
+        uint64_t frameSeq = 0;
+        bool inFrame = false;
         uint8_t header[4]{};
         std::vector<uint8_t> body;
+        int64_t heldBytes = 0;  // body bytes counted in m_bufferedBytes
         std::deque<std::vector<uint8_t>> writeQueue;
         bool writing = false;
         bool open = false;
@@ -46,7 +53,8 @@ public:
         std::string remote;
     };
 
-    explicit TcpMessagePackage(std::function<void()> signal) : m_signal(std::move(signal)) {
+    TcpMessagePackage(std::function<void()> signal, TcpServerLimits limits)
+        : m_limits(limits), m_signal(std::move(signal)) {
         m_thread = std::thread([this] { m_ioc.run(); });
     }
     ~TcpMessagePackage() { Shutdown(); }
@@ -72,6 +80,7 @@ public:
             c->closed = true;
             c->socket.close(ec);
             c->writeTimer.cancel();
+            c->frameTimer.cancel();
         }
         conns.clear();
         // Run the aborted handlers so none keeps the package alive.
@@ -165,6 +174,7 @@ public:
     }
 
     int LocalPort() const { return m_localPort; }
+    int64_t BufferedBytes() const { return m_bufferedBytes.load(); }
 
     std::string RemoteAddress(int64_t id) {
         auto c = Find(id);
@@ -195,10 +205,23 @@ private:
             if (ec == asio::error::operation_aborted) return;
             if (!ec) {
                 std::shared_ptr<Conn> c;
+                size_t open = 0;
                 {
                     std::lock_guard lock(self->m_lock);
-                    c = std::make_shared<Conn>(self.get(), ++self->m_nextId);
-                    self->m_conns[c->id] = c;
+                    open = self->m_conns.size();
+                    if (open < size_t(std::max(self->m_limits.maxConnections, 0))) {
+                        c = std::make_shared<Conn>(self.get(), ++self->m_nextId);
+                        self->m_conns[c->id] = c;
+                    }
+                }
+                if (!c) {
+                    boost::system::error_code e;
+                    auto ep = s.remote_endpoint(e);
+                    NetDebug::LogWarning("TCP server full (" + std::to_string(open) + " connections): refusing " +
+                                         (e ? std::string("a peer") : ep.address().to_string()));
+                    s.close(e);
+                    self->Accept();
+                    return;
                 }
                 c->socket = std::move(s);
                 self->Opened(c);
@@ -217,8 +240,39 @@ private:
         ReadHeader(c);
     }
 
+    // Waits for a frame's first byte without a deadline (an idle connection
+    // is the heartbeat's business), then starts the frame deadline.
     void ReadHeader(const std::shared_ptr<Conn>& c) {
-        asio::async_read(c->socket, asio::buffer(c->header, 4),
+        asio::async_read(c->socket, asio::buffer(c->header, 1),
+                         [self = shared_from_this(), c](const boost::system::error_code& ec, size_t) {
+                             if (ec || c->closed) {
+                                 self->Close(c);
+                                 return;
+                             }
+                             self->StartFrameDeadline(c);
+                             self->ReadRestOfHeader(c);
+                         });
+    }
+
+    void StartFrameDeadline(const std::shared_ptr<Conn>& c) {
+        c->inFrame = true;
+        const uint64_t seq = ++c->frameSeq;
+        c->frameTimer.expires_after(std::chrono::milliseconds(std::max(m_limits.frameTimeoutMs, 1)));
+        c->frameTimer.async_wait([self = shared_from_this(), c, seq](const boost::system::error_code& ec) {
+            if (ec || c->closed || !c->inFrame || c->frameSeq != seq) return;
+            NetDebug::LogWarning("TCP frame not finished within " + std::to_string(self->m_limits.frameTimeoutMs) +
+                                 " ms; closing connection " + std::to_string(c->id));
+            self->Close(c);
+        });
+    }
+
+    void EndFrame(const std::shared_ptr<Conn>& c) {
+        c->inFrame = false;
+        c->frameTimer.cancel();
+    }
+
+    void ReadRestOfHeader(const std::shared_ptr<Conn>& c) {
+        asio::async_read(c->socket, asio::buffer(c->header + 1, 3),
                          [self = shared_from_this(), c](const boost::system::error_code& ec, size_t) {
                              if (ec || c->closed) {
                                  self->Close(c);
@@ -232,12 +286,16 @@ private:
                                  self->Close(c);
                                  return;
                              }
-                             c->body.assign(size_t(n), 0);
                              if (n == 0) {
+                                 self->EndFrame(c);
                                  self->Emit(ENetworkEvent::DataEvent, c->id, {});
                                  self->ReadHeader(c);
                                  return;
                              }
+                             // The length is checked above, so at most one frame is held.
+                             c->body.assign(size_t(n), 0);
+                             c->heldBytes = n;
+                             self->m_bufferedBytes += n;
                              self->ReadBody(c);
                          });
     }
@@ -246,13 +304,24 @@ private:
         asio::async_read(c->socket, asio::buffer(c->body),
                          [self = shared_from_this(), c](const boost::system::error_code& ec, size_t) {
                              if (ec || c->closed) {
+                                 self->ReleaseBody(*c);
                                  self->Close(c);
                                  return;
                              }
-                             self->Emit(ENetworkEvent::DataEvent, c->id, std::move(c->body));
-                             c->body.clear();
+                             self->EndFrame(c);
+                             std::vector<uint8_t> body = std::move(c->body);
+                             self->ReleaseBody(*c);
+                             self->Emit(ENetworkEvent::DataEvent, c->id, std::move(body));
                              self->ReadHeader(c);
                          });
+    }
+
+    // Gives up a connection's frame buffer once no read uses it (package thread).
+    void ReleaseBody(Conn& c) {
+        m_bufferedBytes -= c.heldBytes;
+        c.heldBytes = 0;
+        c.body.clear();
+        c.body.shrink_to_fit();
     }
 
     void WriteNext(const std::shared_ptr<Conn>& c) {
@@ -285,6 +354,8 @@ private:
         boost::system::error_code ec;
         c->socket.close(ec);
         c->writeTimer.cancel();
+        c->inFrame = false;
+        c->frameTimer.cancel();
         // A write still in flight owns the front buffer until its handler runs.
         if (!c->writing) c->writeQueue.clear();
         {
@@ -304,6 +375,9 @@ private:
     std::deque<Event> m_events;
     int64_t m_nextId = 0;
     int m_localPort = 0;
+    const TcpServerLimits m_limits;
+    // Bytes of partial frames held across the connections.
+    std::atomic<int64_t> m_bufferedBytes{0};
     bool m_down = false;
     std::function<void()> m_signal;
 };
@@ -325,7 +399,7 @@ bool TcpFrameTransport::Start(int port) {
     std::shared_ptr<TcpMessagePackage> pkg;
     {
         std::lock_guard lock(m_lock);
-        if (!m_package) m_package = std::make_shared<TcpMessagePackage>([this] { SignalEvent(); });
+        if (!m_package) m_package = std::make_shared<TcpMessagePackage>([this] { SignalEvent(); }, m_limits);
         pkg = m_package;
     }
     if (!IsServer()) return true;
@@ -337,7 +411,7 @@ bool TcpFrameTransport::Connect(const std::string& address, int port) {
         std::shared_ptr<TcpMessagePackage> pkg;
         {
             std::lock_guard lock(m_lock);
-            if (!m_package) m_package = std::make_shared<TcpMessagePackage>([this] { SignalEvent(); });
+            if (!m_package) m_package = std::make_shared<TcpMessagePackage>([this] { SignalEvent(); }, m_limits);
             pkg = m_package;
         }
         return pkg->ConnectTo(address, port);
@@ -392,6 +466,11 @@ bool TcpFrameTransport::Disconnect(int64_t connectionId, EDisconnectReason reaso
     }
     pkg->Disconnect(0);
     return true;
+}
+
+int64_t TcpFrameTransport::BufferedBytes() const {
+    auto pkg = Package();
+    return pkg ? pkg->BufferedBytes() : 0;
 }
 
 int TcpFrameTransport::LocalPort() const {

@@ -1,10 +1,13 @@
 #pragma once
 // The TCP message transport: each message travels as a four-byte big-endian
 // length and that many bytes (at most 16,384); an incoming length outside
-// 0..16,384 closes the connection; Nagle is off; a write blocked for 5 s
-// closes the connection. The server hands out connection ids 1, 2, ...; the
-// client's one connection is id 0. Socket work runs on the transport's own
-// thread; every operation may be called from any thread.
+// 0..16,384 closes the connection (checked before the frame's buffer is
+// made); Nagle is off; a write blocked for 5 s closes the connection; a frame
+// not complete within the frame deadline of its first byte closes the
+// connection; a server past its connection cap closes each new connection at
+// once. The server hands out connection ids 1, 2, ...; the client's one
+// connection is id 0. Socket work runs on the transport's own thread; every
+// operation may be called from any thread.
 
 #include <cstdint>
 #include <memory>
@@ -18,6 +21,13 @@ namespace SimpleNetCore {
 
 class TcpMessagePackage;
 
+struct TcpServerLimits {
+    // Open server connections at most; one more is closed as it is accepted.
+    int maxConnections = 64;
+    // From a frame's first byte to its last, in milliseconds.
+    int frameTimeoutMs = 10000;
+};
+
 class TcpFrameTransport : public INetworkTransport {
 public:
     static constexpr int MaxMessageSize = 16384;
@@ -30,6 +40,11 @@ public:
     // The IPv4 address a server listens on ("" for every address, the
     // default). Set before Start.
     void SetBindAddress(std::string address) { m_bindAddress = std::move(address); }
+    // Connection cap and frame deadline. Set before Start or Connect.
+    void SetLimits(TcpServerLimits limits) { m_limits = limits; }
+    const TcpServerLimits& Limits() const { return m_limits; }
+    // Bytes held for frames still arriving, over every connection.
+    int64_t BufferedBytes() const;
     bool Connect(const std::string& address, int port) override;
     bool Receive(TransportEventData& eventData) override;
     void Destroy() override;
@@ -48,6 +63,7 @@ private:
     std::shared_ptr<TcpMessagePackage> m_package;
     EDisconnectInfo m_disconnectInfo;
     std::string m_bindAddress;
+    TcpServerLimits m_limits;
 };
 
 }  // namespace SimpleNetCore

@@ -1,5 +1,9 @@
 #include "netlib/TestBehaviours.h"
 
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+
 #include "engine/GUI.h"
 #include "engine/Input.h"
 #include "engine/Time.h"
@@ -12,6 +16,37 @@ MUSEUM_REGISTER_TYPE(SimpleNetManager::TestNetworkClient, engine::Behaviour);
 MUSEUM_REGISTER_FIELDS(SimpleNetManager::TestNetworkClient, port);
 
 namespace SimpleNetManager {
+
+namespace {
+
+void readPort(const nlohmann::json& values, int& out) {
+    auto it = values.find("port");
+    if (it == values.end()) return;
+    if (!it->is_number_integer() || it->get<int64_t>() < 0 || it->get<int64_t>() > 65535)
+        throw std::runtime_error("port must be an integer 0..65535");
+    out = int(it->get<int64_t>());
+}
+
+void readText(const nlohmann::json& values, const char* key, std::string& out) {
+    auto it = values.find(key);
+    if (it == values.end()) return;
+    if (!it->is_string()) throw std::runtime_error(std::string(key) + " must be a text");
+    out = it->get<std::string>();
+}
+
+}  // namespace
+
+void TestNetworkServer::LoadEditorValues(const nlohmann::json& values) {
+    if (!values.is_object()) throw std::runtime_error("the values of TestNetworkServer must be an object");
+    readPort(values, port);
+}
+
+void TestNetworkClient::LoadEditorValues(const nlohmann::json& values) {
+    if (!values.is_object()) throw std::runtime_error("the values of TestNetworkClient must be an object");
+    readPort(values, port);
+    readText(values, "testKey", testKey);
+    readText(values, "testPassword", testPassword);
+}
 
 void TestNetworkServer::Awake() {
     NetServer::Start(port);

@@ -1,7 +1,8 @@
 #pragma once
 // Two scene components for trying the library by hand: a test server with
 // the login service, and a test client that discovers a server, connects on
-// A, logs in on S and out on D, and shows its state. Main thread.
+// A, logs in on S and out on D, and shows its state. Both take their fields
+// from the scene's values. Main thread.
 
 #include <optional>
 #include <string>
@@ -13,7 +14,10 @@ namespace SimpleNetManager {
 
 class TestNetworkServer : public engine::Behaviour {
 public:
-    int port = 9132;
+    static constexpr int DefaultPort = 9132;
+    int port = DefaultPort;
+    // "port" (an integer 0..65535).
+    void LoadEditorValues(const nlohmann::json& values) override;
     void Awake() override;
     void Update() override;
     void OnPeerConnected(int64_t) {}
@@ -23,12 +27,16 @@ public:
 
 class TestNetworkClient : public engine::Behaviour {
 public:
-    int port = 9132;
-    // The test credential: six decimal digits each.
-    std::string testKey = "100001";
-    std::string testPassword = "123456";
+    static constexpr const char* DefaultTestKey = "100001";
+    static constexpr const char* DefaultTestPassword = "123456";
+    int port = TestNetworkServer::DefaultPort;
+    // The credential S logs in with; scene values "testKey" and "testPassword".
+    std::string testKey = DefaultTestKey;
+    std::string testPassword = DefaultTestPassword;
     std::optional<RemoteTagetInfo> remoteInfo;
 
+    // "port" (an integer 0..65535), "testKey", "testPassword" (texts).
+    void LoadEditorValues(const nlohmann::json& values) override;
     void Start() override;
     void Update() override;
     void OnGUI() override;

@@ -79,9 +79,9 @@ bool ConsoleServerStarter::StartServer() {
     SimpleNetManager::LoginService* login = nullptr;
     try {
         const std::string json = SimpleNetManager::ReflectJsonUtils::ToJson(info);
-        NetServer::Start(settings->netPort, settings->bindAddress);
+        const bool listening = NetServer::Start(settings->netPort, settings->bindAddress);
         const int port = Port();
-        if (port == 0)
+        if (!listening || port == 0)
             throw std::runtime_error("cannot listen on " + settings->bindAddress + ":" +
                                      std::to_string(settings->netPort));
         s_discoveryPort = NetServer::DiscoverServer().Start(port, json, settings->bindAddress).LocalPort();

@@ -33,10 +33,14 @@ SimplePlayerLoginHandler::SimplePlayerLoginHandler(
     std::function<void(const SimpleNetCore::Session&)> close)
     : m_addressOf(std::move(addressOf)), m_close(std::move(close)) {}
 
-bool SimplePlayerLoginHandler::RateLimited(const std::string& address, Clock::time_point now) {
-    auto& times = m_attempts[address];
+void SimplePlayerLoginHandler::PruneAttempts(std::deque<Clock::time_point>& times, Clock::time_point now) {
     const auto window = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(c_windowSeconds));
     while (!times.empty() && now - times.front() >= window) times.pop_front();
+}
+
+bool SimplePlayerLoginHandler::RateLimited(const std::string& address, Clock::time_point now) {
+    auto& times = m_attempts[address];
+    PruneAttempts(times, now);
     if (static_cast<int>(times.size()) >= c_maxAttemptsPerWindow) return true;
     times.push_back(now);
     return false;
@@ -51,7 +55,7 @@ uint32_t SimplePlayerLoginHandler::LoginLogic(const SimpleNetManager::Login2Serv
     const std::string address = m_addressOf ? m_addressOf(*session) : std::string();
     if (RateLimited(address, now)) {
         engine::Debug::LogWarning("Console login refused: too many attempts from " + address);
-        return c_refused;
+        return Refuse(session, now);
     }
     const auto settings = ConsoleSettingData::GetCofig();
     // Settings without credentials accept nobody.
@@ -62,7 +66,15 @@ uint32_t SimplePlayerLoginHandler::LoginLogic(const SimpleNetManager::Login2Serv
         m_refusals.erase(session.get());
         return 0;
     }
-    if (++m_refusals[session.get()] >= c_maxRefusals) {
+    return Refuse(session, now);
+}
+
+uint32_t SimplePlayerLoginHandler::Refuse(const std::shared_ptr<SimpleNetCore::Session>& session,
+                                          Clock::time_point now) {
+    auto& entry = m_refusals[session.get()];
+    // Another session at a freed address starts its own count.
+    if (entry.first.lock() != session) entry = {session, 0};
+    if (++entry.second >= c_maxRefusals) {
         engine::Debug::LogWarning("Console login refused " + std::to_string(c_maxRefusals) + " times: closing " +
                                   session->ToString());
         m_refusals.erase(session.get());
@@ -80,6 +92,12 @@ void SimplePlayerLoginHandler::Update() {
         }
         if (auto s = it->first.lock(); s && m_close) m_close(*s);
         it = m_toClose.erase(it);
+    }
+    // Counts of sessions that are gone.
+    std::erase_if(m_refusals, [](const auto& e) { return e.second.first.expired(); });
+    for (auto it = m_attempts.begin(); it != m_attempts.end();) {
+        PruneAttempts(it->second, now);
+        it = it->second.empty() ? m_attempts.erase(it) : std::next(it);
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The console's login check: the key and the password digest must equal the
-// settings' exactly. A session refused three times is closed (shortly after
-// its last refusal reached it), and each address may try at most
-// c_maxAttemptsPerWindow logins per c_windowSeconds. Main thread.
+// settings' exactly. Each address may try at most c_maxAttemptsPerWindow
+// logins per c_windowSeconds. A session refused three times, for any reason
+// (the rate limit included), is closed shortly after its last refusal reached
+// it. Main thread.
 
 #include <chrono>
 #include <cstdint>
@@ -34,15 +35,18 @@ public:
                         const std::shared_ptr<SimpleNetCore::Session>& session,
                         std::shared_ptr<SimpleNetManager::Player>& player) override;
 
-    // Closes the sessions whose third refusal is older than the grace delay.
+    // Closes the sessions whose third refusal is older than the grace delay
+    // and forgets the counts of sessions that are gone.
     void Update();
 
 private:
     bool RateLimited(const std::string& address, Clock::time_point now);
+    static void PruneAttempts(std::deque<Clock::time_point>& times, Clock::time_point now);
+    uint32_t Refuse(const std::shared_ptr<SimpleNetCore::Session>& session, Clock::time_point now);
 
     std::function<std::string(const SimpleNetCore::Session&)> m_addressOf;
     std::function<void(const SimpleNetCore::Session&)> m_close;
-    std::map<const SimpleNetCore::Session*, int> m_refusals;
+    std::map<const SimpleNetCore::Session*, std::pair<std::weak_ptr<SimpleNetCore::Session>, int>> m_refusals;
     std::map<std::string, std::deque<Clock::time_point>> m_attempts;
     std::vector<std::pair<std::weak_ptr<SimpleNetCore::Session>, Clock::time_point>> m_toClose;
 };

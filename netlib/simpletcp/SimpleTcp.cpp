@@ -130,7 +130,7 @@ void TCPSession::ReadData() {
         int pos = 0;
         const int length = receiveBuffer.Length;
         const uint8_t* d = receiveBuffer.Data();
-        while (length - pos > 4) {
+        while (length - pos >= 4) {
             int32_t l = Utils::BytesToIntBigEndian(d + pos);
             if (l < 0 || l > MaxPacketLength || length > MaxPacketLength + 4) {
                 Logger::Log("Buffer异常保护：" + std::to_string(length - pos));

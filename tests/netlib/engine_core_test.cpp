@@ -116,13 +116,13 @@ TEST_F(Server, DeserializationFailureEndsTheDispatchPassAndTheRestWaits) {
     EXPECT_EQ(handler->calls, (std::vector<std::string>{"connected", "msg:ChatMsg"}));
 }
 
-TEST_F(Server, DataBeforeConnectEndsThePassAndWaits) {
+TEST_F(Server, DataBeforeConnectIsSkippedAndThePassGoesOn) {
     Build();
     transport->Push(ENetworkEvent::DataEvent, 4, Data("ChatMsg"));
     transport->Push(ENetworkEvent::ConnectEvent, 4);
     engineObj->Update(0.016f);
     EXPECT_TRUE(log.Contains("session is null, connectionId :4 is not Connnected"));
-    EXPECT_TRUE(handler->calls.empty());
+    EXPECT_EQ(handler->calls, (std::vector<std::string>{"connected"}));
     engineObj->Update(0.016f);
     EXPECT_EQ(handler->calls, (std::vector<std::string>{"connected"}));
 }

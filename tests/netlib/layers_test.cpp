@@ -182,10 +182,17 @@ TEST_F(PluginHost, PingTakesHalfTheRoundTripAndStampsEveryThousandMilliseconds) 
     Bytes body(8);
     FastBitConverter::GetBytes(body.data(), 0, uint64_t(t0), 8, ByteOrder::BIG_ENDIAN_ORDER);
     MsgPackest pong(ByteOrder::BIG_ENDIAN_ORDER, session, MsgPackest::Write2Bytes(ByteOrder::BIG_ENDIAN_ORDER, 0, 0, 0, 4, body));
-    ping->ReceveProcess(pong);
-    ping->PingTick(t0 + 400000);
+    // Measured when the pong arrives, not on the next tick 50 ms later.
+    ping->ReceivePong(pong, t0 + 400000);
     EXPECT_EQ(ping->Ping(), 20);
     EXPECT_EQ(client->Ping(), 20);
+    ping->PingTick(t0 + 900000);
+    EXPECT_EQ(ping->Ping(), 20);
+    // A short pong changes nothing.
+    MsgPackest shortPong(ByteOrder::BIG_ENDIAN_ORDER, session,
+                         MsgPackest::Write2Bytes(ByteOrder::BIG_ENDIAN_ORDER, 0, 0, 0, 4, Bytes(4)));
+    ping->ReceivePong(shortPong, t0 + 2'000'000);
+    EXPECT_EQ(ping->Ping(), 20);
 }
 
 TEST_F(PluginHost, ReconnectStartsOnlyForDropsAndFollowsItsSchedule) {

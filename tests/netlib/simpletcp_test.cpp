@@ -97,9 +97,9 @@ TEST(TCPSession, FramesSplitAndJoinedAcrossReadsAndBadLengthsClose) {
     // A header announcing 50 MiB + 1 bytes.
     s.Attach(::socket(AF_INET, SOCK_STREAM, 0));
     s.Feed(Utils::IntToBytesBigEndian(52428801));
-    s.Feed(Bytes{0});
     engine::Debug::DrainMainThreadQueue();
-    EXPECT_TRUE(log.Contains("Buffer异常保护：5"));
+    // Refused as soon as the four length bytes are in.
+    EXPECT_TRUE(log.Contains("Buffer异常保护：4"));
     EXPECT_EQ(s.Buffer().Length, 0);
     EXPECT_EQ(closed, (std::vector<DisconnectReason>{DisconnectReason::ConnectionFailed}));
 }
