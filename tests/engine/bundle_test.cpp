@@ -359,13 +359,15 @@ TEST_F(BundleTest, BuilderRefusesBadDescriptionsAndWritesNothing) {
         {"file leaving the source", R"({"bundles": [{"name": "a", "files": ["../secret.txt"]}]})",
          "not a plain relative path"},
         {"missing file", R"({"bundles": [{"name": "a", "files": ["ui/Nothing.template"]}]})", "cannot be read"},
-        {"file of no asset kind", R"({"bundles": [{"name": "a", "files": ["ui/picture.png"]}]})", "no asset kind"},
+        {"file of no asset kind", R"({"bundles": [{"name": "a", "files": ["ui/picture.gif"]}]})", "no asset kind"},
+        {"bad picture", R"({"bundles": [{"name": "a", "files": ["ui/picture.png"]}]})", "not a PNG image"},
         {"file in two bundles",
          R"({"bundles": [{"name": "a", "files": ["ui/Shop.template"]}, {"name": "b", "files": ["ui/Shop.template"]}]})",
          "already in bundle a"},
         {"bad record", R"({"bundles": [{"name": "a", "files": ["ui/bad.asset"]}]})", "\"width\" must be an integer"},
         {"bad template", R"({"bundles": [{"name": "a", "files": ["ui/bad.template"]}]})", "not valid JSON"},
     };
+    Source("ui/picture.gif", "gif");
     Source("ui/picture.png", "png");
     Source("ui/bad.asset", R"({"assets": [{"type": "Texture", "values": {"width": "wide"}}]})");
     Source("ui/bad.template", "{oops");
