@@ -8,6 +8,8 @@
 
 #include "engine/Asset.h"
 #include "engine/FileIO.h"
+#include "engine/PngImage.h"
+#include "engine/Texture.h"
 #include "engine/TypeRegistry.h"
 
 namespace engine {
@@ -26,6 +28,7 @@ ResourceFileKind ResourceFileKindOf(std::string_view fileName) {
         if (ext == t) return ResourceFileKind::Text;
     if (ext == "template") return ResourceFileKind::Template;
     if (ext == "asset") return ResourceFileKind::Records;
+    if (ext == "png") return ResourceFileKind::Image;
     return ResourceFileKind::None;
 }
 
@@ -39,6 +42,17 @@ std::vector<AssetSource> ReadAssetSources(const std::string& filePath) {
         case ResourceFileKind::Text: return {AssetSource{"TextAsset", stem, std::move(*content)}};
         case ResourceFileKind::Template: return {AssetSource{"Template", stem, std::move(*content)}};
         case ResourceFileKind::None: return {};
+        case ResourceFileKind::Image: {
+            int w = 0, h = 0;
+            try {
+                PngSize(*content, Texture::kMaxSize, w, h);
+            } catch (const std::exception& e) {
+                throw std::runtime_error("resource file " + filePath + ": " + e.what());
+            }
+            std::string sprite =
+                nlohmann::json{{"rect", {0, 0, w, h}}, {"pivot", {0.5, 0.5}}}.dump();
+            return {AssetSource{"Texture", stem, std::move(*content)}, AssetSource{"Sprite", stem, std::move(sprite)}};
+        }
         case ResourceFileKind::Records: break;
     }
     const auto fail = [&](const std::string& what) {

@@ -7,6 +7,8 @@
 //   .txt .json .bytes .csv .tsv .xml .yaml .yml .html .htm .md  a TextAsset
 //   .template                                                    a Template
 //   .asset   JSON records: {"assets": [{"type", "name", "values"}, ...]}
+//   .png     a Texture of its pixels, then a Sprite of the whole image
+//            (pivot at the centre)
 // Files of any other extension hold no asset. Every asset is named after the
 // file name without its extension; a record may give its own "name".
 
@@ -27,13 +29,13 @@ struct AssetSource {
     std::string payload;
 };
 
-enum class ResourceFileKind { None, Text, Template, Records };
+enum class ResourceFileKind { None, Text, Template, Records, Image };
 
 ResourceFileKind ResourceFileKindOf(std::string_view fileName);
 
 // The assets of one resource file, in order; empty for a file of no asset
-// kind. Throws std::runtime_error naming the file when it cannot be read or
-// its records are malformed.
+// kind. Throws std::runtime_error naming the file when it cannot be read,
+// its records are malformed or its image header is not a PNG's.
 std::vector<AssetSource> ReadAssetSources(const std::string& filePath);
 
 // A new asset (not yet in the asset store) from its stored form. Throws

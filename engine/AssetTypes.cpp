@@ -35,12 +35,6 @@ void Sprite::Internal_Read(std::string payload) {
     }
 }
 
-void Texture::Internal_Read(std::string payload) {
-    RecordValues v(payload, {"width", "height"});
-    m_width = v.Int("width", 0, 0, 16384);
-    m_height = v.Int("height", 0, 0, 16384);
-}
-
 int64_t AudioClip::samples() const { return static_cast<int64_t>(std::llround(double(m_length) * m_frequency)); }
 
 void AudioClip::Internal_Read(std::string payload) {

@@ -1,9 +1,9 @@
 #pragma once
 // The asset kinds of the built-in resources and bundles: text assets and
-// small named records for sprites, textures, audio clips, fonts and shaders.
+// small named records for sprites, audio clips, fonts and shaders.
 // Nothing is drawn or played; the records keep the facts code asks about.
-// Shaders live in Shader.h, templates in Template.h, the bundle manifest in
-// AssetBundleManifest.h.
+// Textures (with pixels) live in Texture.h, shaders in Shader.h, templates
+// in Template.h, the bundle manifest in AssetBundleManifest.h.
 // Main thread only.
 
 #include <string>
@@ -11,6 +11,7 @@
 #include "engine/Asset.h"
 #include "engine/Math.h"
 #include "engine/Shader.h"
+#include "engine/Texture.h"
 
 namespace engine {
 
@@ -41,22 +42,6 @@ public:
 private:
     Rect m_rect;
     Vector2 m_pivot{0.5f, 0.5f};
-};
-
-// A texture's size; its pixels are not held. Values: {"width", "height"}.
-class Texture : public Asset {
-public:
-    int width() const { return m_width; }
-    int height() const { return m_height; }
-    void Internal_Read(std::string payload) override;
-
-protected:
-    // As if the pixels were held in RGBA, 4 bytes each.
-    int64_t DataSize() const override { return int64_t{4} * m_width * m_height; }
-
-private:
-    int m_width = 0;
-    int m_height = 0;
 };
 
 // Values: {"length" (seconds), "frequency" (samples per second), "channels"}.

@@ -58,8 +58,8 @@ build() {
 # The test executables whose tests use threads (sockets, HTTP, WebSocket, log
 # threads, the end-to-end runs); they also run under ThreadSanitizer. A
 # library whose tests start threads adds its test executable here.
-tsan_targets=(test_engine test_app test_assets test_game test_screens test_netlib test_netfw test_sdk test_console
-              test_console_remote test_client)
+tsan_targets=(test_engine test_app test_assets test_ui test_game test_screens test_netlib test_netfw test_sdk
+              test_console test_console_remote test_client)
 
 # A sanitizer report fails the test that caused it.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"

@@ -6,8 +6,10 @@
 #include "assets/ResourceManager.h"
 #include "assets/ResourcesConfigManager.h"
 #include "engine/Application.h"
+#include "engine/AssetTypes.h"
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
+#include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -66,6 +68,28 @@ void FringeFade::Start() {
     engine::Debug::LogWarning(rt->offsetMax().ToString());
 }
 
+// ---- AspectRatioFitterHelper
+
+void AspectRatioFitterHelper::Start() {
+    const std::string where = "AspectRatioFitterHelper on " + gameObject()->name() + ": ";
+    auto* fitter = GetComponent<engine::AspectRatioFitter>();
+    if (!fitter) {
+        engine::Debug::LogError(where + "no AspectRatioFitter");
+        return;
+    }
+    auto* img = GetComponent<engine::Image>();
+    if (!img || !img->spriteAsset()) {
+        engine::Debug::LogError(where + (img ? "the Image has no sprite of known size" : "no Image"));
+        return;
+    }
+    const engine::Rect r = img->spriteAsset()->rect();
+    if (!(r.height > 0)) {
+        engine::Debug::LogError(where + "the sprite " + img->spriteAsset()->name() + " has no height");
+        return;
+    }
+    fitter->SetAspectRatio(r.width / r.height);
+}
+
 // ---- LayerSort
 
 namespace {
@@ -114,5 +138,6 @@ void ModelRotate::LoadEditorValues(const nlohmann::json& values) {
 
 MUSEUM_REGISTER_TYPE(ImageLoadComponent, engine::Behaviour);
 MUSEUM_REGISTER_TYPE(FringeFade, engine::Behaviour);
+MUSEUM_REGISTER_TYPE(AspectRatioFitterHelper, engine::Behaviour);
 MUSEUM_REGISTER_TYPE(LayerSort, engine::Behaviour);
 MUSEUM_REGISTER_TYPE(ModelRotate, engine::Behaviour);

@@ -3,7 +3,8 @@
 // its image with a sprite by name (and gives the reference back when
 // destroyed), FringeFade pads its rectangle by the screen's unsafe width,
 // LayerSort sets a render order, ModelRotate turns a model with horizontal
-// drags. Main thread only.
+// drags, AspectRatioFitterHelper gives its aspect-ratio fitter the ratio of
+// its image's sprite. Main thread only.
 //
 // Template values: ImageLoadComponent "iconName"; LayerSort "order";
 // ModelRotate "rotateSpeed".
@@ -32,6 +33,15 @@ private:
 };
 
 class FringeFade : public engine::Behaviour {
+public:
+    void Start() override;
+};
+
+// At start: the object's AspectRatioFitter takes the sprite rectangle's
+// width / height of the object's Image. Without a fitter, an image, a sprite
+// of known size or with a sprite of no height, an error is logged and the
+// fitter keeps its ratio.
+class AspectRatioFitterHelper : public engine::Behaviour {
 public:
     void Start() override;
 };

@@ -4,6 +4,7 @@
 // raw image shows. Previews stand 20 units apart, in creation order.
 // Main thread only.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "engine/ui/EventTrigger.h"
 
 namespace engine {
 class Camera;
@@ -64,6 +66,19 @@ public:
                                                             const UIModelShowOptions& options = {});
     static void DisposeModelShow(const std::shared_ptr<UIModelShowData>& data);
     static void ResetModelShowPosition();
+
+    // A fixed-setting preview outside the list: rig "UIModelShow" with its
+    // camera at (0, 5000, 0), the model under "Root", a 512 x 512 render
+    // texture (given in `texture`). Returns the model; an unknown model
+    // throws as the pool does, and no rig is left behind.
+    static engine::GameObject* Create(const std::string& modelName, std::shared_ptr<engine::RenderTexture>& texture);
+    // Drags on the UI object turn the model: a ModelRotate on the model and
+    // the UI object's event trigger (its entries cleared, or a new one) with
+    // one drag entry calling it. Logs an error and does nothing for a null object.
+    static void AddDrag(engine::GameObject* UIObj, engine::GameObject* modelObj);
+    // An event-trigger entry of that type calling the handler.
+    static engine::EventTrigger::Entry GetEvent(engine::EventTriggerType type,
+                                                std::function<void(engine::PointerEventData&)> action);
 
     // The render layer of that name ("Default" 0, "UI" 5); 0 for others.
     static int NameToLayer(const std::string& layerName);

@@ -26,6 +26,11 @@ public:
     int depth() const { return m_depth; }
     bool IsCreated() const { return m_created; }
     void Release() { m_created = false; }
+    // Sampling settings, kept as set: mip-maps off, anisotropic level 1 by default.
+    bool useMipMap() const { return m_useMipMap; }
+    void SetUseMipMap(bool on) { m_useMipMap = on; }
+    int anisoLevel() const { return m_anisoLevel; }
+    void SetAnisoLevel(int level) { m_anisoLevel = level; }
 
 protected:
     int64_t DataSize() const override { return int64_t{4} * m_width * m_height; }
@@ -33,6 +38,8 @@ protected:
 private:
     int m_width = 0, m_height = 0, m_depth = 24;
     bool m_created = false;
+    bool m_useMipMap = false;
+    int m_anisoLevel = 1;
 };
 
 enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };

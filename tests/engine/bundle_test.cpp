@@ -21,6 +21,7 @@
 #include "engine/Template.h"
 #include "engine/Time.h"
 #include "support/LogCapture.h"
+#include "support/PngFile.h"
 
 namespace {
 
@@ -103,6 +104,21 @@ TEST_F(BundleTest, BuiltBundlesOpenAndGiveBackTheirAssets) {
     EXPECT_EQ(go->name(), "LoginWindow(Clone)");
     EXPECT_TRUE(go->transform()->Find("Button"));
     EXPECT_EQ(AssetBundle::GetAllLoadedAssetBundles().size(), 3u);
+}
+
+TEST_F(BundleTest, APictureTravelsInABundleWithItsPixels) {
+    Source("ui/dot.png", testsupport::MakePng(1, 2, {10, 20, 30, 255, 40, 50, 60, 255}));
+    Source("bundles.json", R"({"bundles": [{"name": "pictures", "files": ["ui/dot.png"]}]})");
+    Build();
+    auto bundle = AssetBundle::LoadFromFile(Out("pictures"));
+    ASSERT_TRUE(bundle);
+    auto texture = bundle->LoadAsset<engine::Texture>("dot");
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->GetRawTextureData(), (std::vector<uint8_t>{40, 50, 60, 255, 10, 20, 30, 255}));  // bottom row first
+    auto sprite = bundle->LoadAsset<engine::Sprite>("dot");
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->rect(), (engine::Rect{0, 0, 1, 2}));
+    bundle->Unload(true);
 }
 
 TEST_F(BundleTest, ManifestGivesDependenciesAndContentHashes) {
@@ -359,13 +375,15 @@ TEST_F(BundleTest, BuilderRefusesBadDescriptionsAndWritesNothing) {
         {"file leaving the source", R"({"bundles": [{"name": "a", "files": ["../secret.txt"]}]})",
          "not a plain relative path"},
         {"missing file", R"({"bundles": [{"name": "a", "files": ["ui/Nothing.template"]}]})", "cannot be read"},
-        {"file of no asset kind", R"({"bundles": [{"name": "a", "files": ["ui/picture.png"]}]})", "no asset kind"},
+        {"file of no asset kind", R"({"bundles": [{"name": "a", "files": ["ui/picture.gif"]}]})", "no asset kind"},
+        {"bad picture", R"({"bundles": [{"name": "a", "files": ["ui/picture.png"]}]})", "not a PNG image"},
         {"file in two bundles",
          R"({"bundles": [{"name": "a", "files": ["ui/Shop.template"]}, {"name": "b", "files": ["ui/Shop.template"]}]})",
          "already in bundle a"},
         {"bad record", R"({"bundles": [{"name": "a", "files": ["ui/bad.asset"]}]})", "\"width\" must be an integer"},
         {"bad template", R"({"bundles": [{"name": "a", "files": ["ui/bad.template"]}]})", "not valid JSON"},
     };
+    Source("ui/picture.gif", "gif");
     Source("ui/picture.png", "png");
     Source("ui/bad.asset", R"({"assets": [{"type": "Texture", "values": {"width": "wide"}}]})");
     Source("ui/bad.template", "{oops");
