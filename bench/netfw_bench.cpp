@@ -1,11 +1,13 @@
 // The framework networking's hot paths, each beside a floor in the same run:
 // a JSON message round trip through SocketService and JsonNetworkService on
-// loopback beside a raw socket echo of the same bytes; splitting 10,000
-// messages of 200 bytes in 4 KiB chunks beside parsing them alone, and one
-// 4 MiB message in 1 KiB chunks beside one chunk; the encrypted envelope
-// beside building and dumping it; 64 KiB through the compressed text form
-// beside zlib plus Base64; the binary protocol beside a hand-written packer;
-// 1 MB in 1 KB messages over KCP on loopback beside raw datagrams.
+// loopback beside a raw socket echo of the same bytes (and the layer's own
+// work without the socket); splitting 10,000 messages of 200 bytes in 4 KiB
+// chunks beside parsing them alone, and one 4 MiB message in 1 KiB chunks
+// beside one chunk; the encrypted envelope beside building and dumping it;
+// 64 KiB through the compressed text form beside zlib plus Base64; the binary
+// protocol beside a hand-written packer (with encode and decode alone, and
+// the message-data work its interface fixes); 1 MB in 1 KB messages over KCP
+// on loopback beside raw datagrams.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -90,7 +92,10 @@ void BM_JsonRoundTrip(benchmark::State& state) {
     json.m_socketService = socket;
     socket->m_byteCallBack = [&](const std::vector<uint8_t>& d, int& o, int n) { json.SpiltMessage(d, o, n); };
     std::atomic<int> got{0};
-    json.m_messageCallBack = [&](const NetWorkMessage&) { ++got; };
+    json.m_messageCallBack = [&](const NetWorkMessage&) {
+        got.fetch_add(1);
+        got.notify_one();
+    };
     EncryptionService::Init();
     json.SetIPAddress("127.0.0.1", echo.port);
     json.Connect();
@@ -99,12 +104,37 @@ void BM_JsonRoundTrip(benchmark::State& state) {
     for (auto _ : state) {
         json.SendMessage(std::string("HB"), NetMessageData::object());
         ++expected;
-        while (got.load() < expected) {
-        }
+        // Blocks as the floor's recv does (a spinning wait would starve the
+        // receive thread on a pinned core).
+        for (int now = got.load(); now < expected; now = got.load()) got.wait(now);
     }
     json.Close();
 }
 BENCHMARK(BM_JsonRoundTrip)->UseRealTime();
+
+// The JSON layer's own work of one round trip, without the socket: the send
+// into a transport that keeps the bytes, then the same bytes received.
+void BM_JsonRoundTrip_LayerOnly(benchmark::State& state) {
+    struct Keep : SocketBase {
+        std::vector<uint8_t> last;
+        void Send(const std::vector<uint8_t>& b) override { last = b; }
+        void Connect() override {}
+        void Close() override {}
+        void Update() override {}
+    };
+    JsonNetworkService json;
+    auto keep = std::make_shared<Keep>();
+    json.m_socketService = keep;
+    size_t n = 0;
+    json.m_messageCallBack = [&](const NetWorkMessage& m) { n += m.m_MessageType.size(); };
+    for (auto _ : state) {
+        json.SendMessage(std::string("HB"), NetMessageData::object());
+        int off = 0;
+        json.SpiltMessage(keep->last, off, static_cast<int>(keep->last.size()));
+    }
+    benchmark::DoNotOptimize(n);
+}
+BENCHMARK(BM_JsonRoundTrip_LayerOnly);
 
 void BM_JsonRoundTrip_FloorRawEcho(benchmark::State& state) {
     EchoServer echo;
@@ -274,6 +304,60 @@ void BM_BinaryProtocolEncodeDecode(benchmark::State& state) {
     benchmark::DoNotOptimize(n);
 }
 BENCHMARK(BM_BinaryProtocolEncodeDecode);
+
+// The breakdown: the frame written alone, and a built frame received alone.
+void BM_BinaryProtocolEncodeDecode_EncodeOnly(benchmark::State& state) {
+    ProtocolService svc;
+    svc.ReadProtocolInfo(c_schema);
+    svc.ReadMethodInfo("300,Bulk\n");
+    NetMessageData d = BulkData();
+    for (auto _ : state) benchmark::DoNotOptimize(svc.BuildFrame("Bulk", d));
+}
+BENCHMARK(BM_BinaryProtocolEncodeDecode_EncodeOnly);
+
+void BM_BinaryProtocolEncodeDecode_DecodeOnly(benchmark::State& state) {
+    engine::Debug::SetSink(nullptr);
+    ProtocolService svc;
+    svc.ReadProtocolInfo(c_schema);
+    svc.ReadMethodInfo("300,Bulk\n");
+    size_t n = 0;
+    svc.m_messageCallBack = [&](const NetWorkMessage& m) { n += m.m_data["ids"].size(); };
+    auto frame = svc.BuildFrame("Bulk", BulkData());
+    for (auto _ : state) {
+        int off = 0;
+        svc.SpiltMessage(frame, off, static_cast<int>(frame.size()));
+    }
+    benchmark::DoNotOptimize(n);
+}
+BENCHMARK(BM_BinaryProtocolEncodeDecode_DecodeOnly);
+
+// The part of the work the layer's interface fixes: reading 256 ints and 16
+// strings out of message data, and building message data of the same record
+// (256 integers and 16 strings in an object).
+void BM_BinaryProtocolEncodeDecode_FloorMessageData(benchmark::State& state) {
+    NetMessageData d = BulkData();
+    std::vector<int32_t> ids(256);
+    std::vector<std::string> names(16);
+    for (auto _ : state) {
+        size_t i = 0;
+        for (const auto& v : d["ids"]) ids[i++] = static_cast<int32_t>(v.get<int64_t>());
+        i = 0;
+        for (const auto& v : d["names"]) names[i++] = v.get_ref<const std::string&>();
+        NetMessageData out = NetMessageData::object();
+        NetMessageData list = NetMessageData::array();
+        auto& a = list.get_ref<NetMessageData::array_t&>();
+        a.reserve(ids.size());
+        for (int32_t v : ids) a.emplace_back(v);
+        out["ids"] = std::move(list);
+        NetMessageData texts = NetMessageData::array();
+        auto& t = texts.get_ref<NetMessageData::array_t&>();
+        t.reserve(names.size());
+        for (const auto& s : names) t.emplace_back(s);
+        out["names"] = std::move(texts);
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_BinaryProtocolEncodeDecode_FloorMessageData);
 
 void BM_BinaryProtocolEncodeDecode_FloorHandPacker(benchmark::State& state) {
     std::vector<int32_t> ids;

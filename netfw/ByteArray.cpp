@@ -3,28 +3,34 @@
 #include <cstring>
 #include <stdexcept>
 
-void ByteArray::WriteInt(int32_t v) {
-    uint32_t u = static_cast<uint32_t>(v);
-    for (int s = 24; s >= 0; s -= 8) Bytes.push_back(static_cast<uint8_t>(u >> s));
+namespace {
+// Appends the low n bytes of v, most significant first, as one field.
+void PutBig(std::vector<uint8_t>& bytes, uint64_t v, int n) {
+    size_t at = bytes.size();
+    bytes.resize(at + static_cast<size_t>(n));
+    for (int i = n - 1; i >= 0; --i, v >>= 8) bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v);
 }
+}  // namespace
 
-void ByteArray::WriteShort(int32_t v) {
-    Bytes.push_back(static_cast<uint8_t>(v >> 8));
-    Bytes.push_back(static_cast<uint8_t>(v));
-}
+void ByteArray::WriteInt(int32_t v) { PutBig(Bytes, static_cast<uint32_t>(v), 4); }
+
+void ByteArray::WriteShort(int32_t v) { PutBig(Bytes, static_cast<uint32_t>(v), 2); }
 
 void ByteArray::WriteInt8(int32_t v) { Bytes.push_back(static_cast<uint8_t>(v)); }
 
 void ByteArray::WriteDouble(double v) {
     uint64_t u;
     std::memcpy(&u, &v, 8);
-    for (int s = 56; s >= 0; s -= 8) Bytes.push_back(static_cast<uint8_t>(u >> s));
+    PutBig(Bytes, u, 8);
 }
 
 void ByteArray::WriteString(const std::string& v) {
     if (v.size() > 0xffff) throw std::length_error("string of " + std::to_string(v.size()) + " bytes is too long");
-    WriteShort(static_cast<int32_t>(v.size()));
-    Bytes.insert(Bytes.end(), v.begin(), v.end());
+    size_t at = Bytes.size();
+    Bytes.resize(at + 2 + v.size());
+    Bytes[at] = static_cast<uint8_t>(v.size() >> 8);
+    Bytes[at + 1] = static_cast<uint8_t>(v.size());
+    if (!v.empty()) std::memcpy(Bytes.data() + at + 2, v.data(), v.size());
 }
 
 void ByteArray::Need(int n) const {

@@ -12,12 +12,20 @@
 MUSEUM_REGISTER_TYPE(JsonNetworkService, INetworkInterface);
 
 namespace {
-void ReplaceAll(std::string& s, const std::string& from, const std::string& to) {
-    size_t at = 0;
-    while ((at = s.find(from, at)) != std::string::npos) {
-        s.replace(at, from.size(), to);
-        at += to.size();
+// `text` with every `from` replaced by `to`; one pass, and no copy when `from` is absent.
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+    size_t at = text.find(from);
+    if (at == std::string::npos) return;
+    std::string out;
+    out.reserve(text.size());
+    size_t done = 0;
+    for (; at != std::string::npos; at = text.find(from, done)) {
+        out.append(text, done, at - done);
+        out.append(to);
+        done = at + from.size();
     }
+    out.append(text, done, std::string::npos);
+    text = std::move(out);
 }
 }  // namespace
 
@@ -47,10 +55,15 @@ void JsonNetworkService::Connect() {
 
 void JsonNetworkService::SendMessage(const std::string& MessageType, const NetMessageData& data) {
     try {
-        NetMessageData copy = data;
-        if (!copy.is_object()) throw std::runtime_error("message data is not an object");
-        if (!copy.contains("MT")) copy["MT"] = MessageType;
-        SendMessage(MessageType, copy.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::strict));
+        if (!data.is_object()) throw std::runtime_error("message data is not an object");
+        constexpr auto strict = nlohmann::ordered_json::error_handler_t::strict;
+        std::string text = data.dump(-1, ' ', false, strict);
+        if (!data.contains("MT")) {
+            // "MT" goes last, as a member added to the object would.
+            std::string mt = "\"MT\":" + NetMessageData(MessageType).dump(-1, ' ', false, strict);
+            text.insert(text.size() - 1, data.empty() ? mt : "," + mt);
+        }
+        SendMessage(MessageType, text);
     } catch (const std::exception& e) {
         engine::Debug::LogError(std::string(e.what()) + " MT:" + MessageType);
     }
@@ -58,7 +71,8 @@ void JsonNetworkService::SendMessage(const std::string& MessageType, const NetMe
 
 void JsonNetworkService::SendMessage(const std::string& MessageType, const std::string& content) {
     try {
-        std::string text = Escape(content);
+        std::string text = content;
+        ReplaceAll(text, "&", c_endCharReplaceString);
         if (msgCompress) {
             try {
                 text = msgCompress->CompressString(text);
@@ -76,9 +90,12 @@ void JsonNetworkService::SendMessage(const std::string& MessageType, const std::
                 return;
             }
         }
-        text += c_endChar;
         if (!m_socketService) throw std::runtime_error("no transport");
-        m_socketService->Send(std::vector<uint8_t>(text.begin(), text.end()));
+        std::vector<uint8_t> bytes;
+        bytes.reserve(text.size() + 1);
+        bytes.assign(text.begin(), text.end());
+        bytes.push_back(static_cast<uint8_t>(c_endChar));
+        m_socketService->Send(bytes);
     } catch (const std::exception& e) {
         engine::Debug::LogError(e.what());
     }
@@ -91,7 +108,10 @@ size_t JsonNetworkService::BufferedBytes() {
 
 void JsonNetworkService::SpiltMessage(const std::vector<uint8_t>& data, int& offset, int length) {
     std::lock_guard<std::mutex> lock(m_receiveLock);
-    std::vector<std::string> pieces;
+    // Pieces whole inside this chunk are read where they lie; only a piece
+    // begun in an earlier chunk is joined in m_buffer (and moved out).
+    m_pieces.clear();
+    m_joined.clear();
     {
         std::lock_guard<std::mutex> b(m_bufferLock);
         const char* p = reinterpret_cast<const char*>(data.data()) + offset;
@@ -106,48 +126,71 @@ void JsonNetworkService::SpiltMessage(const std::vector<uint8_t>& data, int& off
                                             " bytes dropped");
                     m_buffer.clear();
                     m_dropping = true;
-                } else {
+                } else if (!amp || !m_buffer.empty()) {
                     m_buffer.append(p, stop);
                 }
             }
             if (!amp) break;
-            if (!m_dropping) pieces.push_back(std::move(m_buffer));
+            if (!m_dropping) {
+                if (m_buffer.empty()) {
+                    m_pieces.emplace_back(p, static_cast<size_t>(stop - p));
+                } else {
+                    m_joined.push_back(std::move(m_buffer));
+                    m_pieces.emplace_back();  // filled from m_joined below
+                }
+            }
             m_buffer.clear();
             m_dropping = false;
             p = amp + 1;
         }
     }
     offset = 0;
-    for (const auto& piece : pieces)
+    size_t joined = 0;
+    for (auto& piece : m_pieces) {
+        if (piece.data() == nullptr) piece = m_joined[joined++];
         if (!piece.empty()) Deliver(piece);
+    }
+    m_pieces.clear();
+    m_joined.clear();
 }
 
-void JsonNetworkService::Deliver(const std::string& piece) {
-    std::string text = piece;
+void JsonNetworkService::Deliver(std::string_view piece) {
     try {
-        if (msgCompress) {
-            try {
-                text = msgCompress->DecompressString(text);
-            } catch (const std::exception& e) {
-                engine::Debug::LogError(e.what());
+        // The common case (no compressor, no cipher, no escaped "&") parses the received bytes themselves.
+        std::string text;
+        std::string_view view = piece;
+        if (msgCompress || EncryptionService::IsSecret()) {
+            text.assign(piece);
+            if (msgCompress) {
+                try {
+                    text = msgCompress->DecompressString(text);
+                } catch (const std::exception& e) {
+                    engine::Debug::LogError(e.what());
+                }
             }
+            if (EncryptionService::IsSecret()) text = EncryptionService::Decrypt(text);
+            view = text;
         }
-        if (EncryptionService::IsSecret()) text = EncryptionService::Decrypt(text);
-        text = Unescape(text);
-        auto parsed = NetMessageData::parse(text);
+        if (view.find(c_endCharReplaceString) != std::string_view::npos) {
+            if (text.data() != view.data()) text.assign(view);
+            ReplaceAll(text, c_endCharReplaceString, "&");
+            view = text;
+        }
+        NetMessageData parsed = NetMessageData::parse(view.begin(), view.end());
         if (!parsed.is_object()) throw std::runtime_error("message is not a JSON object");
-        if (!parsed.contains("MT") || !parsed["MT"].is_string()) throw std::runtime_error("message has no MT");
+        auto mt = parsed.find("MT");
+        if (mt == parsed.end() || !mt->is_string()) throw std::runtime_error("message has no MT");
         NetWorkMessage msg;
-        msg.m_MessageType = parsed["MT"].get<std::string>();
-        if (parsed.contains("MsgCode")) {
-            const auto& c = parsed["MsgCode"];
+        msg.m_MessageType = mt->get_ref<const std::string&>();
+        auto c = parsed.find("MsgCode");
+        if (c != parsed.end()) {
             int64_t code = 0;
-            if (c.is_number_integer()) {
-                code = c.get<int64_t>();
-            } else if (c.is_string() && !c.get<std::string>().empty() &&
-                       c.get<std::string>().find_first_not_of("0123456789") == std::string::npos &&
-                       c.get<std::string>().size() <= 10) {
-                code = std::stoll(c.get<std::string>());
+            if (c->is_number_integer()) {
+                code = c->get<int64_t>();
+            } else if (c->is_string() && !c->get_ref<const std::string&>().empty() &&
+                       c->get_ref<const std::string&>().find_first_not_of("0123456789") == std::string::npos &&
+                       c->get_ref<const std::string&>().size() <= 10) {
+                code = std::stoll(c->get_ref<const std::string&>());
             } else {
                 throw std::runtime_error("MsgCode is not an integer");
             }

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "netfw/INetworkInterface.h"
 
@@ -34,10 +36,13 @@ public:
     static std::string Unescape(const std::string& text);
 
 private:
-    void Deliver(const std::string& piece);
+    void Deliver(std::string_view piece);
 
     std::mutex m_receiveLock;  // the receive path, in arrival order
     std::mutex m_bufferLock;
     std::string m_buffer;
     bool m_dropping = false;  // skipping the rest of an oversized message
+    // The pieces of one chunk (under m_receiveLock): views into the chunk or into m_joined.
+    std::vector<std::string_view> m_pieces;
+    std::vector<std::string> m_joined;
 };

@@ -1,6 +1,9 @@
 #include "netfw/ProtocolNetworkService.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -25,27 +28,80 @@ std::vector<std::string> Lines(const std::string& text) {
     return out;
 }
 
-// A decimal 32-bit integer from the value's text form.
+// A decimal 32-bit integer from the value's text form (integers skip the text).
 int32_t ToInt(const NetMessageData& v) {
-    std::string text;
-    if (v.is_string()) text = v.get<std::string>();
-    else if (v.is_number_integer()) text = std::to_string(v.get<int64_t>());
-    else if (v.is_boolean() || v.is_number_float()) text = v.dump();
-    else throw std::invalid_argument("value is not an integer");
-    size_t used = 0;
     long long n = 0;
-    try {
-        n = std::stoll(text, &used, 10);
-    } catch (const std::exception&) {
-        throw std::invalid_argument("Input string was not in a correct format.");
+    if (v.is_number_integer()) {
+        n = v.get<int64_t>();
+    } else {
+        std::string text;
+        if (v.is_string()) text = v.get<std::string>();
+        else if (v.is_boolean() || v.is_number_float()) text = v.dump();
+        else throw std::invalid_argument("value is not an integer");
+        size_t used = 0;
+        try {
+            n = std::stoll(text, &used, 10);
+        } catch (const std::exception&) {
+            throw std::invalid_argument("Input string was not in a correct format.");
+        }
+        if (used != text.size() || text.empty() || isspace(static_cast<unsigned char>(text[0])))
+            throw std::invalid_argument("Input string was not in a correct format.");
     }
-    if (used != text.size() || text.empty() || isspace(static_cast<unsigned char>(text[0])))
-        throw std::invalid_argument("Input string was not in a correct format.");
     if (n < INT32_MIN || n > INT32_MAX) throw std::overflow_error("Value was either too large or too small for an Int32.");
     return static_cast<int32_t>(n);
 }
 
-std::string ToText(const NetMessageData& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
+// ---- big-endian stores into room already made ----
+
+inline void Put16(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v >> 8);
+    p[1] = static_cast<uint8_t>(v);
+}
+inline void Put32(uint8_t* p, uint32_t v) {
+    Put16(p, v >> 16);
+    Put16(p + 2, v);
+}
+inline void Put64(uint8_t* p, uint64_t v) {
+    Put32(p, static_cast<uint32_t>(v >> 32));
+    Put32(p + 4, static_cast<uint32_t>(v));
+}
+
+// Room for n more bytes at the end of out.
+inline uint8_t* Grow(std::vector<uint8_t>& out, size_t n) {
+    size_t at = out.size();
+    out.resize(at + n);
+    return out.data() + at;
+}
+
+// A text field: u16 byte count, then the bytes.
+void PutText(std::vector<uint8_t>& out, const char* p, size_t n) {
+    if (n > 0xffff) throw std::length_error("string of " + std::to_string(n) + " bytes is too long");
+    uint8_t* at = Grow(out, 2 + n);
+    Put16(at, static_cast<uint32_t>(n));
+    if (n) std::memcpy(at + 2, p, n);
+}
+
+void PutText(std::vector<uint8_t>& out, const NetMessageData& v) {
+    if (v.is_string()) {
+        const auto& s = v.get_ref<const std::string&>();
+        PutText(out, s.data(), s.size());
+    } else {
+        std::string s = v.dump();
+        PutText(out, s.data(), s.size());
+    }
+}
+
+// The fewest wire bytes one item of a kind takes (bounds what a peer's count may reserve).
+size_t MinItemBytes(int kind) {
+    switch (kind) {
+        case ProtocolNetworkService::TYPE_string: return 2;
+        case ProtocolNetworkService::TYPE_int32: return 4;
+        case ProtocolNetworkService::TYPE_int16: return 2;
+        case ProtocolNetworkService::TYPE_double: return 8;
+        case ProtocolNetworkService::TYPE_custom: return 4;
+        default: return 1;
+    }
+}
 
 }  // namespace
 
@@ -150,111 +206,184 @@ void ProtocolNetworkService::Connect() {
     m_head = m_total = 0;
 }
 
-std::vector<uint8_t> ProtocolNetworkService::GetCustomTypeByte(const std::string& type, const NetMessageData& data) {
+
+// ---- reading and writing ----
+
+// Reads the peer's bytes in place; a read past the end throws std::out_of_range.
+struct ProtocolNetworkService::Reader {
+    const uint8_t* p;
+    size_t n;
+    size_t at = 0;
+
+    size_t Left() const { return n - at; }
+    void Need(size_t k) const {
+        if (k > n - at) throw std::out_of_range("read past the end of the data");
+    }
+    uint8_t U8() {
+        Need(1);
+        return p[at++];
+    }
+    uint16_t U16() {
+        Need(2);
+        uint16_t v = static_cast<uint16_t>((p[at] << 8) | p[at + 1]);
+        at += 2;
+        return v;
+    }
+    uint32_t U32() {
+        Need(4);
+        uint32_t v = (uint32_t(p[at]) << 24) | (uint32_t(p[at + 1]) << 16) | (uint32_t(p[at + 2]) << 8) | p[at + 3];
+        at += 4;
+        return v;
+    }
+    double F64() {
+        Need(8);
+        uint64_t u = 0;
+        for (int i = 0; i < 8; ++i) u = (u << 8) | p[at + i];
+        at += 8;
+        double v;
+        std::memcpy(&v, &u, 8);
+        return v;
+    }
+    NetMessageData Text() {
+        size_t k = U16();
+        Need(k);
+        NetMessageData v(std::string(reinterpret_cast<const char*>(p + at), k));
+        at += k;
+        return v;
+    }
+};
+
+void ProtocolNetworkService::WriteValue(const FieldDesc& f, const NetMessageData& x, std::vector<uint8_t>& out) {
+    switch (f.type) {
+        case TYPE_string: PutText(out, x); break;
+        case TYPE_int32: {
+            int32_t v = ToInt(x);
+            Put32(Grow(out, 4), static_cast<uint32_t>(v));
+            break;
+        }
+        case TYPE_int16: {
+            int32_t v = ToInt(x);
+            Put16(Grow(out, 2), static_cast<uint32_t>(v));
+            break;
+        }
+        case TYPE_int8: {
+            int32_t v = ToInt(x);
+            *Grow(out, 1) = static_cast<uint8_t>(v);
+            break;
+        }
+        case TYPE_double: {
+            if (!x.is_number()) throw std::invalid_argument("value is not a number");
+            double d = static_cast<double>(x.get<float>());
+            uint64_t u;
+            std::memcpy(&u, &d, 8);
+            Put64(Grow(out, 8), u);
+            break;
+        }
+        case TYPE_bool:
+            if (!x.is_boolean()) throw std::invalid_argument("value is not a boolean");
+            *Grow(out, 1) = x.get<bool>() ? 1 : 0;
+            break;
+        case TYPE_custom: {
+            if (!x.is_object()) throw std::invalid_argument("value is not a dictionary");
+            size_t head = out.size();
+            Grow(out, 4);
+            EncodeBody(f.vp, x, out);
+            Put32(out.data() + head, static_cast<uint32_t>(out.size() - head - 4));
+            break;
+        }
+        default: throw std::invalid_argument("unknown field kind");
+    }
+}
+
+void ProtocolNetworkService::EncodeBody(const std::string& type, const NetMessageData& data, std::vector<uint8_t>& out) {
     auto it = m_protocolInfo.find(type);
     if (it == m_protocolInfo.end()) throw std::runtime_error("ProtocolInfo NOT Exist ->" + type + "<-");
-    ByteArray ba;
     for (const auto& f : it->second) {
         try {
-            const bool has = data.is_object() && data.contains(f.name) && !data[f.name].is_null();
-            if (!has) {
+            auto member = data.is_object() ? data.find(f.name) : data.end();
+            if (member == data.end() || member->is_null()) {
                 // A missing field travels as its kind's zero.
                 if (f.spl == RT_repeated) {
-                    ba.WriteShort(0);
-                    ba.WriteInt(0);
+                    std::memset(Grow(out, 6), 0, 6);
                     continue;
                 }
-                switch (f.type) {
-                    case TYPE_string: ba.WriteShort(0); break;
-                    case TYPE_int32: ba.WriteInt(0); break;
-                    case TYPE_int16: ba.WriteShort(0); break;
-                    case TYPE_int8: ba.WriteInt8(0); break;
-                    case TYPE_double: ba.WriteDouble(0); break;
-                    case TYPE_bool: ba.WriteBoolean(false); break;
-                    default: ba.WriteInt(0); break;
-                }
+                static constexpr size_t zeros[] = {4, 2, 4, 8, 1, 4, 1, 2};  // by kind code
+                size_t n = f.type >= 0 && f.type <= TYPE_int16 ? zeros[f.type] : 4;
+                std::memset(Grow(out, n), 0, n);
                 continue;
             }
-            const auto& v = data[f.name];
-            auto writeOne = [&](ByteArray& out, const NetMessageData& x) {
-                switch (f.type) {
-                    case TYPE_string: out.WriteString(ToText(x)); break;
-                    case TYPE_int32: out.WriteInt(ToInt(x)); break;
-                    case TYPE_int16: out.WriteShort(ToInt(x)); break;
-                    case TYPE_int8: out.WriteInt8(ToInt(x)); break;
-                    case TYPE_double: {
-                        if (!x.is_number()) throw std::invalid_argument("value is not a number");
-                        out.WriteDouble(static_cast<double>(x.get<float>()));
-                        break;
-                    }
-                    case TYPE_bool:
-                        if (!x.is_boolean()) throw std::invalid_argument("value is not a boolean");
-                        out.WriteBoolean(x.get<bool>());
-                        break;
-                    case TYPE_custom: {
-                        if (!x.is_object()) throw std::invalid_argument("value is not a dictionary");
-                        auto body = GetCustomTypeByte(f.vp, x);
-                        out.WriteInt(static_cast<int32_t>(body.size()));
-                        out.WriteALLBytes(body);
-                        break;
-                    }
-                    default: throw std::invalid_argument("unknown field kind");
-                }
-            };
-            if (f.spl == RT_repeated) {
-                if (!v.is_array()) throw std::invalid_argument("value is not a list");
-                if (v.size() > 0xffff) throw std::length_error("list of " + std::to_string(v.size()) + " items is too long");
-                ByteArray items;
-                uint64_t size = 0;
-                for (const auto& x : v) {
-                    size_t before = items.Bytes.size();
-                    writeOne(items, x);
-                    size_t n = items.Bytes.size() - before;
-                    // Strings count their bytes without the 2-byte prefix.
-                    size += f.type == TYPE_string ? n - 2 : n;
-                }
-                ba.WriteShort(static_cast<int32_t>(v.size()));
-                ba.WriteInt(static_cast<int32_t>(size));
-                ba.WriteALLBytes(items.Bytes);
-            } else {
-                writeOne(ba, v);
+            const auto& v = *member;
+            if (f.spl != RT_repeated) {
+                WriteValue(f, v, out);
+                continue;
             }
+            if (!v.is_array()) throw std::invalid_argument("value is not a list");
+            const size_t count = v.size();
+            if (count > 0xffff) throw std::length_error("list of " + std::to_string(count) + " items is too long");
+            const size_t head = out.size();
+            Grow(out, 6);
+            if (f.type == TYPE_int32) {
+                // The whole list at once: its size is known.
+                uint8_t* p = Grow(out, 4 * count);
+                for (const auto& x : v) {
+                    Put32(p, static_cast<uint32_t>(ToInt(x)));
+                    p += 4;
+                }
+            } else {
+                for (const auto& x : v) WriteValue(f, x, out);
+            }
+            // Strings count their bytes without the 2-byte prefix.
+            size_t size = out.size() - head - 6;
+            if (f.type == TYPE_string) size -= 2 * count;
+            Put16(out.data() + head, static_cast<uint32_t>(count));
+            Put32(out.data() + head + 2, static_cast<uint32_t>(size));
         } catch (const std::exception& e) {
             throw std::runtime_error("GetCustomTypeByte Excepiton CustomType is ->" + type + "<-\nFieldName:->" +
                                      f.name + "<-\nFieldType:->" + GetFieldType(f.type) + "<-\nRepeatType:->" +
                                      GetRepeatType(f.spl) + "<-\nCustomType:->" + type + "<-\n" + e.what());
         }
     }
-    return ba.Bytes;
+}
+
+std::vector<uint8_t> ProtocolNetworkService::GetCustomTypeByte(const std::string& type, const NetMessageData& data) {
+    std::vector<uint8_t> out;
+    EncodeBody(type, data, out);
+    return out;
 }
 
 std::vector<uint8_t> ProtocolNetworkService::BuildFrame(const std::string& MessageType, const NetMessageData& data) {
     const std::string schema = "m_" + MessageType + "_s";
     if (!m_protocolInfo.count(schema)) throw std::runtime_error("ProtocolInfo NOT Exist ->" + schema + "<-");
-    std::vector<uint8_t> body;
+    // The body is written behind room for the 5-byte head, which is filled last.
+    thread_local size_t t_sizeHint = 64;
+    std::vector<uint8_t> frame;
+    frame.reserve(t_sizeHint);
+    frame.resize(5);
     try {
-        body = GetCustomTypeByte(schema, data);
+        EncodeBody(schema, data, frame);
     } catch (const std::exception& e) {
         throw std::runtime_error("ProtocolService GetSendByte Excepiton messageType is ->" + MessageType + "<-\n" +
                                  e.what());
     }
     auto id = m_methodIndexInfo.find(MessageType);
     if (id == m_methodIndexInfo.end()) throw std::runtime_error("GetMethodIndex ERROR! NOT Find " + MessageType);
-    if (body.size() > c_maxBody)
-        throw std::length_error("ProtocolService body of " + std::to_string(body.size()) + " bytes is too long: " +
+    const size_t body = frame.size() - 5;
+    if (body > c_maxBody)
+        throw std::length_error("ProtocolService body of " + std::to_string(body) + " bytes is too long: " +
                                 MessageType);
-    ByteArray frame;
-    frame.WriteShort(static_cast<int32_t>(body.size() + 3));
-    frame.WriteInt8(id->second / 100);
-    frame.WriteShort(id->second);
-    frame.WriteALLBytes(body);
-    return frame.Bytes;
+    t_sizeHint = std::max<size_t>(64, frame.size());
+    Put16(frame.data(), static_cast<uint32_t>(body + 3));
+    frame[2] = static_cast<uint8_t>(id->second / 100);
+    Put16(frame.data() + 3, static_cast<uint32_t>(id->second));
+    return frame;
 }
 
 void ProtocolNetworkService::SendMessage(const std::string& MessageType, const NetMessageData& data) {
     auto frame = BuildFrame(MessageType, data);
     if (m_socketService) m_socketService->Send(frame);
 }
+
+// ---- receiving ----
 
 int ProtocolNetworkService::GetBufferLength() const {
     std::lock_guard<std::mutex> lock(m_ringLock);
@@ -277,20 +406,34 @@ void ProtocolNetworkService::SpiltMessage(const std::vector<uint8_t>& data, int&
         offset = 0;
         return;
     }
-    for (int i = 0; i < length; ++i) {
-        m_messageBuffer[m_total] = data[static_cast<size_t>(offset + i)];
-        m_total = (m_total + 1) % c_ringSize;
+    uint8_t* ring = m_messageBuffer.data();
+    if (length > 0) {
+        // At most two spans: up to the ring's end, then from its start.
+        const uint8_t* src = data.data() + offset;
+        const size_t n = static_cast<size_t>(length);
+        const size_t first = std::min(n, c_ringSize - m_total);
+        std::memcpy(ring + m_total, src, first);
+        if (n > first) std::memcpy(ring, src + first, n - first);
+        m_total = (m_total + n) % c_ringSize;
     }
     for (;;) {
         size_t unread = static_cast<size_t>(UnreadLocked());
         if (unread < 2) break;
-        size_t need = ((m_messageBuffer[m_head] << 8) | m_messageBuffer[(m_head + 1) % c_ringSize]) + 2u;
+        size_t need = ((ring[m_head] << 8) | ring[(m_head + 1) % c_ringSize]) + 2u;
         if (unread < need) break;
-        std::vector<uint8_t> frame(need);
-        for (size_t i = 0; i < need; ++i) frame[i] = m_messageBuffer[(m_head + i) % c_ringSize];
+        // A frame that lies whole in the ring is read where it is; one that
+        // wraps is joined from its two spans.
+        const uint8_t* frame = ring + m_head;
+        if (m_head + need > c_ringSize) {
+            const size_t first = c_ringSize - m_head;
+            m_wrapped.resize(need);
+            std::memcpy(m_wrapped.data(), ring + m_head, first);
+            std::memcpy(m_wrapped.data() + first, ring, need - first);
+            frame = m_wrapped.data();
+        }
         m_head = (m_head + need) % c_ringSize;
         try {
-            DecodeFrame(frame);
+            DecodeFrame(frame, need);
         } catch (const std::exception& e) {
             engine::Debug::LogError(e.what());
         }
@@ -298,32 +441,31 @@ void ProtocolNetworkService::SpiltMessage(const std::vector<uint8_t>& data, int&
     offset = 0;
 }
 
-void ProtocolNetworkService::DecodeFrame(const std::vector<uint8_t>& frame) {
-    ByteArray ba;
-    ba.Bytes = frame;
-    ba.ReadUShort();
-    ba.ReadByte();
-    int id = ba.ReadUShort();
+void ProtocolNetworkService::DecodeFrame(const uint8_t* frame, size_t size) {
+    Reader r{frame, size};
+    r.U16();
+    r.U8();
+    int id = r.U16();
     auto name = m_methodNameInfo.find(id);
     if (name == m_methodNameInfo.end()) throw std::runtime_error("没有找到消息号！ " + std::to_string(id));
     NetWorkMessage msg;
     msg.m_MessageType = name->second;
-    msg.m_data = AnalysisData(name->second, ba);
+    msg.m_data = ReadBody(name->second, r);
     if (m_messageCallBack) m_messageCallBack(msg);
 }
 
-NetMessageData ProtocolNetworkService::AnalysisData(const std::string& messageType, ByteArray& ba) {
+NetMessageData ProtocolNetworkService::ReadBody(const std::string& messageType, Reader& r) {
     const std::string schema = "m_" + messageType + "_c";
     auto it = m_protocolInfo.find(schema);
     if (it == m_protocolInfo.end()) throw std::runtime_error("ProtocolInfo NOT Exist ->" + schema + "<-");
     NetMessageData out = NetMessageData::object();
-    ReadFields(it->second, ba, out, "AnalysisData Excepiton Data is ->" + messageType);
+    ReadFields(it->second, r, out, "AnalysisData Excepiton Data is ->", messageType);
     return out;
 }
 
-NetMessageData ProtocolNetworkService::ReadDictionary(const std::string& name, ByteArray& ba) {
+NetMessageData ProtocolNetworkService::ReadRecord(const std::string& name, Reader& r) {
     m_lastCustom = name;
-    uint32_t size = ba.ReadUInt();
+    uint32_t size = r.U32();
     NetMessageData out = NetMessageData::object();
     if (size == 0) {
         engine::Debug::Log("return");
@@ -331,42 +473,72 @@ NetMessageData ProtocolNetworkService::ReadDictionary(const std::string& name, B
     }
     auto it = m_protocolInfo.find(name);
     if (it == m_protocolInfo.end()) throw std::runtime_error("ProtocolInfo NOT Exist ->" + name + "<-");
-    ReadFields(it->second, ba, out, "ReadDictionary Excepiton DictName is ->" + name);
+    ReadFields(it->second, r, out, "ReadDictionary Excepiton DictName is ->", name);
     return out;
 }
 
-void ProtocolNetworkService::ReadFields(const std::vector<FieldDesc>& fields, ByteArray& ba, NetMessageData& out,
-                                        const std::string& what) {
+namespace {
+// Runs read(r) on a reader over ba's unread bytes and moves ba's read position past what it took.
+template <class Read>
+NetMessageData ReadFromByteArray(ByteArray& ba, Read read) {
+    ProtocolNetworkService::Reader r{ba.Bytes.data(), ba.Bytes.size(),
+                                     std::min(ba.Bytes.size(), static_cast<size_t>(std::max(ba.Postion, 0)))};
+    try {
+        NetMessageData out = read(r);
+        ba.Postion = static_cast<int>(r.at);
+        return out;
+    } catch (...) {
+        ba.Postion = static_cast<int>(r.at);
+        throw;
+    }
+}
+}  // namespace
+
+NetMessageData ProtocolNetworkService::AnalysisData(const std::string& messageType, ByteArray& ba) {
+    return ReadFromByteArray(ba, [&](Reader& r) { return ReadBody(messageType, r); });
+}
+
+NetMessageData ProtocolNetworkService::ReadDictionary(const std::string& name, ByteArray& ba) {
+    return ReadFromByteArray(ba, [&](Reader& r) { return ReadRecord(name, r); });
+}
+
+NetMessageData ProtocolNetworkService::ReadOne(const FieldDesc& f, Reader& r) {
+    switch (f.type) {
+        case TYPE_string: return r.Text();
+        case TYPE_int32: return static_cast<int32_t>(r.U32());
+        case TYPE_int16: return static_cast<int32_t>(static_cast<int16_t>(r.U16()));
+        case TYPE_int8: return static_cast<int32_t>(r.U8());
+        case TYPE_bool: return r.U8() != 0;
+        case TYPE_double: return std::floor(r.F64() * 1000) / 1000;
+        case TYPE_custom: return ReadRecord(f.vp, r);
+        default: throw std::runtime_error("unknown field kind");
+    }
+}
+
+void ProtocolNetworkService::ReadFields(const std::vector<FieldDesc>& fields, Reader& r, NetMessageData& out,
+                                        const char* what, const std::string& whatName) {
     for (const auto& f : fields) {
         try {
-            auto readOne = [&]() -> NetMessageData {
-                switch (f.type) {
-                    case TYPE_string: {
-                        int n = ba.ReadUShort();
-                        return ba.ReadUTFBytes(n);
-                    }
-                    case TYPE_int32: return ba.ReadInt32();
-                    case TYPE_int16: return static_cast<int32_t>(ba.ReadInt16());
-                    case TYPE_int8: return ba.ReadInt8();
-                    case TYPE_bool: return ba.ReadBoolean();
-                    case TYPE_double: return std::floor(ba.ReadDouble() * 1000) / 1000;
-                    case TYPE_custom: return ReadDictionary(f.vp, ba);
-                    default: throw std::runtime_error("unknown field kind");
-                }
-            };
-            if (f.spl == RT_repeated) {
-                int count = ba.ReadUShort();
-                ba.ReadUInt();
-                NetMessageData list = NetMessageData::array();
-                for (int i = 0; i < count; ++i) list.push_back(readOne());
-                out[f.name] = std::move(list);
-            } else {
-                out[f.name] = readOne();
+            if (f.spl != RT_repeated) {
+                out[f.name] = ReadOne(f, r);
+                continue;
             }
+            const size_t count = r.U16();
+            r.U32();
+            NetMessageData list = NetMessageData::array();
+            auto& items = list.get_ref<NetMessageData::array_t&>();
+            // A count the remaining bytes cannot hold reserves no more than they could.
+            items.reserve(std::min(count, r.Left() / MinItemBytes(f.type)));
+            if (f.type == TYPE_int32) {
+                for (size_t i = 0; i < count; ++i) items.emplace_back(static_cast<int32_t>(r.U32()));
+            } else {
+                for (size_t i = 0; i < count; ++i) items.push_back(ReadOne(f, r));
+            }
+            out[f.name] = std::move(list);
         } catch (const std::exception& e) {
-            throw std::runtime_error(what + "<-\nFieldName:->" + f.name + "<-\nFieldType:->" + GetFieldType(f.type) +
-                                     "<-\nRepeatType:->" + GetRepeatType(f.spl) + "<-\nCustomType:->" + m_lastCustom +
-                                     "<-\n" + e.what());
+            throw std::runtime_error(what + whatName + "<-\nFieldName:->" + f.name + "<-\nFieldType:->" +
+                                     GetFieldType(f.type) + "<-\nRepeatType:->" + GetRepeatType(f.spl) +
+                                     "<-\nCustomType:->" + m_lastCustom + "<-\n" + e.what());
         }
     }
 }

@@ -63,13 +63,23 @@ public:
     NetMessageData AnalysisData(const std::string& messageType, ByteArray& ba);
     NetMessageData ReadDictionary(const std::string& name, ByteArray& ba);
 
+    struct Reader;  // reads received bytes where they lie
+
 private:
-    void DecodeFrame(const std::vector<uint8_t>& frame);
+    void EncodeBody(const std::string& type, const NetMessageData& data, std::vector<uint8_t>& out);
+    void WriteValue(const FieldDesc& f, const NetMessageData& x, std::vector<uint8_t>& out);
+    void DecodeFrame(const uint8_t* frame, size_t size);
     int UnreadLocked() const;
-    void ReadFields(const std::vector<FieldDesc>& fields, ByteArray& ba, NetMessageData& out, const std::string& what);
+    NetMessageData ReadBody(const std::string& messageType, Reader& r);
+    NetMessageData ReadRecord(const std::string& name, Reader& r);
+    NetMessageData ReadOne(const FieldDesc& f, Reader& r);
+    // `what` + `whatName` lead the failure text.
+    void ReadFields(const std::vector<FieldDesc>& fields, Reader& r, NetMessageData& out, const char* what,
+                    const std::string& whatName);
 
     mutable std::mutex m_ringLock;  // the receive thread against Connect and readers
     std::vector<uint8_t> m_messageBuffer;
+    std::vector<uint8_t> m_wrapped;  // a frame joined across the ring's end
     size_t m_head = 0;
     size_t m_total = 0;
     std::string m_lastCustom;  // the last record type met while reading

@@ -184,3 +184,44 @@ TEST(JsonNetworkService, CompressedServerTextIsDecompressed) {
     ASSERT_EQ(l.rec.Messages().size(), 1u);
     EXPECT_EQ(l.rec.Messages()[0].m_data["pad"].get<std::string>().size(), 6000u);
 }
+
+TEST(JsonNetworkService, AddedTypeIsWrittenAsAJsonStringAfterTheMembers) {
+    Layer l;
+    l.json.SendMessage(std::string("HB"), NetMessageData::object());
+    l.json.SendMessage(std::string("Q\"馆&"), NetMessageData{{"a", 1}, {"b", "x"}});
+    ASSERT_EQ(l.socket->sent.size(), 2u);
+    EXPECT_EQ(l.socket->sent[0], "{\"MT\":\"HB\"}&");
+    EXPECT_EQ(l.socket->sent[1], "{\"a\":1,\"b\":\"x\",\"MT\":\"Q\\\"馆<FCP:AND>\"}&");
+    // Data that is no object is refused with the type in the log.
+    testsupport::LogCapture log;
+    l.json.SendMessage(std::string("Arr"), NetMessageData::array());
+    EXPECT_EQ(l.socket->sent.size(), 2u);
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_NE(log.Errors()[0].find(" MT:Arr"), std::string::npos);
+}
+
+TEST(JsonNetworkService, PiecesInsideAChunkAndJoinedAcrossChunksArriveAlike) {
+    // Each case: the chunks, and the "v" values delivered in order.
+    struct Case {
+        const char* name;
+        std::vector<std::string> chunks;
+        std::vector<std::string> values;
+    };
+    auto m = [](const std::string& v) { return Msg("V", ",\"v\":\"" + v + "\""); };
+    const std::string a = m("a<FCP:AND>b"), b = m("c"), c = m("<FCP:AND><FCP:AND>");
+    const Case cases[] = {
+        {"escaped inside one chunk", {a + "&" + b + "&"}, {"a&b", "c"}},
+        {"escape cut between chunks", {a.substr(0, 12), a.substr(12) + "&" + c + "&"}, {"a&b", "&&"}},
+        {"joined, then whole, then started", {a.substr(0, 3), a.substr(3) + "&" + b + "&" + c.substr(0, 5), c.substr(5) + "&"},
+         {"a&b", "c", "&&"}},
+        {"three chunks for one", {b.substr(0, 2), b.substr(2, 4), b.substr(6) + "&"}, {"c"}},
+    };
+    for (const auto& cs : cases) {
+        Layer l;
+        for (const auto& ch : cs.chunks) l.Feed(ch);
+        std::vector<std::string> got;
+        for (const auto& msg : l.rec.Messages()) got.push_back(msg.m_data["v"].get<std::string>());
+        EXPECT_EQ(got, cs.values) << cs.name;
+        EXPECT_EQ(l.json.BufferedBytes(), 0u) << cs.name;
+    }
+}

@@ -259,3 +259,149 @@ TEST(ProtocolService, InitWithoutItsResourcesFails) {
     EXPECT_ANY_THROW(NetworkManager::Init<ProtocolService>());
     EXPECT_EQ(NetworkManager::GetNetwork(), nullptr);  // the failed layer is not kept
 }
+
+namespace {
+const char* kListSchema =
+    "message m_Lists_c {\n"
+    "  repeated string names = 1;\n"
+    "  repeated int32 ids = 2;\n"
+    "  repeated int8 bytes = 3;\n"
+    "  repeated bool flags = 4;\n"
+    "  repeated double rates = 5;\n"
+    "  repeated Box boxes = 6;\n"
+    "  required int32 after = 7;\n"
+    "}\n"
+    "message Box {\n"
+    "  required string label = 1;\n"
+    "  repeated Item items = 2;\n"
+    "}\n"
+    "message Item {\n"
+    "  required int32 id = 1;\n"
+    "  required bool flagbool = 2;\n"
+    "}\n"
+    "message m_Ping_c {\n"
+    "  required int32 n = 1;\n"
+    "}\n";
+}  // namespace
+
+TEST(ProtocolReceive, DecodesEveryRepeatedKindAndNestedRecordLists) {
+    ProtocolService svc;
+    svc.ReadProtocolInfo(kListSchema);
+    svc.ReadMethodInfo("300,Lists\n7,Ping\n");
+    Recorder rec;
+    svc.m_messageCallBack = rec.MessageSink();
+    Pack item1, item2, box1, box2, body;
+    item1.u32(uint32_t(-7)).u8(1);
+    item2.u32(8).u8(0);
+    box1.str("a").u16(2).u32(2 * 9).u32(5).raw(item1.b).u32(5).raw(item2.b);
+    box2.str("").u16(0).u32(0);
+    body.u16(3).u32(4).str("博").str("").str("x");
+    body.u16(2).u32(8).u32(uint32_t(-1)).u32(0x7fffffff);
+    body.u16(2).u32(2).u8(0xff).u8(0);
+    body.u16(3).u32(3).u8(2).u8(0).u8(1);
+    body.u16(1).u32(8).dbl(2.0005);
+    body.u16(3).u32(4 + uint32_t(box1.b.size()) + 4 + uint32_t(box2.b.size()) + 4);
+    body.u32(uint32_t(box1.b.size())).raw(box1.b).u32(uint32_t(box2.b.size())).raw(box2.b).u32(0);
+    body.u32(99);
+    std::string frame = Frame(300, body.b);
+    std::vector<uint8_t> bytes(frame.begin(), frame.end());
+    int off = 0;
+    svc.SpiltMessage(bytes, off, int(bytes.size()));
+    ASSERT_EQ(rec.Messages().size(), 1u);
+    const NetMessageData want = {
+        {"names", {"博", "", "x"}},
+        {"ids", {-1, 2147483647}},
+        {"bytes", {255, 0}},
+        {"flags", {true, false, true}},
+        {"rates", NetMessageData::array({2.0})},
+        {"boxes",
+         {{{"label", "a"}, {"items", {{{"id", -7}, {"flagbool", true}}, {{"id", 8}, {"flagbool", false}}}}},
+          {{"label", ""}, {"items", NetMessageData::array()}},
+          NetMessageData::object()}},
+        {"after", 99},
+    };
+    EXPECT_EQ(rec.Messages()[0].m_data, want);
+    EXPECT_EQ(rec.Messages()[0].m_data.dump(), want.dump());  // member order too
+}
+
+TEST(ProtocolReceive, CountsBeyondTheFrameFailThatFrameOnly) {
+    // A peer's item count far past what its frame holds: the frame is logged
+    // and dropped, the next one is read.
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* field;
+    };
+    const Case cases[] = {
+        {"ints", Pack().u16(0).u32(0).u16(0xffff).u32(0).u32(1).b, "ids"},
+        {"strings", Pack().u16(0xffff).u32(0).str("ab").b, "names"},
+        {"records", Pack().u16(0).u32(0).u16(0).u32(0).u16(0).u32(0).u16(0).u32(0).u16(0).u32(0).u16(0xffff).u32(0).u32(0).b,
+         "boxes"},
+        {"string past the end", Pack().u16(1).u32(9).u16(9).raw("abc").b, "names"},
+    };
+    for (const auto& c : cases) {
+        testsupport::LogCapture log;
+        ProtocolService svc;
+        svc.ReadProtocolInfo(kListSchema);
+        svc.ReadMethodInfo("300,Lists\n7,Ping\n");
+        Recorder rec;
+        svc.m_messageCallBack = rec.MessageSink();
+        std::string all = Frame(300, c.body) + PingFrame(4);
+        std::vector<uint8_t> bytes(all.begin(), all.end());
+        int off = 0;
+        svc.SpiltMessage(bytes, off, int(bytes.size()));
+        ASSERT_EQ(rec.Messages().size(), 1u) << c.name;
+        EXPECT_EQ(rec.Messages()[0].m_MessageType, "Ping") << c.name;
+        ASSERT_EQ(log.Errors().size(), 1u) << c.name;
+        const std::string e = log.Errors()[0];
+        EXPECT_EQ(e.rfind(std::string("AnalysisData Excepiton Data is ->Lists<-\nFieldName:->") + c.field + "<-", 0), 0u)
+            << e;
+        EXPECT_NE(e.find("read past the end of the data"), std::string::npos) << e;
+    }
+}
+
+TEST(ProtocolFrame, EncodedListsReadBackThroughTheSameSchema) {
+    // One schema both ways: every repeated kind written from message data
+    // reads back as the same data (doubles in single precision, cut to
+    // three decimals; int8 as 0 to 255).
+    const std::string fields =
+        "  repeated string names = 1;\n  repeated int32 ids = 2;\n  repeated int16 smalls = 3;\n"
+        "  repeated int8 bytes = 4;\n  repeated bool flags = 5;\n  repeated double rates = 6;\n"
+        "  repeated Item items = 7;\n}\n";
+    ProtocolService svc;
+    svc.ReadProtocolInfo("message m_All_s {\n" + fields + "message m_All_c {\n" + fields +
+                         "message Item {\n  required int32 id = 1;\n  required bool flagbool = 2;\n}\n");
+    svc.ReadMethodInfo("4321,All\n");
+    Recorder rec;
+    svc.m_messageCallBack = rec.MessageSink();
+    NetMessageData in = {{"names", {"馆", "", "relic"}}, {"ids", {INT32_MIN, "12", 0}}, {"smalls", {-2, 300}},
+                         {"bytes", {-1, 7}}, {"flags", {false, true}}, {"rates", {0.5, -1.25}},
+                         {"items", {{{"id", 3}, {"flagbool", true}}, NetMessageData::object()}}};
+    auto frame = svc.BuildFrame("All", in);
+    int off = 0;
+    svc.SpiltMessage(frame, off, int(frame.size()));
+    ASSERT_EQ(rec.Messages().size(), 1u);
+    const NetMessageData want = {{"names", {"馆", "", "relic"}}, {"ids", {INT32_MIN, 12, 0}}, {"smalls", {-2, 300}},
+                                 {"bytes", {255, 7}}, {"flags", {false, true}}, {"rates", {0.5, -1.25}},
+                                 {"items", {{{"id", 3}, {"flagbool", true}}, {{"id", 0}, {"flagbool", false}}}}};
+    EXPECT_EQ(rec.Messages()[0].m_data, want);
+}
+
+TEST(ByteArray, WritesWholeFieldsBigEndian) {
+    ByteArray b;
+    b.WriteByte(9);
+    b.WriteInt(-2);
+    b.WriteShort(0x12345);  // low 16 bits
+    b.WriteDouble(1.5);
+    b.WriteString("馆");
+    b.WriteBoolean(true);
+    Pack want;
+    want.u8(9).u32(uint32_t(-2)).u16(0x2345).dbl(1.5).str("馆").u8(1);
+    EXPECT_EQ(std::string(b.Bytes.begin(), b.Bytes.end()), want.b);
+    EXPECT_THROW(b.WriteString(std::string(65536, 'x')), std::length_error);
+    EXPECT_EQ(b.Length(), int(want.b.size()));  // a refused text writes nothing
+    EXPECT_EQ(b.ReadByte(), 9);
+    EXPECT_EQ(b.ReadInt32(), -2);
+    EXPECT_EQ(b.ReadUShort(), 0x2345);
+    EXPECT_EQ(b.ReadDouble(), 1.5);
+}
