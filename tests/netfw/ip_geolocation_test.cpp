@@ -23,7 +23,10 @@ struct Geo : ::testing::Test {
         }
         IPGeolocationManager::s_requestTimeout = 10;
     }
-    void TearDown() override { IPGeolocationManager::s_serviceAddresses = {}; }
+    void TearDown() override {
+        IPGeolocationManager::s_serviceAddresses = {};
+        IPGeolocationManager::s_requestTimeout = 10;  // a test may shorten it
+    }
     void Reply(int service, int status, const std::string& body, bool stall = false) {
         HttpTestPeer::Reply r;
         r.status = status;
@@ -154,6 +157,7 @@ TEST_F(Geo, TestIPScreenShowsTheAnswerOrTheFailure) {
 #include "support/peers/SlowHttpPeer.h"
 
 TEST(GeoTiming, FirstAnswerWinsWhateverItsPlaceAndLaterOnesAreIgnored) {
+    IPGeolocationManager::s_requestTimeout = 10;  // longer than the slowest answer
     std::vector<std::unique_ptr<peers::SlowHttpPeer>> s;
     for (size_t i = 0; i < 5; ++i) {
         s.push_back(std::make_unique<peers::SlowHttpPeer>());
