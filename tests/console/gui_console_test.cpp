@@ -260,10 +260,12 @@ TEST_F(ConsoleTest, EntriesScrollAboveThePageControls) {
     GUIConsole::showGUI = true;
     fill(50);
     engine::Engine::RunFrame(0.016f);
-    const engine::GUIControl* view = nullptr;
+    const engine::GUIControl* found = nullptr;
     for (const auto& c : engine::GUI::LastPass())
-        if (c.kind == "ScrollView") view = &c;
-    ASSERT_NE(view, nullptr);
+        if (c.kind == "ScrollView") found = &c;
+    ASSERT_NE(found, nullptr);
+    const engine::GUIControl viewCopy = *found;  // the pass's records go with the next frame
+    const engine::GUIControl* view = &viewCopy;
     const float line = GUIUtil::LineHeight();
     EXPECT_FLOAT_EQ(view->viewRect.height, 50 * line);
     const auto* first = engine::GUI::FindControl("Label", "e0");
