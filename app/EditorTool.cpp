@@ -4,7 +4,12 @@
 
 const engine::TypeInfo* EditorTool::GetType(const std::string& typeName) { return engine::TypeRegistry::Find(typeName); }
 
-std::vector<const engine::TypeInfo*> EditorTool::GetTypes() { return engine::TypeRegistry::All(); }
+std::vector<const engine::TypeInfo*> EditorTool::GetTypes() {
+    std::vector<const engine::TypeInfo*> out;
+    for (const engine::TypeInfo* t : engine::TypeRegistry::All())
+        if (t->fullName.rfind("engine::", 0) != 0) out.push_back(t);
+    return out;
+}
 
 std::vector<std::string> EditorTool::GetAllEnumType() { return engine::TypeRegistry::AllEnumNames(); }
 

@@ -11,6 +11,8 @@ class EditorTool {
 public:
     // The registered class of that name (plain or full), or null.
     static const engine::TypeInfo* GetType(const std::string& typeName);
+    // Every registered class of the game's code: all but the engine's own
+    // (namespace engine), in registration order.
     static std::vector<const engine::TypeInfo*> GetTypes();
     // The names of the registered enumerations, in registration order.
     static std::vector<std::string> GetAllEnumType();

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/Animator.h"
 #include "engine/Object.h"
+#include "engine/ParticleSystem.h"
 
 namespace {
 constexpr float kDeg2Rad = 0.0174532924f;
@@ -81,4 +83,41 @@ std::string ExpandMethod::ToSaveString(const std::vector<std::string>& list) {
         out += list[i];
     }
     return out;
+}
+
+void ExpandMethod::CustomCrossFade(engine::Animator* animator, const std::string& stateName, int layer, float time) {
+    if (!animator) return;
+    if (animator->GetCurrentAnimatorStateInfo(layer).IsName(stateName) ||
+        animator->GetNextAnimatorStateInfo(layer).IsName(stateName))
+        return;
+    animator->CrossFade(stateName, time, layer);
+}
+
+float ExpandMethod::GetCrossFadeProgress(const engine::Animator* animator, int layer) {
+    if (!animator || animator->GetNextAnimatorStateInfo(layer).name.empty()) return 1;
+    const float t = animator->GetCurrentAnimatorStateInfo(layer).normalizedTime;
+    return t - std::floor(t);
+}
+
+namespace {
+
+template <class F>
+void EachParticleSystem(engine::GameObject* go, F&& f) {
+    if (!go) return;
+    for (engine::ParticleSystem* p : go->GetComponents<engine::ParticleSystem>()) f(*p);
+    for (engine::Transform* child : go->transform()->children()) EachParticleSystem(child->gameObject(), f);
+}
+
+}  // namespace
+
+void ExpandMethod::RecursionPlay(engine::GameObject* go) {
+    EachParticleSystem(go, [](engine::ParticleSystem& p) { p.Play(false); });
+}
+
+void ExpandMethod::RecursionStop(engine::GameObject* go) {
+    EachParticleSystem(go, [](engine::ParticleSystem& p) { p.Stop(false); });
+}
+
+void ExpandMethod::RecursionPause(engine::GameObject* go) {
+    EachParticleSystem(go, [](engine::ParticleSystem& p) { p.Pause(false); });
 }

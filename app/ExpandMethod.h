@@ -7,6 +7,7 @@
 #include "engine/Math.h"
 
 namespace engine {
+class Animator;
 class GameObject;
 class Transform;
 }  // namespace engine
@@ -19,6 +20,17 @@ public:
     static void SetScale(engine::Transform* transform, engine::Vector3 scale, bool recursion);
     // Changes the active state only when it differs.
     static void SetActiveOptimize(engine::GameObject* go, bool isActive);
+
+    // Fades the layer to the state over `time` unless its current or next
+    // state already has that name.
+    static void CustomCrossFade(engine::Animator* animator, const std::string& stateName, int layer, float time);
+    // 1 without a next state; otherwise the fractional part of the current
+    // state's normalized time.
+    static float GetCrossFadeProgress(const engine::Animator* animator, int layer);
+    // Play, stop or pause every particle system of the object and its descendants.
+    static void RecursionPlay(engine::GameObject* go);
+    static void RecursionStop(engine::GameObject* go);
+    static void RecursionPause(engine::GameObject* go);
 
     // Angles in degrees; rotations in the XZ plane.
     static engine::Vector3 Vector3RotateInXZ(engine::Vector3 dir, float angle);

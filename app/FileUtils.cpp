@@ -10,6 +10,7 @@
 #include "app/PathUtils.h"
 #include "engine/FileIO.h"
 #include "engine/Log.h"
+#include "engine/WWW.h"
 
 namespace fs = std::filesystem;
 
@@ -123,4 +124,12 @@ std::string FileUtils::GetFileMD5(const std::string& path) {
         return std::string();
     }
     return MD5Utils::GetMD5(std::span(reinterpret_cast<const std::uint8_t*>(data->data()), data->size()));
+}
+
+engine::Routine FileUtils::LoadTxtFileIEnumerator(std::string path, CallBack<const std::string&> callBack) {
+    std::shared_ptr<engine::WWW> www = engine::WWW::Load(path);
+    co_await www;
+    const std::string text = www->error().empty() ? www->text() : std::string();
+    callBack.Invoke(text);
+    co_await engine::EndOfFrame{};
 }

@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/CallBack.h"
+#include "engine/Routine.h"
+
 class FileUtils {
 public:
     // The whole file as text (a UTF-8 byte-order mark is dropped). A missing
@@ -37,4 +40,8 @@ public:
     // MD5Utils::GetMD5 of the file's bytes; "" when it does not exist or
     // cannot be read (the failure is written to standard output).
     static std::string GetFileMD5(const std::string& path);
+    // A routine (start it on a behaviour): loads the path or URL with the
+    // legacy web load, calls `callBack` with its text ("" after an error),
+    // then ends at the end of that frame.
+    static engine::Routine LoadTxtFileIEnumerator(std::string path, CallBack<const std::string&> callBack);
 };

@@ -2,7 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/IFontLoader.h"
 #include "app/LanguageManager.h"
+#include "app/Upward.h"
+#include "engine/AssetTypes.h"
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
 #include "engine/ui/Text.h"
@@ -63,11 +66,22 @@ void LanguageComponent::LoadEditorValues(const nlohmann::json& values) { ReadStr
 void LanguageFontComponent::ResetLanguage() {
     engine::Text* label = Label();
     try {
-        std::optional<std::string> font = LanguageManager::GetContentByKey(languageFontKey);
-        if (label && font && !font->empty()) label->SetFont(*font);
+        std::optional<std::string> name = LanguageManager::GetContentByKey(languageFontKey);
+        if (!label || !name || name->empty()) return;
+        std::shared_ptr<engine::Font> font = CallUpward(&IFontLoader::LoadFont, *name);
+        if (!font) return;
+        label->SetFont(font->name());
+        if (!m_heldFont.empty()) CallUpward(&IFontLoader::ReleaseFont, m_heldFont);
+        m_heldFont = *name;
     } catch (const std::exception& e) {
         engine::Debug::LogError("设置语言出错！m_text：" + languageFontKey + "\n" + engine::ExceptionFullText(e));
     }
+}
+
+void LanguageFontComponent::OnDestroy() {
+    LanguageLabelBase::OnDestroy();
+    if (!m_heldFont.empty()) CallUpward(&IFontLoader::ReleaseFont, m_heldFont);
+    m_heldFont.clear();
 }
 
 void LanguageFontComponent::LoadEditorValues(const nlohmann::json& values) {

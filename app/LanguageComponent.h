@@ -41,11 +41,19 @@ public:
     void LoadEditorValues(const nlohmann::json& values) override;
 };
 
+// Loads its font through IFontLoader and holds one reference to it, given
+// back when another font replaces it and when the component is destroyed.
 class LanguageFontComponent : public LanguageLabelBase {
 public:
     std::string languageFontKey = "FontData/Font/Normal";
     void ResetLanguage() override;
+    void OnDestroy() override;
     void LoadEditorValues(const nlohmann::json& values) override;
+    // The logical name of the font it holds, or empty.
+    const std::string& heldFont() const { return m_heldFont; }
+
+private:
+    std::string m_heldFont;
 };
 
 class FontChooserComponent : public LanguageLabelBase {

@@ -7,17 +7,58 @@
 #include "app/FileTool.h"
 #include "app/PathTool.h"
 #include "app/PathUtils.h"
+#include "engine/AssetBundle.h"
 #include "engine/AssetTypes.h"
 #include "engine/FileIO.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/TypeRegistry.h"
+#include "engine/WWW.h"
 
 MUSEUM_REGISTER_TYPE(ResourceIOTool, engine::Behaviour);
 
 namespace fs = std::filesystem;
 
 namespace {
+
+engine::Routine LoadByResourcesAsync(std::shared_ptr<LoadState> state, std::string path, const engine::TypeInfo* type,
+                                     LoadCallBack callBack) {
+    std::shared_ptr<engine::ResourceRequest> request = engine::Resources::LoadAsync(path, type);
+    for (;;) {
+        state->UpdateProgress(*request);
+        if (request->isDone()) break;
+        callBack.Invoke(state, nullptr);
+        co_await engine::NextFrame{};
+    }
+    if (!request->asset()) engine::Debug::LogError("ResourceLoadAsync: nothing loaded at " + path);
+    callBack.Invoke(state, request->asset());
+}
+
+engine::Routine LoadByAssetsBundleAsync(std::string path, AssetBundleLoadCallBack callBack) {
+    std::shared_ptr<engine::AssetBundleCreateRequest> request = engine::AssetBundle::LoadFromFileAsync(path);
+    auto state = std::make_shared<LoadState>();
+    for (;;) {
+        if (request->isDone()) break;
+        state->UpdateProgress(*request);
+        callBack.Invoke(state, nullptr);
+        co_await engine::NextFrame{};
+    }
+    std::shared_ptr<engine::AssetBundle> bundle = request->assetBundle();
+    if (bundle) bundle->SetName(path);
+    state->UpdateProgress(*request);
+    callBack.Invoke(state, bundle);
+}
+
+engine::Routine LoadByWWWAsync(std::string url, WWWLoadCallBack callBack) {
+    std::shared_ptr<engine::WWW> www = engine::WWW::Load(url);
+    auto state = std::make_shared<LoadState>();
+    for (;;) {
+        state->UpdateProgress(*www);
+        callBack.Invoke(state, www);
+        if (www->isDone()) break;
+        co_await engine::NextFrame{};
+    }
+}
 
 void DropUtf8Mark(std::string& text) {
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
@@ -84,4 +125,41 @@ ResourceIOTool* ResourceIOTool::GetInstance() {
     ResourceIOTool* tool = go->AddComponent<ResourceIOTool>();
     instance = engine::Ref<ResourceIOTool>(tool);
     return tool;
+}
+
+std::string ResourceIOTool::ReadStringByBundle(const std::string& path) {
+    std::shared_ptr<engine::AssetBundle> bundle = engine::AssetBundle::LoadFromFile(path);
+    if (!bundle) throw std::runtime_error("not a bundle: " + path);
+    std::string text;
+    std::vector<std::string> names = bundle->GetAllAssetNames();
+    if (!names.empty())
+        if (auto asset = std::dynamic_pointer_cast<engine::TextAsset>(bundle->LoadAsset(names.front()))) text = asset->text();
+    bundle->Unload(true);
+    return text;
+}
+
+engine::Coroutine ResourceIOTool::ResourceLoadAsync(const std::string& path, const engine::TypeInfo* type,
+                                                    const LoadCallBack& callBack) {
+    return GetInstance()->LoadMethod(path, type, callBack);
+}
+
+engine::Coroutine ResourceIOTool::AssetsBundleLoadAsync(const std::string& path, const AssetBundleLoadCallBack& callBack) {
+    return GetInstance()->LoadAssetsBundleMethod(path, callBack);
+}
+
+engine::Coroutine ResourceIOTool::WWWLoadAsync(const std::string& url, const WWWLoadCallBack& callBack) {
+    return GetInstance()->LoadWWWethod(url, callBack);
+}
+
+engine::Coroutine ResourceIOTool::LoadMethod(const std::string& path, const engine::TypeInfo* type,
+                                             const LoadCallBack& callBack) {
+    return StartCoroutine(LoadByResourcesAsync(m_loadState, path, type, callBack));
+}
+
+engine::Coroutine ResourceIOTool::LoadAssetsBundleMethod(const std::string& path, const AssetBundleLoadCallBack& callBack) {
+    return StartCoroutine(LoadByAssetsBundleAsync(path, callBack));
+}
+
+engine::Coroutine ResourceIOTool::LoadWWWethod(const std::string& url, const WWWLoadCallBack& callBack) {
+    return StartCoroutine(LoadByWWWAsync(url, callBack));
 }

@@ -10,8 +10,21 @@
 #include <string>
 #include <string_view>
 
+#include "app/CallBack.h"
 #include "app/LoadState.h"
 #include "engine/Object.h"
+#include "engine/Routine.h"
+
+namespace engine {
+class Asset;
+class AssetBundle;
+struct TypeInfo;
+class WWW;
+}  // namespace engine
+
+using LoadCallBack = CallBack<const std::shared_ptr<LoadState>&, const std::shared_ptr<engine::Asset>&>;
+using AssetBundleLoadCallBack = CallBack<const std::shared_ptr<LoadState>&, const std::shared_ptr<engine::AssetBundle>&>;
+using WWWLoadCallBack = CallBack<const std::shared_ptr<LoadState>&, const std::shared_ptr<engine::WWW>&>;
 
 class ResourceIOTool : public engine::Behaviour {
 public:
@@ -28,6 +41,25 @@ public:
     // old file then stays).
     static bool CreateFile(const std::string& path, std::span<const std::uint8_t> bytes);
     static void DeleteFile(const std::string& path);
+    // The main asset of the bundle file as text ("" when it is no text
+    // asset); the bundle is closed with its loaded objects afterwards. A file
+    // that is no sound bundle throws std::runtime_error.
+    static std::string ReadStringByBundle(const std::string& path);
+
+    // Asynchronous loads, run as routines on the instance one step a frame;
+    // each step calls the callback with the load's state and, once done, its
+    // result (null before, and when nothing loaded).
+    //  - a built-in resource (typed when `type` is set), sharing m_loadState;
+    //  - a bundle file, named after the path once loaded, with a new state;
+    //  - a legacy web load of a URL or local file, with a new state; the
+    //    callback gets the load in every step, the one that finds it done too.
+    static engine::Coroutine ResourceLoadAsync(const std::string& path, const engine::TypeInfo* type,
+                                               const LoadCallBack& callBack);
+    static engine::Coroutine AssetsBundleLoadAsync(const std::string& path, const AssetBundleLoadCallBack& callBack);
+    static engine::Coroutine WWWLoadAsync(const std::string& url, const WWWLoadCallBack& callBack);
+    engine::Coroutine LoadMethod(const std::string& path, const engine::TypeInfo* type, const LoadCallBack& callBack);
+    engine::Coroutine LoadAssetsBundleMethod(const std::string& path, const AssetBundleLoadCallBack& callBack);
+    engine::Coroutine LoadWWWethod(const std::string& url, const WWWLoadCallBack& callBack);
 
     // The component, created with its object on first use.
     static ResourceIOTool* GetInstance();

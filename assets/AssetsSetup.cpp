@@ -2,6 +2,7 @@
 
 #include "app/ResourceHooks.h"
 #include "app/StartupHooks.h"
+#include "app/IFontLoader.h"
 #include "app/IMemoryMonitor.h"
 #include "app/SceneObjectManager.h"
 #include "app/Upward.h"
@@ -13,8 +14,23 @@
 #include "assets/ResourceManager.h"
 #include "assets/ResourcesConfigManager.h"
 #include "assets/ScenePoolHooks.h"
+#include "engine/AssetTypes.h"
 #include "engine/Log.h"
 #include "engine/Template.h"
+
+namespace {
+
+class ResourceFontLoader : public IFontLoader {
+public:
+    std::shared_ptr<engine::Font> LoadFont(const std::string& name) override {
+        return ResourceManager::Load<engine::Font>(name);
+    }
+    void ReleaseFont(const std::string& name) override { ResourceManager::DestoryAssetsCounter(name, 1); }
+};
+
+ResourceFontLoader s_fontLoader;
+
+}  // namespace
 
 void AssetsSetup::Install() {
     StartupHooks::HotUpdateCheckLocalVersion = [] { HotUpdateManager::CheckLocalVersion(); };
@@ -29,6 +45,7 @@ void AssetsSetup::Install() {
     StartupHooks::AudioPlayManagerInit = [] { AudioPlayManager::Init(); };
     StartupHooks::MemoryManagerInit = [] { MemoryManager::Init(); };
     RegisterUpward<IMemoryMonitor>(&MemoryManager::Monitor());
+    RegisterUpward<IFontLoader>(&s_fontLoader);
     StartupHooks::CameraFadeInToOut = [](float fadeIn, float blackPause, float fadeOut, const CallBack<>& afterIn,
                                          const CallBack<>& afterOut, float delay, bool isForceAlpha) {
         CameraFade::FadeInToOut(fadeIn, blackPause, fadeOut, afterIn, afterOut, delay, isForceAlpha);

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "engine/Application.h"
+#include "engine/NativeRuntime.h"
 
 namespace {
 
@@ -73,4 +74,4 @@ float MemoryInfo::GetMemoryLimit() {
     return 1940;
 }
 
-void MemoryInfo::gc_Collect() {}
+void MemoryInfo::gc_Collect() { engine::JavaClass("java.lang.System").CallStatic("gc"); }

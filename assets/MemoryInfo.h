@@ -31,7 +31,9 @@ public:
     // Megabytes allowed on this device, -1 when no limit applies (every
     // platform but iPhone).
     static float GetMemoryLimit();
-    // Asks the phone's Java runtime for a collection; nothing to do here.
+    // Asks the phone's Java runtime for a collection (java.lang.System.gc
+    // through the Java bridge); the bridge's failures (no such class) reach
+    // the caller.
     static void gc_Collect();
     // Applies one line (lower-cased, blanks removed) of the file to `f`.
     static void ParseLine(std::string line, MemoryFigures& f);

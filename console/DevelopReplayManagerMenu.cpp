@@ -1,6 +1,6 @@
 // The developer menu of DevelopReplayManager and its file tools: recordings,
 // logs and persistent files listed, viewed, exported, uploaded and deleted.
-// Rows of labels and buttons stand in for the scroll views.
+// Each list and each viewed text scrolls (DevelopReplayManager::scrollPos).
 
 #include <algorithm>
 #include <exception>
@@ -41,6 +41,41 @@ struct Rows {
         return r;
     }
 };
+
+// A list of `items` rows scrolling in the top of `area`, above `tailRows`
+// rows of controls: `inside` lays out the list (until EndScrollView),
+// `below` the controls.
+struct ListArea {
+    Rows inside;
+    Rows below;
+};
+
+ListArea BeginList(engine::Rect area, size_t items, int tailRows) {
+    const float line = GUIUtil::LineHeight();
+    const float viewH = std::max(line, area.height - static_cast<float>(tailRows) * line);
+    const engine::Rect content{0, 0, area.width, line * static_cast<float>(items)};
+    DevelopReplayManager::scrollPos = engine::GUI::BeginScrollView(engine::Rect{area.x, area.y, area.width, viewH},
+                                                                   DevelopReplayManager::scrollPos, content);
+    return ListArea{Rows(content), Rows(engine::Rect{area.x, area.y + viewH, area.width,
+                                                     static_cast<float>(tailRows) * line})};
+}
+
+// A viewed text in a scroll view over `view`: the paged text area, or the
+// reason it could not be drawn.
+void ScrollingText(const std::string& content, engine::Rect view) {
+    const float line = GUIUtil::LineHeight();
+    const float lines = static_cast<float>(std::count(content.begin(), content.end(), '\n') + 1);
+    const float height = std::max(view.height, (lines + 3) * line);
+    const engine::Rect inside{0, 0, view.width, height};
+    DevelopReplayManager::scrollPos =
+        engine::GUI::BeginScrollView(view, DevelopReplayManager::scrollPos, inside);
+    try {
+        GUIUtil::SafeTextArea(&content, inside);
+    } catch (const std::exception& e) {
+        engine::GUI::TextArea(inside, e.what());
+    }
+    engine::GUI::EndScrollView();
+}
 
 std::optional<std::string> uploadUrl(const char* key) {
     auto url = URLManager::GetURL(key);
@@ -180,23 +215,26 @@ std::vector<std::string> DevelopReplayManager::GetRelpayFileNames() {
 }
 
 void DevelopReplayManager::ReplayListGUI(engine::Rect area) {
-    Rows rows(area);
     const auto url = uploadUrl(c_replayUrlKey);
     // A copy: a choice below may change the menu while the list is drawn.
     const std::vector<std::string> names = FileNameList;
+    ListArea list = BeginList(area, names.size(), 3);
     for (const auto& name : names) {
         if (isUploadReplay) {
-            if (engine::GUI::Button(rows.Next(), "上传 " + name)) {
+            if (engine::GUI::Button(list.inside.Next(), "上传 " + name)) {
                 if (url) {
                     Upload(*url, GetReplayEventFilePath(name));
                     Upload(*url, GetReplayRandomFilePath(name));
                 }
             }
-        } else if (engine::GUI::Button(rows.Next(), name)) {
+        } else if (engine::GUI::Button(list.inside.Next(), name)) {
+            engine::GUI::EndScrollView();
             ChoseReplayMode(true, name);
             return;
         }
     }
+    engine::GUI::EndScrollView();
+    Rows& rows = list.below;
     if (engine::GUI::Button(rows.Next(), "清除记录")) {
         OpenWarnWindow("确定要删除所有记录吗？", CallBack<>::Bind(nullptr, [] {
                            engine::Debug::Log("已删除所有记录");
@@ -224,10 +262,11 @@ void DevelopReplayManager::LogGUI(engine::Rect area) {
 }
 
 void DevelopReplayManager::ShowLogList(engine::Rect area) {
-    Rows rows(area);
     const std::vector<std::string> names = FileNameList;
+    ListArea list = BeginList(area, names.size(), 3);
     for (const auto& name : names) {
-        if (engine::GUI::Button(rows.Next(), name)) {
+        if (engine::GUI::Button(list.inside.Next(), name)) {
+            engine::GUI::EndScrollView();
             isShowLog = true;
             scrollPos = engine::Vector2{0, 0};
             showContent = LogOutPutThread::LoadLogContent(name);
@@ -236,6 +275,8 @@ void DevelopReplayManager::ShowLogList(engine::Rect area) {
             return;
         }
     }
+    engine::GUI::EndScrollView();
+    Rows& rows = list.below;
     if (engine::GUI::Button(rows.Next(), "复制到设备")) {
         try {
             for (const auto& name : names) ExportFile(LogOutPutThread::GetPath(name), phonePath + name + ".txt");
@@ -259,11 +300,7 @@ void DevelopReplayManager::ShowLogList(engine::Rect area) {
 void DevelopReplayManager::ShowLog(engine::Rect area) {
     const float line = GUIUtil::LineHeight();
     const engine::Rect text{area.x, area.y, area.width, std::max(line, area.height - 5 * line)};
-    try {
-        GUIUtil::SafeTextArea(&showContent, text);
-    } catch (const std::exception& e) {
-        engine::GUI::Label(text, e.what());
-    }
+    ScrollingText(showContent, text);
     Rows rows(engine::Rect{area.x, text.y + text.height, area.width, 5 * line});
     if (const auto url = uploadUrl(c_logUrlKey)) {
         if (engine::GUI::Button(rows.Next(), "上传日志")) Upload(*url, LogPath);
@@ -292,14 +329,17 @@ void DevelopReplayManager::PersistentFileGUI(engine::Rect area) {
 }
 
 void DevelopReplayManager::ShowPersistentFileList(engine::Rect area) {
-    Rows rows(area);
     const auto url = uploadUrl(c_persistentUrlKey);
     const char* hint = "上传持久数据文件需要在 URLConfig -> PersistentFileUpLoadURL 配置上传目录";
     const std::vector<std::string> names = FileNameList;
+    ListArea list = BeginList(area, names.size(), 3);
     for (const auto& name : names) {
         // A row uploads with or without an address; a missing one fails as a tip.
-        if (engine::GUI::Button(rows.Next(), name)) Upload(url.value_or(std::string()), PersistentFileManager::GetPath(name));
+        if (engine::GUI::Button(list.inside.Next(), name))
+            Upload(url.value_or(std::string()), PersistentFileManager::GetPath(name));
     }
+    engine::GUI::EndScrollView();
+    Rows& rows = list.below;
     if (url) {
         if (engine::GUI::Button(rows.Next(), "上传所有持久数据文件"))
             for (const auto& name : names) Upload(*url, PersistentFileManager::GetPath(name));
@@ -319,11 +359,7 @@ void DevelopReplayManager::ShowPersistentFileList(engine::Rect area) {
 void DevelopReplayManager::ShowPersistentFile(engine::Rect area) {
     const float line = GUIUtil::LineHeight();
     const engine::Rect text{area.x, area.y, area.width, std::max(line, area.height - 4 * line)};
-    try {
-        GUIUtil::SafeTextArea(&showContent, text);
-    } catch (const std::exception& e) {
-        engine::GUI::Label(text, e.what());
-    }
+    ScrollingText(showContent, text);
     Rows rows(engine::Rect{area.x, text.y + text.height, area.width, 4 * line});
     if (const auto url = uploadUrl(c_persistentUrlKey)) {
         if (engine::GUI::Button(rows.Next(), "上传持久数据")) Upload(*url, LogPath);

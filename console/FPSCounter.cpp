@@ -29,4 +29,10 @@ void FPSCounter::Update() {
     }
 }
 
-void FPSCounter::OnGUI() { engine::GUI::Box(engine::Rect{0, 0, 200, 40}, "FPS：" + std::to_string(fps)); }
+void FPSCounter::OnGUI() {
+    engine::GUIStyle style = engine::GUI::skin.box;
+    style.fontSize = 20;
+    style.richText = true;
+    style.alignment = engine::TextAnchor::UpperLeft;
+    engine::GUI::Box(engine::Rect{0, 0, 200, 40}, "FPS：" + std::to_string(fps), style);
+}

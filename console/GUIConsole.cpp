@@ -92,7 +92,11 @@ void GUIConsole::ConsoleWindow(int /*id*/) {
     }
     const float line = GUIUtil::LineHeight();
     const float width = windowRect.width - 2 * margin;
-    float y = offset;
+    // The page's entries scroll above the three rows of page controls.
+    const float viewH = std::max(line, windowRect.height - offset - 3 * line - margin);
+    scrollPos = engine::GUI::BeginScrollView(engine::Rect{margin, offset, width, viewH}, scrollPos,
+                                             engine::Rect{0, 0, width, line * static_cast<float>(page.size())});
+    float y = 0;
     for (const auto& e : page) {
         switch (e.type) {
             case engine::LogType::Error:
@@ -102,10 +106,12 @@ void GUIConsole::ConsoleWindow(int /*id*/) {
         }
         const std::string text =
             e.type == engine::LogType::Exception ? e.message + " || " + e.stackTrace : e.message;
-        engine::GUI::Label(engine::Rect{margin, y, width, line}, text);
+        engine::GUI::Label(engine::Rect{0, y, width, line}, text);
         y += line;
     }
+    engine::GUI::EndScrollView();
     engine::GUI::color = engine::Color::white();
+    y = offset + viewH;
 
     const float third = width / 3;
     engine::GUI::Label(engine::Rect{margin, y, third, line},

@@ -19,6 +19,15 @@ void GUIUtil::SetGUIStyle() {
     if (s_isInit) return;
     s_isInit = true;
     s_fontSize = static_cast<int>(engine::Screen::dpi * 0.13f);
+    engine::GUISkin& skin = engine::GUI::skin;
+    for (engine::GUIStyle* s : {&skin.label, &skin.button, &skin.toggle, &skin.textField}) s->fontSize = s_fontSize;
+    const float bar = static_cast<float>(s_fontSize);
+    for (engine::GUIStyle* s : {&skin.verticalScrollbar, &skin.verticalScrollbarUpButton, &skin.verticalScrollbarThumb})
+        s->fixedWidth = bar;
+    for (engine::GUIStyle* s :
+         {&skin.horizontalScrollbar, &skin.horizontalScrollbarLeftButton, &skin.horizontalScrollbarThumb})
+        s->fixedHeight = bar;
+    skin.textField.wordWrap = true;
 }
 
 void GUIUtil::SafeTextArea(const std::string* text, engine::Rect area) {
@@ -29,8 +38,8 @@ void GUIUtil::SafeTextArea(const std::string* text, engine::Rect area) {
     const size_t begin = static_cast<size_t>(page) * maxContent;
     const std::u16string part = units.substr(begin, maxContent);
     const float line = LineHeight();
-    engine::GUI::Label(engine::Rect{area.x, area.y, area.width, std::max(line, area.height - 3 * line)},
-                       TextEncoding::Utf16ToUtf8(part).value_or(std::string()));
+    engine::GUI::TextArea(engine::Rect{area.x, area.y, area.width, std::max(line, area.height - 3 * line)},
+                          TextEncoding::Utf16ToUtf8(part).value_or(std::string()));
     float y = area.y + std::max(line, area.height - 3 * line);
     const float w = area.width / 4;
     engine::GUI::Label(engine::Rect{area.x, y, area.width, line},
@@ -110,7 +119,13 @@ void GUIUtil::TipsWindow(int id) {
         text = tiplist[index];
     }
     const float line = LineHeight();
-    engine::GUI::Label(engine::Rect{0, 0, tipWidth, std::max(line, tipHeight - 2 * line)}, text);
+    // The tip's label is as high as its text; the view scrolls over it.
+    const float viewH = std::max(line, tipHeight - 2 * line);
+    const float textH = std::max(viewH, engine::GUI::skin.label.CalcHeight(text, tipWidth));
+    TipsScrollPos = engine::GUI::BeginScrollView(engine::Rect{0, 0, tipWidth, viewH}, TipsScrollPos,
+                                                 engine::Rect{0, 0, tipWidth, textH});
+    engine::GUI::Label(engine::Rect{0, 0, tipWidth, textH}, text);
+    engine::GUI::EndScrollView();
     if (!engine::GUI::Button(engine::Rect{0, tipHeight - line, tipWidth, line}, "OK")) return;
     bool empty;
     {

@@ -1,5 +1,7 @@
 #include "engine/ParticleSystem.h"
 
+#include <vector>
+
 #include "engine/TypeRegistry.h"
 
 namespace engine {
@@ -8,21 +10,23 @@ namespace {
 const TypeInfo& s_particleSystemType =
     TypeRegistry::Register<ParticleSystem, Component>("ParticleSystem", "engine::ParticleSystem");
 
-void setTree(Transform* t, bool playing) {
-    for (Transform* child : t->children()) {
-        for (ParticleSystem* p : child->gameObject()->GetComponents<ParticleSystem>())
-            playing ? p->Play(false) : p->Stop(false);
-        setTree(child, playing);
-    }
-}
 }  // namespace
 
-void ParticleSystem::Play(bool withChildren) { SetPlaying(true, withChildren); }
-void ParticleSystem::Stop(bool withChildren) { SetPlaying(false, withChildren); }
+void ParticleSystem::Play(bool withChildren) { Set(Mode::Play, withChildren); }
+void ParticleSystem::Stop(bool withChildren) { Set(Mode::Stop, withChildren); }
+void ParticleSystem::Pause(bool withChildren) { Set(Mode::Pause, withChildren); }
 
-void ParticleSystem::SetPlaying(bool playing, bool withChildren) {
-    m_isPlaying = playing;
-    if (withChildren && gameObject()) setTree(gameObject()->transform(), playing);
+void ParticleSystem::Set(Mode mode, bool withChildren) {
+    m_isPlaying = mode == Mode::Play;
+    m_isPaused = mode == Mode::Pause;
+    if (!withChildren || !gameObject()) return;
+    std::vector<Transform*> pending(gameObject()->transform()->children());
+    while (!pending.empty()) {
+        Transform* t = pending.back();
+        pending.pop_back();
+        for (ParticleSystem* p : t->gameObject()->GetComponents<ParticleSystem>()) p->Set(mode, false);
+        pending.insert(pending.end(), t->children().begin(), t->children().end());
+    }
 }
 
 }  // namespace engine

@@ -39,14 +39,20 @@ public:
     void Play(bool withChildren = true);
     // Stops this effect, and with `withChildren` every effect on the objects below it.
     void Stop(bool withChildren = true);
+    // Pauses this effect (Play resumes it), and with `withChildren` every
+    // effect on the objects below it.
+    void Pause(bool withChildren = true);
     bool isPlaying() const { return m_isPlaying; }
+    bool isPaused() const { return m_isPaused; }
 
     MainModule& main() { return m_main; }
     const MainModule& main() const { return m_main; }
 
 private:
-    void SetPlaying(bool playing, bool withChildren);
+    enum class Mode { Play, Stop, Pause };
+    void Set(Mode mode, bool withChildren);
     bool m_isPlaying = false;
+    bool m_isPaused = false;
     MainModule m_main;
 };
 

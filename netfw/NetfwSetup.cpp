@@ -1,5 +1,9 @@
 #include "netfw/NetfwSetup.h"
 
+#include "app/INetworkMessageSender.h"
+#include "app/Upward.h"
+#include "netfw/NetworkManager.h"
+
 #include "netfw/controllers/AccountMergeController.h"
 #include "netfw/controllers/AnnouncementController.h"
 #include "netfw/controllers/GeneralGameShopController.h"
@@ -8,6 +12,7 @@
 #include "netfw/controllers/StorePayController.h"
 
 void NetfwSetup::Install() {
+    RegisterUpward<INetworkMessageSender>(&NetworkManager::Sender());
     static bool s_installed = false;
     if (s_installed) return;
     s_installed = true;

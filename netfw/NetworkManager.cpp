@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/ApplicationManager.h"
+#include "app/INetworkMessageSender.h"
 #include "engine/Log.h"
 #include "netfw/KCPService.h"
 #include "netfw/NetAddress.h"
@@ -165,6 +166,20 @@ void NetworkManager::SendMessage(const MessageData& data) {
     } catch (...) {
         engine::Debug::LogError("SendMessage Error " + ErrorText(std::current_exception()));
     }
+}
+
+namespace {
+
+class FacadeSender : public INetworkMessageSender {
+public:
+    void SendMessage(const nlohmann::ordered_json& data) override { NetworkManager::SendMessage(data); }
+};
+
+}  // namespace
+
+INetworkMessageSender& NetworkManager::Sender() {
+    static FacadeSender s_sender;
+    return s_sender;
 }
 
 void NetworkManager::Dispose() {

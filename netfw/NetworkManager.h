@@ -19,6 +19,8 @@
 #include "netfw/INetworkInterface.h"
 #include "netfw/NetWorkMessage.h"
 
+class INetworkMessageSender;
+
 class NetworkManager {
 public:
     // Message data: a JSON object, its members in insertion order; the
@@ -63,6 +65,8 @@ public:
     // Sends `data` as a message whose type is the text of data["MT"]. Not
     // connected, or no "MT": logs an error and sends nothing. Never throws.
     static void SendMessage(const MessageData& data);
+    // The facade as INetworkMessageSender (registered upward at start-up).
+    static INetworkMessageSender& Sender();
     static void Dispose();
 
     // Entry points of the layers and the heartbeat (any thread).

@@ -1,5 +1,9 @@
 #include "netfw/PingGUI.h"
 
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
 #include "engine/Application.h"
 #include "engine/GUI.h"
 #include "engine/TypeRegistry.h"
@@ -10,6 +14,19 @@ MUSEUM_REGISTER_TYPE(PingGUI, engine::Behaviour);
 void PingGUI::ResultCallBack(const std::string& report) { resultString.push_back(report); }
 
 namespace {
+// The text as a whole number (surrounding blanks allowed), or nothing.
+std::optional<int> WholeNumber(const std::string& text) {
+    const size_t b = text.find_first_not_of(" \t");
+    if (b == std::string::npos) return std::nullopt;
+    const size_t e = text.find_last_not_of(" \t");
+    const std::string digits = text.substr(b, e - b + 1);
+    const char* first = digits.data() + (digits[0] == '+' && digits.size() > 1 && digits[1] != '-' ? 1 : 0);
+    int v = 0;
+    auto [end, ec] = std::from_chars(first, digits.data() + digits.size(), v);
+    if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return v;
+}
+
 // A report callback that lands only while the screen lives.
 PingProbeManager::ReportCallback Landing(PingGUI* gui) {
     engine::Ref<PingGUI> self(gui);
@@ -28,10 +45,15 @@ void PingGUI::Start() { PingList(pingTime); }
 void PingGUI::OnGUI() {
     using engine::GUI;
     using engine::Rect;
+    GUI::skin.box.fontSize = 35;
+    GUI::skin.textField.fontSize = 32;
+    GUI::skin.label.fontSize = 35;
+    GUI::skin.button.fontSize = 30;
     const float w = static_cast<float>(engine::Screen::width);
     float y = 0;
     GUI::Label(Rect{0, y, w, 60}, "URL：");
     y += 60;
+    GUI::SetNextControlName("customURL");
     customURL = GUI::TextField(Rect{0, y, w, 60}, customURL);
     y += 60;
     const float bw = w / 4;
@@ -52,18 +74,24 @@ void PingGUI::OnGUI() {
     y += 60;
     GUI::Label(Rect{0, y, w, 60}, "Ping Times：");
     y += 60;
-    std::string edited = GUI::TextField(Rect{0, y, w, 60}, std::to_string(pingTime));
-    try {
-        size_t used = 0;
-        int v = std::stoi(edited, &used);
-        if (used == edited.size()) pingTime = v;
-    } catch (const std::exception&) {
-        // Not a whole number: the count stays.
-    }
+    GUI::SetNextControlName("pingTime");
+    const std::string edited = GUI::TextField(Rect{0, y, w, 60}, std::to_string(pingTime));
+    if (std::optional<int> v = WholeNumber(edited)) pingTime = *v;
     y += 60;
-    // The scroll view: each report in a box.
+
+    // The reports, each in a box as high as its text.
+    std::vector<float> heights;
+    float total = 0;
     for (const auto& text : resultString) {
-        GUI::Box(Rect{0, y - pos.y, w, 200}, text);
-        y += 200;
+        heights.push_back(GUI::skin.box.CalcHeight(text, w));
+        total += heights.back();
     }
+    const float viewH = std::max(0.0f, static_cast<float>(engine::Screen::height) - y);
+    pos = GUI::BeginScrollView(Rect{0, y, w, viewH}, pos, Rect{0, 0, w, total});
+    float top = 0;
+    for (size_t i = 0; i < resultString.size(); ++i) {
+        GUI::Box(Rect{0, top, w, heights[i]}, resultString[i]);
+        top += heights[i];
+    }
+    GUI::EndScrollView();
 }

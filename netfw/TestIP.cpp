@@ -1,5 +1,7 @@
 #include "netfw/TestIP.h"
 
+#include <algorithm>
+
 #include "engine/Application.h"
 #include "engine/GUI.h"
 #include "engine/TypeRegistry.h"
@@ -25,6 +27,9 @@ void TestIP::LogMessageReceived(const std::string& condition, const std::string&
 void TestIP::OnGUI() {
     using engine::GUI;
     using engine::Rect;
+    GUI::skin.box.fontSize = 35;
+    GUI::skin.box.alignment = engine::TextAnchor::UpperLeft;
+    GUI::skin.box.wordWrap = true;
     const float w = static_cast<float>(engine::Screen::width);
     if (GUI::Button(Rect{0, 0, w, 75}, "Get IPGeolocation")) {
         showDetail = "Start Get IP。。。。";
@@ -37,6 +42,11 @@ void TestIP::OnGUI() {
         showDetail.clear();
         logStr.clear();
     }
-    GUI::Box(Rect{0, 150 - pos.y, w, 400}, showDetail);
-    GUI::Label(Rect{0, 550 - pos.y, w, 2000}, logStr);
+    const float detailH = GUI::skin.box.CalcHeight(showDetail, w);
+    const float logH = GUI::skin.box.CalcHeight(logStr, w);
+    const float viewH = std::max(0.0f, static_cast<float>(engine::Screen::height) - 150);
+    pos = GUI::BeginScrollView(Rect{0, 150, w, viewH}, pos, Rect{0, 0, w, detailH + logH});
+    GUI::Box(Rect{0, 0, w, detailH}, showDetail, GUI::skin.box);
+    GUI::Label(Rect{0, detailH, w, logH}, logStr, GUI::skin.box);
+    GUI::EndScrollView();
 }

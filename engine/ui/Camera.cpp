@@ -1,7 +1,9 @@
 #include "engine/ui/Camera.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/Application.h"
 #include "engine/TypeRegistry.h"
 #include "engine/ui/SpriteRenderer.h"
 
@@ -53,6 +55,28 @@ std::vector<Camera*> Camera::allCameras() {
         if (Camera* c = r.get(); c && c->isActiveAndEnabled()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->m_depth < b->m_depth; });
     return out;
+}
+
+int Camera::pixelWidth() const { return m_texture ? m_texture->width() : Screen::width; }
+
+int Camera::pixelHeight() const { return m_texture ? m_texture->height() : Screen::height; }
+
+std::optional<Vector3> Camera::WorldToScreenPoint(Vector3 world) const {
+    const Transform* t = transform();
+    Vector3 v = t->rotation().Inverse() * (world - t->position());
+    const float w = float(pixelWidth()), h = float(pixelHeight());
+    if (w <= 0 || h <= 0) return std::nullopt;
+    const float aspect = w / h;
+    float halfH;
+    if (m_orthographic) {
+        halfH = m_orthographicSize;
+    } else {
+        if (v.z <= 0) return std::nullopt;
+        halfH = v.z * std::tan(m_fieldOfView * 0.5f * 3.14159265358979f / 180.0f);
+    }
+    if (halfH <= 0) return std::nullopt;
+    const float nx = v.x / (halfH * aspect), ny = v.y / halfH;
+    return Vector3{(nx + 1) * 0.5f * w, (ny + 1) * 0.5f * h, v.z};
 }
 
 Camera* Camera::main() {

@@ -8,6 +8,7 @@
 // "m_backgroundColor", "m_cullingMask", "m_targetTexture" (a render texture's name).
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,14 @@ public:
     // Records one render.
     void Render() { ++m_renders; }
     int renderCount() const { return m_renders; }
+
+    // Screen coordinates (pixels from the bottom left) of a world point, and
+    // its distance in front of the camera as z. The screen is the target
+    // texture when there is one, else the screen; a point at or behind a
+    // perspective camera's plane has no projection (nullopt).
+    std::optional<Vector3> WorldToScreenPoint(Vector3 world) const;
+    int pixelWidth() const;
+    int pixelHeight() const;
 
     // The enabled camera of lowest depth among active ones (creation order on ties), or null.
     static Camera* main();

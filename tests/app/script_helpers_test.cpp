@@ -1,17 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "app/EditorTool.h"
 #include "app/GameBootConfig.h"
+#include "app/INetworkMessageSender.h"
 #include "app/ScriptHelpers.h"
 #include "app/ScriptValues.h"
+#include "app/Upward.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/FileIO.h"
+#include "engine/LayerMask.h"
 #include "engine/Resources.h"
 #include "support/LogCapture.h"
+#include "engine/ui/Camera.h"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -123,6 +130,135 @@ TEST(EditorTool, EnumerationsByNameAndIndex) {
     EXPECT_EQ(EditorTool::GetAllEnumTypeIndex("NoSuchEnum"), -1);
     EXPECT_TRUE(EditorTool::GetType("SvSample"));
     EXPECT_FALSE(EditorTool::GetType("NoSuchType"));
+}
+
+TEST(EditorTool, TypesAreTheGameCodesClassesWithoutTheEngines) {
+    std::set<std::string> names;
+    for (const engine::TypeInfo* t : EditorTool::GetTypes()) names.insert(t->fullName);
+    for (const char* game : {"SvSample", "ClipboardTest", "LayerLuaHelper", "LanguageFontComponent"})
+        EXPECT_EQ(names.count(game), 1u) << game;
+    for (const char* own : {"engine::Text", "engine::Camera", "engine::Font"}) EXPECT_EQ(names.count(own), 0u) << own;
+    ASSERT_TRUE(EditorTool::GetType("engine::Text"));  // still found by name
+}
+
+// What the framework network was handed, member order kept.
+struct SentTexts : INetworkMessageSender {
+    std::vector<std::string> sent;
+    void SendMessage(const nlohmann::ordered_json& data) override { sent.push_back(data.dump()); }
+};
+
+TEST(ScriptHelpers, SendMessageHandsTheParsedObjectToTheNetwork) {
+    SentTexts net;
+    RegisterUpward<INetworkMessageSender>(&net);
+    JsonLuaHelper::SendMessage(R"({"MT":"Login2Server","uid":7,"name":"中文"})");
+    JsonLuaHelper::SendMessage(R"({"x":1})");  // the network refuses it, not the helper
+    LogCapture log;
+    JsonLuaHelper::SendMessage("{not json");
+    JsonLuaHelper::SendMessage("");
+    EXPECT_EQ(net.sent, (std::vector<std::string>{R"({"MT":"Login2Server","uid":7,"name":"中文"})", R"({"x":1})"}));
+    ASSERT_EQ(log.Errors().size(), 2u);
+    EXPECT_EQ(log.Errors()[0].rfind("JsonLuaHelper SendMessage: ", 0), 0u);
+    RegisterUpward<INetworkMessageSender>(nullptr);
+    JsonLuaHelper::SendMessage(R"({"MT":"A"})");  // no network: logged, nothing sent
+    EXPECT_TRUE(log.Contains("INetworkMessageSender is not registered"));
+    EXPECT_EQ(net.sent.size(), 2u);
+}
+
+class Layers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::LayerMask::ResetForTests();
+        m_w = engine::Screen::width;
+        m_h = engine::Screen::height;
+    }
+    void TearDown() override {
+        engine::LayerMask::ResetForTests();
+        engine::Screen::width = m_w;
+        engine::Screen::height = m_h;
+        engine::Engine::Reset();
+    }
+    int m_w = 0, m_h = 0;
+};
+
+TEST_F(Layers, NamesMapToLayersAndMasks) {
+    EXPECT_EQ(engine::LayerMask::NameToLayer("Default"), 0);
+    EXPECT_EQ(engine::LayerMask::NameToLayer("UI"), 5);
+    EXPECT_EQ(engine::LayerMask::NameToLayer("Ground"), -1);
+    EXPECT_EQ(engine::LayerMask::NameToLayer(""), -1);
+    EXPECT_TRUE(engine::LayerMask::SetLayerName(31, "Ground"));
+    EXPECT_FALSE(engine::LayerMask::SetLayerName(32, "Far"));
+    EXPECT_FALSE(engine::LayerMask::SetLayerName(5, "NotUI"));
+    EXPECT_FALSE(engine::LayerMask::SetLayerName(-1, "Neg"));
+    EXPECT_EQ(engine::LayerMask::NameToLayer("Ground"), 31);
+    EXPECT_EQ(engine::LayerMask::LayerToName(31), "Ground");
+    EXPECT_EQ(engine::LayerMask::LayerToName(32), "");
+    EXPECT_EQ(engine::LayerMask::GetMask({"UI", "Ground", "Nope"}), int((1u << 5) | (1u << 31)));
+}
+
+TEST_F(Layers, SetLayerMovesTheObjectAndItsDirectChildrenOnly) {
+    engine::LayerMask::SetLayerName(8, "Model");
+    auto* root = engine::GameObject::Create("root");
+    auto* child = engine::GameObject::Create("child");
+    auto* grandchild = engine::GameObject::Create("grandchild");
+    child->transform()->SetParent(root->transform());
+    grandchild->transform()->SetParent(child->transform());
+    LayerLuaHelper::SetLayer(root->transform(), {"Nope", "Model", "UI"});
+    EXPECT_EQ(root->layer(), 8);
+    EXPECT_EQ(child->layer(), 8);
+    EXPECT_EQ(grandchild->layer(), 0);
+
+    LogCapture log;
+    LayerLuaHelper::SetLayer(root->transform(), {"Nope", "Gone"});
+    LayerLuaHelper::SetLayer(root->transform(), {});
+    LayerLuaHelper::SetLayer(nullptr, {"UI"});
+    EXPECT_EQ(log.Errors(), (std::vector<std::string>{"LayerLuaHelper SetLayer: no layer named Nope, Gone",
+                                                      "LayerLuaHelper SetLayer: no layer named "}));
+    EXPECT_EQ(root->layer(), 8);
+}
+
+TEST_F(Layers, ScreenPosPutsTheScreenCentreAtTheOrigin) {
+    engine::Screen::width = 1081;  // odd: the half is taken in whole pixels
+    engine::Screen::height = 1920;
+    auto* camObj = engine::GameObject::Create("Main Camera");
+    auto* cam = camObj->AddComponent<engine::Camera>();
+    cam->m_orthographic = true;
+    cam->m_orthographicSize = 10;
+    camObj->transform()->SetPosition({0, 0, -10});
+    auto* target = engine::GameObject::Create("target");
+    auto* self = engine::GameObject::Create("self");
+    struct Case {
+        engine::Vector3 world;
+        float offX, offY;
+        engine::Vector3 local;
+    };
+    const float halfW = 10.0f * 1081 / 1920;
+    const std::vector<Case> cases = {
+        {{0, 0, 0}, 0, 0, {0.5f, 0, 10}},          // centre (x 540.5 less 540)
+        {{0, 10, 5}, 3, -4, {3.5f, 956, 15}},       // top edge, offsets added
+        {{-halfW, -10, 0}, 0, 0, {-540, -960, 10}}, // bottom left corner
+    };
+    for (const Case& c : cases) {
+        target->transform()->SetPosition(c.world);
+        LayerLuaHelper::SetScreenPos(self, target, c.offX, c.offY);
+        engine::Vector3 p = self->transform()->localPosition();
+        EXPECT_NEAR(p.x, c.local.x, 0.01f) << c.world.ToString();
+        EXPECT_NEAR(p.y, c.local.y, 0.01f) << c.world.ToString();
+        EXPECT_NEAR(p.z, c.local.z, 0.01f) << c.world.ToString();
+    }
+    // No enabled main camera, or a point behind a perspective camera: left where it is.
+    self->transform()->SetLocalPosition({7, 7, 7});
+    cam->m_orthographic = false;
+    target->transform()->SetPosition({0, 0, -20});
+    LayerLuaHelper::SetScreenPos(self, target);
+    cam->SetEnabled(false);
+    target->transform()->SetPosition({0, 0, 0});
+    LayerLuaHelper::SetScreenPos(self, target);
+    LayerLuaHelper::SetScreenPos(nullptr, target);
+    EXPECT_EQ(self->transform()->localPosition(), (engine::Vector3{7, 7, 7}));
+    cam->SetEnabled(true);
+    LayerLuaHelper::SetScreenPos(self, target);  // perspective, straight ahead: the centre
+    EXPECT_NEAR(self->transform()->localPosition().x, 0.5f, 0.01f);
+    EXPECT_NEAR(self->transform()->localPosition().y, 0, 0.01f);
 }
 
 }  // namespace

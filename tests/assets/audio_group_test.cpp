@@ -10,6 +10,7 @@
 #include "assets/AudioManager.h"
 #include "assets/ResourcesConfigManager.h"
 #include "engine/Random.h"
+#include "engine/ui/Selectable.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -135,6 +136,38 @@ TEST_F(AudioGroups, ClickWithAnUnknownSoundLogsOnce) {
     click->OnClick();
     ASSERT_EQ(AudioPlayManager::a2DPlayer->sfxList.size(), 1u);
     EXPECT_FLOAT_EQ(AudioPlayManager::a2DPlayer->sfxList[0]->source()->volume, 0.5f);
+}
+
+TEST_F(AudioGroups, ClickComponentPlaysOnTheButtonsClickUntilItIsDestroyed) {
+    auto* obj = engine::GameObject::Create("button");
+    auto* button = obj->AddComponent<engine::Button>();
+    auto* click = obj->AddComponent<AudioButtonClickComponent>();
+    click->audioName = "click";
+    click->volume = 0.25f;
+    EXPECT_EQ(button->onClick.GetListenerCount(), 1);
+    button->onClick.Invoke();
+    ASSERT_EQ(AudioPlayManager::a2DPlayer->sfxList.size(), 1u);
+    EXPECT_FLOAT_EQ(AudioPlayManager::a2DPlayer->sfxList[0]->source()->volume, 0.25f);
+
+    click->audioName = "nope";
+    LogCapture log;
+    button->onClick.Invoke();
+    EXPECT_EQ(log.Errors(), (std::vector<std::string>{"不存在音频文件：nope"}));
+
+    engine::GameObject::DestroyImmediate(click);
+    EXPECT_EQ(button->onClick.GetListenerCount(), 0);
+    button->onClick.Invoke();  // nothing left to call
+    EXPECT_EQ(log.Errors().size(), 1u);
+    EXPECT_EQ(AudioPlayManager::a2DPlayer->sfxList.size(), 1u);
+}
+
+TEST_F(AudioGroups, ClickComponentWithoutAButtonWarnsAndHooksNothing) {
+    auto* obj = engine::GameObject::Create("plain");
+    LogCapture log;
+    obj->AddComponent<AudioButtonClickComponent>();
+    EXPECT_EQ(log.Of(engine::LogType::Warning), (std::vector<std::string>{"AudioButtonClickComponent: no Button on plain"}));
+    auto* button = obj->AddComponent<engine::Button>();  // added later: not hooked
+    EXPECT_EQ(button->onClick.GetListenerCount(), 0);
 }
 
 // ---------------------------------------------------------------- the legacy manager

@@ -16,6 +16,7 @@
 #include "assets/MemoryManager.h"
 #include "assets/MemoryReleaseHooks.h"
 #include "assets/ScenePoolHooks.h"
+#include "engine/NativeRuntime.h"
 #include "engine/SystemMemory.h"
 #include "support/LogCapture.h"
 
@@ -202,6 +203,37 @@ TEST_F(Memory, LowMemoryElsewhereReleasesEverything) {
     engine::SystemMemory::RaiseLowMemory();
     EXPECT_EQ(Releases(), 1);
     EXPECT_TRUE(log.Contains("低内存警告！！！"));
+}
+
+}  // namespace
+
+namespace {
+
+// The Java runtime's System class as the bridge reaches it.
+struct JavaSystem : engine::NativeClass {
+    std::vector<std::string> calls;
+    engine::NativeValue CallStatic(const std::string& method, const engine::NativeArgs&) override {
+        if (method != "gc") throw engine::NativeException("NoSuchMethodError: " + method);
+        calls.push_back(method);
+        return {};
+    }
+};
+
+TEST(MemoryInfoCollect, AsksTheJavaRuntimeAndPassesTheBridgesFailureOn) {
+    engine::Engine::Reset();
+    auto system = std::make_shared<JavaSystem>();
+    engine::NativeRuntime::RegisterClass("java.lang.System", system);
+    MemoryInfo::gc_Collect();
+    MemoryInfo::gc_Collect();
+    EXPECT_EQ(system->calls, (std::vector<std::string>{"gc", "gc"}));
+    engine::NativeRuntime::UnregisterClass("java.lang.System");
+    try {
+        MemoryInfo::gc_Collect();
+        ADD_FAILURE() << "no Java runtime: the bridge throws";
+    } catch (const engine::NativeException& e) {
+        EXPECT_STREQ(e.what(), "ClassNotFoundException: java.lang.System");
+    }
+    EXPECT_EQ(system->calls.size(), 2u);
 }
 
 }  // namespace

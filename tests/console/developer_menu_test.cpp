@@ -8,6 +8,7 @@
 #include "support/PumpFrames.h"
 #include "app/HTTPTool.h"
 #include "assets/URLManager.h"
+#include "console/GUIUtil.h"
 #include "engine/Application.h"
 #include "engine/Clipboard.h"
 #include "engine/Engine.h"
@@ -85,7 +86,7 @@ TEST_F(DeveloperMenuTest, OpenedLogIsShownExportedAndCopied) {
 
     Press("run_b");
     EXPECT_TRUE(DevelopReplayManager::isShowLog);
-    EXPECT_TRUE(Shown("Label", "other"));
+    EXPECT_TRUE(Shown("TextArea", "other"));
     EXPECT_TRUE(Shown("Label", "第1页 共1页"));
     EXPECT_TRUE(Shown("Label", "上传日志需要在 URLConfig -> LogUpLoadURL 配置上传目录"));
     Press("导出到设备");
@@ -265,4 +266,33 @@ TEST_F(DeveloperMenuTest, MenuAndWarningWindowsTakeTheirShareOfTheScreen) {
     EXPECT_TRUE(Shown("Label", "确定要删除所有记录吗？"));
     Press("取消");
     EXPECT_FALSE(Shown("Window", "Warning"));
+}
+
+TEST_F(DeveloperMenuTest, LongListsScrollAboveTheirControls) {
+    const float dpi = engine::Screen::dpi;
+    engine::Screen::dpi = 440;  // 40 rows of this size pass the menu's height
+    GUIUtil::ResetForTests();
+    for (int i = 0; i < 40; ++i) write(persistent("Log") / ("run_" + std::to_string(100 + i) + ".txt"), "log " + std::to_string(i));
+    DevelopReplayManager::ResetForTests();
+    DevelopReplayManager::Init(false);
+    Frame();
+    Press("查看日志");
+    ASSERT_EQ(DevelopReplayManager::FileNameList.size(), 40u);
+    const auto* first = engine::GUI::FindControl("Button", "run_100");
+    const auto* back = engine::GUI::FindControl("Button", "返回上层");
+    ASSERT_TRUE(first && back);
+    EXPECT_GE(first->scrollView, 0);
+    EXPECT_EQ(back->scrollView, -1);
+    EXPECT_FALSE(engine::GUI::FindControl("Button", "run_139")->visible);
+    EXPECT_TRUE(back->visible);
+    engine::GUI::ScrollBy(engine::Vector2{0, 1e6f});
+    Frame();
+    EXPECT_TRUE(engine::GUI::FindControl("Button", "run_139")->visible);
+    EXPECT_FALSE(engine::GUI::FindControl("Button", "run_100")->visible);
+    // A row scrolled into view still opens its log, and the view starts at the top.
+    Press("run_139");
+    EXPECT_TRUE(DevelopReplayManager::isShowLog);
+    EXPECT_EQ(DevelopReplayManager::scrollPos.y, 0);
+    EXPECT_TRUE(Shown("TextArea", "log 39"));
+    engine::Screen::dpi = dpi;
 }

@@ -228,6 +228,87 @@ TEST_F(ConsoleTest, StyleScalesFontToDpiOnce) {
     EXPECT_EQ(GUIUtil::FontSize(), 57);
 }
 
+TEST_F(ConsoleTest, StyleSetsTheSkinOnce) {
+    engine::Screen::dpi = 440;
+    GUIConsole::Init();
+    GUIConsole::showGUI = true;
+    engine::Engine::RunFrame(0.016f);
+    const engine::GUISkin& skin = engine::GUI::skin;
+    for (const engine::GUIStyle* st : {&skin.label, &skin.button, &skin.toggle, &skin.textField})
+        EXPECT_EQ(st->fontSize, 57) << st->name;
+    EXPECT_EQ(skin.box.fontSize, 0);
+    for (const engine::GUIStyle* st : {&skin.verticalScrollbar, &skin.verticalScrollbarUpButton, &skin.verticalScrollbarThumb}) {
+        EXPECT_EQ(st->fixedWidth, 57) << st->name;
+        EXPECT_EQ(st->fixedHeight, 0) << st->name;
+    }
+    for (const engine::GUIStyle* st :
+         {&skin.horizontalScrollbar, &skin.horizontalScrollbarLeftButton, &skin.horizontalScrollbarThumb}) {
+        EXPECT_EQ(st->fixedHeight, 57) << st->name;
+        EXPECT_EQ(st->fixedWidth, 0) << st->name;
+    }
+    EXPECT_TRUE(skin.textField.wordWrap);
+    EXPECT_EQ(engine::GUI::FindControl("Button", "Clear")->style.fontSize, 57);
+    engine::GUI::skin.label.fontSize = 9;  // a later pass leaves the skin alone
+    engine::Engine::RunFrame(0.016f);
+    EXPECT_EQ(engine::GUI::skin.label.fontSize, 9);
+}
+
+TEST_F(ConsoleTest, EntriesScrollAboveThePageControls) {
+    const float dpi = engine::Screen::dpi;
+    engine::Screen::dpi = 440;  // 50 lines of this size pass the window's height
+    GUIConsole::Init();
+    GUIConsole::showGUI = true;
+    fill(50);
+    engine::Engine::RunFrame(0.016f);
+    const engine::GUIControl* found = nullptr;
+    for (const auto& c : engine::GUI::LastPass())
+        if (c.kind == "ScrollView") found = &c;
+    ASSERT_NE(found, nullptr);
+    const engine::GUIControl viewCopy = *found;  // the pass's records go with the next frame
+    const engine::GUIControl* view = &viewCopy;
+    const float line = GUIUtil::LineHeight();
+    EXPECT_FLOAT_EQ(view->viewRect.height, 50 * line);
+    const auto* first = engine::GUI::FindControl("Label", "e0");
+    EXPECT_EQ(first->scrollView, view->id);
+    EXPECT_EQ(engine::GUI::FindControl("Button", "Clear")->scrollView, -1);
+    // The controls sit below the view, whatever the list's length.
+    EXPECT_GE(engine::GUI::FindControl("Button", "首页")->rect.y, view->rect.y + view->rect.height);
+    engine::GUI::ScrollBy(engine::Vector2{0, 10 * line});
+    engine::Engine::RunFrame(0.016f);
+    EXPECT_FLOAT_EQ(GUIConsole::scrollPos.y, 10 * line);
+    EXPECT_FLOAT_EQ(engine::GUI::FindControl("Label", "e10")->rect.y, view->rect.y);
+    EXPECT_FALSE(engine::GUI::FindControl("Label", "e0")->visible);
+    engine::Screen::dpi = dpi;
+}
+
+TEST_F(ConsoleTest, FrameRateBoxHasItsOwnStyle) {
+    GUIConsole::Init();
+    DevelopReplayManager::Init(true);
+    engine::Engine::RunFrames(5, 0.125f);
+    const auto* box = engine::GUI::FindControl("Box", "FPS：8");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->style.fontSize, 20);
+    EXPECT_TRUE(box->style.richText);
+    EXPECT_EQ(box->style.alignment, engine::TextAnchor::UpperLeft);
+    EXPECT_EQ(engine::GUI::skin.box.fontSize, 0);  // the skin's own box is untouched
+}
+
+TEST_F(ConsoleTest, LongTipScrollsInItsWindow) {
+    GUIConsole::Init();
+    std::string tip;
+    for (int i = 0; i < 200; ++i) tip += "tip line " + std::to_string(i) + "\n";
+    GUIUtil::ShowTips(tip);
+    engine::Engine::RunFrame(0.016f);
+    const auto* label = engine::GUI::FindControl("Label", tip);
+    ASSERT_NE(label, nullptr);
+    EXPECT_GE(label->scrollView, 0);
+    EXPECT_GT(label->rect.height, static_cast<float>(engine::Screen::height) / 2);
+    engine::GUI::ScrollBy(engine::Vector2{0, 100});
+    engine::Engine::RunFrame(0.016f);
+    EXPECT_FLOAT_EQ(GUIUtil::TipsScrollPos.y, 100);
+    EXPECT_NE(engine::GUI::FindControl("Button", "OK"), nullptr);
+}
+
 TEST_F(ConsoleTest, TipsStackAndCloseWithOk) {
     GUIConsole::Init();
     GUIUtil::ShowTips("first");
@@ -269,7 +350,7 @@ TEST_F(ConsoleTest, SafeTextAreaPagesLongTexts) {
     engine::GUI::PressButton("末页");
     engine::Engine::RunFrame(0.016f);
     engine::Engine::RunFrame(0.016f);
-    EXPECT_NE(engine::GUI::FindControl("Label", "中b"), nullptr);
+    EXPECT_NE(engine::GUI::FindControl("TextArea", "中b"), nullptr);
     EXPECT_NE(engine::GUI::FindControl("Label", "第2页 共2页"), nullptr);
 
     probe->text.clear();  // the page is beyond the text: back to the first

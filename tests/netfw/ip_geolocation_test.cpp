@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GUI.h"
 #include "netfw/IPGeolocationManager.h"
@@ -152,6 +153,37 @@ TEST_F(Geo, TestIPScreenShowsTheAnswerOrTheFailure) {
     engine::Engine::RunFrame(0.02f);
     EXPECT_EQ(screen->showDetail, "");
     EXPECT_EQ(screen->logStr, "");
+}
+
+TEST_F(Geo, TestIPScreenDrawsTheAnswerAndTheLogInAScrollView) {
+    for (size_t i = 0; i < 5; ++i) IPGeolocationManager::s_serviceAddresses[i] = Base(*services[i]);
+    Reply(0, 200, R"({"ip":"198.51.100.1","country":"A","country_code":"AA","city":"a"})");
+    auto* screen = engine::GameObject::Create("TestIP")->AddComponent<TestIP>();
+    engine::Engine::RunFrame(0.02f);
+    engine::Debug::Log("hello");
+    engine::GUI::PressButton("Get IPGeolocation");
+    engine::Engine::RunFrame(0.02f);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return screen->showDetail.find("198.51.100.1") != std::string::npos; }));
+    EXPECT_EQ(screen->showDetail.front(), '{');
+    EXPECT_NE(screen->logStr.find("[Log]hello\n"), std::string::npos);
+    engine::Engine::RunFrame(0.02f);
+    using engine::GUI;
+    const auto* button = GUI::FindControl("Button", "Get IPGeolocation");
+    EXPECT_EQ(button->rect.height, 75);
+    EXPECT_EQ(button->rect.width, float(engine::Screen::width));
+    const auto* detail = GUI::FindControl("Box", screen->showDetail);
+    const auto* log = GUI::FindControl("Label", screen->logStr);
+    ASSERT_TRUE(detail && log);
+    for (const auto* c : {detail, log}) {
+        EXPECT_EQ(c->style.name, "box");
+        EXPECT_EQ(c->style.fontSize, 35);
+        EXPECT_EQ(c->style.alignment, engine::TextAnchor::UpperLeft);
+        EXPECT_TRUE(c->style.wordWrap);
+        EXPECT_GE(c->scrollView, 0);
+    }
+    EXPECT_EQ(detail->rect.y, 150);
+    EXPECT_FLOAT_EQ(log->rect.y, 150 + detail->rect.height);
+    engine::GameObject::DestroyImmediate(screen->gameObject());
 }
 
 #include "support/peers/SlowHttpPeer.h"

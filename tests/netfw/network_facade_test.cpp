@@ -2,6 +2,9 @@
 
 #include "NetTestUtil.h"
 #include "app/ApplicationManager.h"
+#include "app/INetworkMessageSender.h"
+#include "app/ScriptHelpers.h"
+#include "app/Upward.h"
 #include "netfw/EncryptionService.h"
 #include "netfw/JsonNetworkService.h"
 #include "netfw/KCPService.h"
@@ -280,4 +283,22 @@ TEST_F(Facade, UdpTransportCarriesFramedMessages) {
     NetworkManager::SendMessage(std::string("HB"), NetMessageData::object());
     ASSERT_TRUE(udp.WaitTexts(1));
     ASSERT_TRUE(WaitUntil([] { return NetworkManager::PendingMessages().size() == 1; }));
+}
+
+TEST_F(Facade, ScriptHelperSendsThroughTheRegisteredFacade) {
+    RegisterUpward<INetworkMessageSender>(&NetworkManager::Sender());
+    testsupport::LogCapture log;
+    JsonLuaHelper::SendMessage(R"({"MT":"A2Server","x":1})");  // not connected yet
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{"socket 未连接！"});
+    ConnectJson();
+    JsonLuaHelper::SendMessage(R"({"zeta":1,"MT":"Login2Server","alpha":"中文"})");
+    JsonLuaHelper::SendMessage(R"({"x":1})");
+    ASSERT_TRUE(peer.WaitTexts(1));
+    EXPECT_EQ(peer.Messages()[0]["MT"], "Login2Server");
+    EXPECT_EQ(peer.Messages()[0]["alpha"], "中文");
+    // The script's member order reaches the wire.
+    const std::string raw = peer.RawPieces()[0];
+    EXPECT_LT(raw.find("zeta"), raw.find("alpha"));
+    EXPECT_TRUE(log.Contains("NetworkManager SendMessage Error ：消息没有加 MT 字段！"));
+    RegisterUpward<INetworkMessageSender>(nullptr);
 }

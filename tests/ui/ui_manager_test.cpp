@@ -9,6 +9,7 @@
 #include "ui/UILayerManager.h"
 #include "ui/UIStackManager.h"
 #include "ui/UIWindowBase.h"
+#include "ui/UIWindowLuaHelper.h"
 
 using namespace uifw;
 using Status = UIWindowBase::WindowStatus;
@@ -27,6 +28,7 @@ protected:
         Add("MailWindow", Window("MailWindow", "JournalWindow", "Normal", {ButtonNode("Ok", 0, -300)}, {"Ok"}));
         Add("SlowWindow", Window("SlowWindow", "SlowWindow", "PopUp", {}, {}));
         Add("Plain", Node("Plain", {Stretch()}));
+        Add("LuaWindow", Window("LuaWindow", "UIWindowLuaHelper", "Normal", {}, {}));
         Reload();
         UIManager::Init();
         // Every window event, in order.
@@ -308,4 +310,15 @@ TEST_F(WindowManager, AThrowingCloseCallbackIsLoggedAndTheWindowIsStillCached) {
         EXPECT_EQ(w->windowStatus, Status::Close);
     }
     EXPECT_TRUE(m_log.Contains("callback broke"));
+}
+
+TEST_F(WindowManager, ScriptWindowClassOpensAndClosesAsAPlainWindow) {
+    UIWindowBase* w = UIManager::OpenUIWindow("LuaWindow");
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(dynamic_cast<UIWindowLuaHelper*>(w), nullptr);
+    EXPECT_EQ(w->windowStatus, Status::Open);
+    EXPECT_EQ(w->transform()->parent()->gameObject()->name(), "Normal");
+    UIManager::CloseUIWindow(w);
+    engine::Engine::RunFrame(0.02f);
+    EXPECT_EQ(UIManager::GetUI("LuaWindow"), nullptr);
 }
