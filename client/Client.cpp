@@ -14,6 +14,7 @@
 #include "assets/HotUpdateManager.h"
 #include "client/PlaySession.h"
 #include "engine/Application.h"
+#include "engine/DeviceIdentifier.h"
 #include "engine/Engine.h"
 #include "engine/FileIO.h"
 #include "engine/Log.h"
@@ -170,6 +171,9 @@ std::optional<ClientOptions> ParseClientOptions(const std::vector<std::string>& 
                 return std::nullopt;
             }
             o.hotUpdate = v;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+            return o;
         } else if (a == "--virtual-clock") {
             o.virtualClock = true;
         } else if (a == "--play") {
@@ -191,6 +195,28 @@ std::optional<ClientOptions> ParseClientOptions(const std::vector<std::string>& 
         return std::nullopt;
     }
     return o;
+}
+
+const char* ClientUsage() {
+    return "usage: museum [--res DIR] [--scene FILE] [--data DIR] [--mode Developing|QA|Release]\n"
+           "              [--frames N] [--seconds S] [--virtual-clock]\n"
+           "              [--account-server URL] [--game-server HOST:PORT]\n"
+           "              [--bundles DIR [--hot-update URL]] [--dump-ui FILE] [--screenshot FILE.png]\n"
+           "              [--play | --script FILE] [--help]\n";
+}
+
+int ClientMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string error;
+    const auto options = ParseClientOptions(args, error);
+    if (!options) {
+        err << "museum: " << error << "\n" << ClientUsage();
+        return 2;
+    }
+    if (options->help) {
+        out << ClientUsage();
+        return 0;
+    }
+    return RunClient(*options);
 }
 
 namespace {
@@ -238,6 +264,8 @@ int StartClient(const ClientOptions& options) {
     const std::string settings = options.resourcesPath + "/engine.json";
     if (std::filesystem::exists(settings)) engine::Application::LoadSettings(settings);
     engine::Application::SetRoot(options.dataRoot);
+    // The data folder is the device: its identifier, made at its first start.
+    engine::LoadOrCreateDeviceIdentifier();
     const std::string gameSettings = options.resourcesPath + "/" + GameSettings::c_fileName;
     if (std::filesystem::exists(gameSettings)) GameSettings::Load(gameSettings);
     if (options.accountServer) GameSettings::AccountServerURL = *options.accountServer;

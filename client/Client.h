@@ -3,6 +3,7 @@
 // and runs the frame loop in real time until the application quits, or for a
 // number of frames or seconds. Main thread.
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,13 +25,22 @@ struct ClientOptions {
     std::optional<std::string> hotUpdate;      // bundle mode: the hot-update server to update from at start
     bool play = false;                         // play from commands on standard input (client/PlaySession.h)
     std::optional<std::string> script;         // play the commands of this file
+    bool help = false;                         // --help or -h: print the usage and stop
 };
+
+// The usage lines that --help prints.
+const char* ClientUsage();
 
 // Parses arguments; on a bad argument returns nothing and fills `error`.
 std::optional<ClientOptions> ParseClientOptions(const std::vector<std::string>& args, std::string& error);
 
 // Runs the client; returns the process exit status.
 int RunClient(const ClientOptions& options);
+
+// The executable's main: --help or -h prints the usage to `out` and returns
+// 0; a bad argument prints the fault and the usage to `err` and returns 2;
+// else RunClient.
+int ClientMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // RunClient in two halves, for callers that drive the frames themselves:
 // StartClient sets the engine up and loads the first scene (0 when ready,

@@ -1,5 +1,8 @@
 #include "engine/TapTapLogin.h"
 
+#include <openssl/evp.h>
+
+#include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/Time.h"
 
@@ -9,7 +12,7 @@ namespace {
 struct State {
     bool initialised = false;
     TapTapConfig config;
-    TapTapUser user{"taptap-user-1", "TapTap player"};
+    std::optional<TapTapUser> scriptedUser;  // none: the device's own account
     TapTapLogin::LoginOutcome outcome = TapTapLogin::LoginOutcome::Success;
     TapTapError loginError{-1, "login failed"};
     std::optional<TapTapError> userError;
@@ -29,6 +32,26 @@ State& state() {
 void later(std::function<void()> f) { Engine::PostToLaterFrame(std::move(f), &state().generation); }
 
 TapTapError notInitialised() { return {TapTapLogin::c_notInitialised, "not initialised"}; }
+
+// The account this device signs in with: the scripted one, else one that
+// follows from the device identifier (so two devices are two accounts).
+TapTapUser currentUser() {
+    if (state().scriptedUser) return *state().scriptedUser;
+    const std::string& device = SystemInfo::deviceUniqueIdentifier;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    std::string id = "taptap-";
+    if (EVP_Digest(device.data(), device.size(), digest, &length, EVP_sha256(), nullptr) == 1) {
+        static const char* digits = "0123456789abcdef";
+        for (unsigned int i = 0; i < 8 && i < length; ++i) {
+            id += digits[digest[i] >> 4];
+            id += digits[digest[i] & 0x0f];
+        }
+    } else {
+        id += device;
+    }
+    return {id, "TapTap player"};
+}
 
 template <class L, class F>
 void notify(const std::vector<std::weak_ptr<L>>& listeners, F f) {
@@ -70,7 +93,7 @@ void TapTapLogin::GetCurrentAccessToken(TokenCallback callback) {
     if (!s.initialised)
         error = notInitialised();
     else if (s.token)
-        token = tokenOf(s.user);
+        token = tokenOf(currentUser());
     later([callback = std::move(callback), token, error] {
         if (callback) callback(token, error);
     });
@@ -88,7 +111,7 @@ void TapTapLogin::GetCurrentUser(UserCallback callback) {
     else if (!s.token)
         error = TapTapError{c_notSignedIn, "not signed in"};
     else
-        user = s.user;
+        user = currentUser();
     later([callback = std::move(callback), user, error] {
         if (callback) callback(user, error);
     });
@@ -108,7 +131,7 @@ void TapTapLogin::Login(TapTapLoginType type, std::vector<std::string> permissio
             later([] {
                 State& st = state();
                 st.token = true;
-                const TapTapAccessToken token = tokenOf(st.user);
+                const TapTapAccessToken token = tokenOf(currentUser());
                 notify(st.loginListeners, [&](ITapTapLoginResultListener& l) { l.OnLoginSuccess(token); });
             });
             break;
@@ -135,7 +158,11 @@ void TapTapLogin::Logout() {
     state().token = false;
 }
 
-void TapTapLogin::ScriptUser(std::string userId, std::string name) { state().user = {std::move(userId), std::move(name)}; }
+void TapTapLogin::ScriptUser(std::string userId, std::string name) {
+    state().scriptedUser = TapTapUser{std::move(userId), std::move(name)};
+}
+
+TapTapUser TapTapLogin::CurrentUser() { return currentUser(); }
 
 void TapTapLogin::ScriptLogin(LoginOutcome outcome, TapTapError error) {
     state().outcome = outcome;

@@ -7,8 +7,10 @@
 //   engine::TapTapLogin::GetCurrentAccessToken([](auto token, auto error) {...});
 //   engine::TapTapLogin::Login(engine::TapTapLoginType::TapTap, {"public_profile"});
 //
-// Nothing leaves the process. The platform knows one scripted player
-// (ScriptUser, default user id "taptap-user-1"); a sign-in ends as scripted
+// Nothing leaves the process. The platform knows one player: the device's
+// own account, whose user id follows from SystemInfo::deviceUniqueIdentifier
+// ("taptap-" and 16 hex digits of its SHA-256), unless a test scripts one
+// (ScriptUser). A sign-in ends as scripted
 // (ScriptLogin: success by default, cancel, error, or never) and a success
 // leaves a valid access token on the device until Logout. Every answer and
 // listener notification is delivered on the main thread in a frame later
@@ -88,6 +90,7 @@ public:
 
     // ---- Scripting
     enum class LoginOutcome { Success, Cancel, Error, ErrorWithoutObject, Never };
+    // Replaces the device's own account until Engine::Reset.
     static void ScriptUser(std::string userId, std::string name = "TapTap player");
     // How the next sign-ins end (the error for Error).
     static void ScriptLogin(LoginOutcome outcome, TapTapError error = {});
@@ -115,6 +118,8 @@ public:
     static bool IsInitialised();
     static const TapTapConfig& Config();
     static bool HasToken();
+    // The player a user read answers with (scripted, else the device's own).
+    static TapTapUser CurrentUser();
 
     static void Internal_Reset();
 };

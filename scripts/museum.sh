@@ -72,7 +72,8 @@ cmd="${1:-}"
 case "$cmd" in
     run)
         install_missing
-        build build-release Release
+        # Only what this command runs: the client, the local servers and the bundle builder.
+        build build-release Release -- museum museum_local_servers bundle_builder
         # The local account and game servers, unless servers are named.
         servers=""
         case " $* " in

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "ClientFixture.h"
 #include "client/Client.h"
@@ -76,6 +77,31 @@ TEST(ClientOptions, ParsesAndRefusesArguments) {
     o = ParseClientOptions({"--game-server", "game.example:7000", "--account-server", "http://a.example/"}, error);
     EXPECT_EQ(*o->gameServer, "game.example:7000");
     EXPECT_EQ(*o->accountServer, "http://a.example/");
+}
+
+TEST(ClientOptions, HelpGoesToStandardOutputAndABadArgumentToStandardErrorWithStatusTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* fault;  // the line before the usage on standard error; empty: the usage on standard output
+    } cases[] = {
+        {{"--help"}, 0, ""},
+        {{"-h"}, 0, ""},
+        {{"--frames", "10", "--help", "--frames"}, 0, ""},
+        {{"--bogus"}, 2, "museum: unknown argument --bogus\n"},
+        {{"--help=yes"}, 2, "museum: unknown argument --help=yes\n"},
+        {{"--frames"}, 2, "museum: --frames needs a value\n"},
+    };
+    const std::string usage = ClientUsage();
+    EXPECT_EQ(usage.rfind("usage: museum [--res DIR]", 0), 0u) << usage;
+    EXPECT_NE(usage.find("[--help]"), std::string::npos) << usage;
+    for (const auto& c : cases) {
+        std::ostringstream out, err;
+        EXPECT_EQ(ClientMain(c.args, out, err), c.status) << c.args[0];
+        const std::string fault = c.fault;
+        EXPECT_EQ(out.str(), fault.empty() ? usage : "") << c.args[0];
+        EXPECT_EQ(err.str(), fault.empty() ? "" : fault + usage) << c.args[0];
+    }
 }
 
 TEST_F(ClientTest, RunsTheFirstSceneInEachModeIntoTheLoginWindow) {

@@ -50,6 +50,7 @@ TEST_F(LoginWindowTest, SettingsWithoutAWellFormedClientLeaveThePlatformUninitia
 }
 
 TEST_F(LoginWindowTest, NewPlayerSignsInByTapAndTheShortFadeEntersGameStatus) {
+    engine::TapTapLogin::ScriptUser("taptap-user-1");
     StartServers();
     EnterMain();
     ASSERT_TRUE(TapLogin());
