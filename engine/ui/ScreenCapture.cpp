@@ -4,12 +4,14 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIDrawList.h"
 
@@ -36,22 +38,49 @@ void setColor(cairo_t* cr, Color c, float alpha) {
     cairo_set_source_rgba(cr, c.r, c.g, c.b, std::clamp(c.a * alpha, 0.0f, 1.0f));
 }
 
-void drawLabel(cairo_t* cr, const std::string& text, const Rect& r, int height, Color fill, float alpha) {
-    PangoLayout* layout = pango_cairo_create_layout(cr);
+float luminance(float r, float g, float b) { return 0.3f * r + 0.59f * g + 0.11f * b; }
+
+PangoFontDescription* fontOf(double size, FontStyle style) {
     PangoFontDescription* font = pango_font_description_from_string(ScreenCapture::fontFamily.c_str());
-    pango_font_description_set_absolute_size(font, std::clamp(r.height * 0.25, 8.0, 20.0) * PANGO_SCALE);
+    pango_font_description_set_absolute_size(font, std::max(1.0, size) * PANGO_SCALE);
+    if (style == FontStyle::Bold || style == FontStyle::BoldAndItalic) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
+    if (style == FontStyle::Italic || style == FontStyle::BoldAndItalic) pango_font_description_set_style(font, PANGO_STYLE_ITALIC);
+    return font;
+}
+
+// The mean luminance of what is drawn so far in a box of the picture.
+float backgroundLuminance(cairo_t* cr, double x0, double y0, double x1, double y1) {
+    cairo_surface_t* s = cairo_get_target(cr);
+    cairo_surface_flush(s);
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    const int ax = std::clamp(int(x0), 0, w), bx = std::clamp(int(x1 + 1), 0, w);
+    const int ay = std::clamp(int(y0), 0, h), by = std::clamp(int(y1 + 1), 0, h);
+    double sum = 0;
+    int n = 0;
+    for (int y = ay; y < by; ++y)
+        for (int x = ax; x < bx; ++x) {
+            uint32_t p;
+            std::memcpy(&p, data + size_t(y) * size_t(stride) + size_t(x) * 4, 4);
+            sum += luminance(float((p >> 16) & 0xff), float((p >> 8) & 0xff), float(p & 0xff)) / 255.0f;
+            ++n;
+        }
+    return n ? float(sum / n) : 0.0f;
+}
+
+// The name of a sprite or texture without pixels, in small type in the
+// upper-left corner of its box.
+void drawName(cairo_t* cr, const std::string& name, const Rect& r, int height, float fillLum, float alpha) {
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoFontDescription* font = fontOf(9, FontStyle::Normal);
     pango_layout_set_font_description(layout, font);
-    pango_layout_set_text(layout, text.c_str(), -1);
-    pango_layout_set_width(layout, int(r.width * PANGO_SCALE));
+    pango_layout_set_text(layout, name.c_str(), -1);
+    pango_layout_set_width(layout, int((r.width - 4) * PANGO_SCALE));
     pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-    pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
-    int w = 0, h = 0;
-    pango_layout_get_pixel_size(layout, &w, &h);
-    // Dark text on light fills, light on dark.
-    const float lum = 0.3f * fill.r + 0.59f * fill.g + 0.11f * fill.b;
-    const float v = lum > 0.5f ? 0.1f : 0.95f;
-    cairo_set_source_rgba(cr, v, v, v, std::clamp(0.8f * alpha, 0.0f, 1.0f));
-    cairo_move_to(cr, r.x, height - (r.y + r.height / 2) - h / 2.0);
+    const float v = fillLum > 0.45f ? 0.15f : 0.85f;
+    cairo_set_source_rgba(cr, v, v, v, std::clamp(0.7f * alpha, 0.0f, 1.0f));
+    cairo_move_to(cr, r.x + 2, height - (r.y + r.height) + 1);
     pango_cairo_show_layout(cr, layout);
     pango_font_description_free(font);
     g_object_unref(layout);
@@ -59,7 +88,19 @@ void drawLabel(cairo_t* cr, const std::string& text, const Rect& r, int height, 
 
 void drawImage(cairo_t* cr, const UIDrawItem& it, int height) {
     auto* image = dynamic_cast<Image*>(it.graphic);
-    const Color c = it.graphic->drawColor();
+    Color c = it.graphic->drawColor();
+    const float alpha = std::clamp(c.a * it.groupAlpha, 0.0f, 1.0f);
+    std::string name;
+    if (image) name = image->sprite();
+    if (auto* raw = dynamic_cast<RawImage*>(it.graphic)) name = raw->texture();
+    // A picture without pixels: a mid-tone of its tint, so that light and
+    // dark labels both read on it.
+    const bool placeholder = !name.empty();
+    if (placeholder) {
+        c.r = 0.1f + 0.45f * c.r;
+        c.g = 0.1f + 0.45f * c.g;
+        c.b = 0.1f + 0.45f * c.b;
+    }
     Rect r = it.rect;
     if (image && image->type() == ImageType::Filled) {
         const float f = image->fillAmount();
@@ -95,54 +136,73 @@ void drawImage(cairo_t* cr, const UIDrawItem& it, int height) {
     rectPath(cr, r, height);
     setColor(cr, c, it.groupAlpha);
     cairo_fill(cr);
-    std::string name;
-    if (image) name = image->sprite();
-    if (auto* raw = dynamic_cast<RawImage*>(it.graphic)) name = raw->texture();
-    if (!name.empty() && r.width >= 8 && r.height >= 8 && c.a * it.groupAlpha > 0.05f) {
-        rectPath(cr, r, height);
-        cairo_set_source_rgba(cr, 0, 0, 0, 0.35 * c.a * it.groupAlpha);
-        cairo_set_line_width(cr, 1);
-        cairo_stroke(cr);
-        drawLabel(cr, name, r, height, c, c.a * it.groupAlpha);
-    }
+    if (!placeholder || alpha <= 0.05f) return;
+    const float lum = luminance(c.r, c.g, c.b);
+    const double edge = lum > 0.3f ? 0.1 : 0.75;
+    cairo_rectangle(cr, r.x + 0.5, height - (r.y + r.height) + 0.5, std::max(0.0f, r.width - 1), std::max(0.0f, r.height - 1));
+    cairo_set_source_rgba(cr, edge, edge, edge, 0.6 * alpha);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    if (r.width >= 24 && r.height >= 12) drawName(cr, name, r, height, lum, alpha);
 }
 
+// Each glyph drawn in its quad of the text's mesh; where the picture below
+// is close to the text's colour, with a thin outline of the opposite tone.
 void drawText(cairo_t* cr, const UIDrawItem& it, int height) {
     auto* text = static_cast<Text*>(it.graphic);
+    text->UpdateMesh();
     const Color c = text->drawColor();
-    const auto lines = text->visibleLines();
-    if (lines.empty()) return;
-    const float lineH = text->lineHeight();
-    const Rect& r = it.rect;
-    const int anchor = static_cast<int>(text->alignment());
-    const int col = anchor % 3, row = anchor / 3;
-    const float blockH = lineH * float(lines.size());
-    float top = r.y + r.height;  // upper edge, screen units
-    if (row == 1) top = r.y + r.height / 2 + blockH / 2;
-    if (row == 2) top = r.y + blockH;
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoFontDescription* font = pango_font_description_from_string(ScreenCapture::fontFamily.c_str());
-    pango_font_description_set_absolute_size(font, std::max(1, text->fontSize()) * PANGO_SCALE);
-    if (text->m_fontStyle == FontStyle::Bold || text->m_fontStyle == FontStyle::BoldAndItalic)
-        pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
-    if (text->m_fontStyle == FontStyle::Italic || text->m_fontStyle == FontStyle::BoldAndItalic)
-        pango_font_description_set_style(font, PANGO_STYLE_ITALIC);
-    pango_layout_set_font_description(layout, font);
-    setColor(cr, c, it.groupAlpha);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const float w = TextMetrics::LineWidth(lines[i], text->fontSize());
-        float x = r.x;
-        if (col == 1) x = r.x + (r.width - w) / 2;
-        if (col == 2) x = r.x + r.width - w;
-        pango_layout_set_text(layout, lines[i].c_str(), -1);
-        int pw = 0, ph = 0;
-        pango_layout_get_pixel_size(layout, &pw, &ph);
-        const float lineTop = top - lineH * float(i);
-        cairo_move_to(cr, x, height - lineTop + (lineH - ph) / 2);
-        pango_cairo_show_layout(cr, layout);
+    const float alpha = std::clamp(c.a * it.groupAlpha, 0.0f, 1.0f);
+    if (alpha <= 0) return;
+    const std::vector<UIVertex>& mesh = text->mesh();
+    const TextGenerator& layout = text->cachedTextGenerator();
+    const std::u32string chars = ToCodePoints(text->plainText());
+    // Characters of the lines that fit the height.
+    size_t limit = std::min(chars.size(), mesh.size() / 6);
+    const size_t visible = text->visibleLines().size();
+    if (visible < layout.lines().size()) limit = std::min(limit, size_t(std::max(0, layout.lines()[visible].startCharIdx)));
+    Rect local{0, 0, 0, 0};
+    if (auto* rt = dynamic_cast<RectTransform*>(text->transform())) local = rt->rect();
+    const double sx = local.width > 0 ? it.rect.width / local.width : 1.0;
+    const double sy = local.height > 0 ? it.rect.height / local.height : 1.0;
+    PangoLayout* glyph = pango_cairo_create_layout(cr);
+    PangoFontDescription* font = fontOf(text->fontSize() * sy, text->m_fontStyle);
+    pango_layout_set_font_description(glyph, font);
+    const float textLum = luminance(c.r, c.g, c.b);
+    for (size_t k = 0; k < limit; ++k) {
+        if (chars[k] == U' ' || chars[k] == U'\n' || chars[k] == U'\t') continue;
+        float x0 = mesh[k * 6].position.x, x1 = x0, y0 = mesh[k * 6].position.y, y1 = y0;
+        for (size_t v = k * 6; v < k * 6 + 6; ++v) {
+            x0 = std::min(x0, mesh[v].position.x);
+            x1 = std::max(x1, mesh[v].position.x);
+            y0 = std::min(y0, mesh[v].position.y);
+            y1 = std::max(y1, mesh[v].position.y);
+        }
+        // From the text's own space to picture pixels (y down).
+        const double px0 = it.rect.x + (x0 - local.x) * sx, px1 = it.rect.x + (x1 - local.x) * sx;
+        const double py0 = height - (it.rect.y + (y1 - local.y) * sy), py1 = height - (it.rect.y + (y0 - local.y) * sy);
+        const std::string one = FromCodePoints(std::u32string(1, chars[k]));
+        pango_layout_set_text(glyph, one.c_str(), -1);
+        int gw = 0, gh = 0;
+        pango_layout_get_pixel_size(glyph, &gw, &gh);
+        cairo_move_to(cr, (px0 + px1) / 2 - gw / 2.0, (py0 + py1) / 2 - gh / 2.0);
+        const float below = backgroundLuminance(cr, px0, py0, px1, py1);
+        if (std::fabs(below - textLum) < 0.4f) {
+            const double o = textLum > 0.5f ? 0.0 : 1.0;
+            pango_cairo_layout_path(cr, glyph);
+            cairo_set_source_rgba(cr, o, o, o, alpha);
+            cairo_set_line_width(cr, std::max(1.5, text->fontSize() * sy / 8));
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            cairo_stroke_preserve(cr);
+            setColor(cr, c, it.groupAlpha);
+            cairo_fill(cr);
+        } else {
+            setColor(cr, c, it.groupAlpha);
+            pango_cairo_show_layout(cr, glyph);
+        }
     }
     pango_font_description_free(font);
-    g_object_unref(layout);
+    g_object_unref(glyph);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #pragma once
 // The screen as a picture: draws the canvases in their order (UIDrawList)
-// into an image of the screen's size: images and raw images as rectangles in
-// their colour with their sprite or texture name written in, texts in a real
-// font (CJK included) laid out by the toolkit's own line breaking, masks
+// into an image of the screen's size: plain images as rectangles in their
+// colour; a sprite or texture without pixels as a mid-tone of its tint with a
+// thin border and its name in small type; texts glyph by glyph in a real
+// font (CJK included) at the quads of their mesh, outlined where the picture
+// below is close to their colour; every colour's alpha blending, masks
 // clipping, canvas groups fading. Main thread only.
 
 #include <cstdint>

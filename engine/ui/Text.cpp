@@ -115,7 +115,7 @@ std::vector<std::string> TextMetrics::BreakLines(std::string_view plain, int fon
     return lines;
 }
 
-std::string Text::plainText() const { return TextMetrics::StripTags(m_text, m_supportRichText); }
+std::string Text::plainText() const { return TextMetrics::StripTags(LayoutSource(), m_supportRichText); }
 
 std::vector<std::string> Text::lines() const {
     float width = -1;
@@ -145,7 +145,8 @@ float Text::preferredHeight() const { return float(lines().size()) * lineHeight(
 
 bool Text::LayoutChanged() const {
     if (!m_built || m_text != m_builtText || m_fontSize != m_builtFontSize || m_lineSpacing != m_builtLineSpacing ||
-        m_alignment != m_builtAlignment || m_horizontalOverflow != m_builtOverflow)
+        m_alignment != m_builtAlignment || m_horizontalOverflow != m_builtOverflow ||
+        m_supportRichText != m_builtRichText)
         return true;
     if (auto* rt = dynamic_cast<RectTransform*>(transform())) {
         const Rect r = rt->rect();
@@ -154,9 +155,11 @@ bool Text::LayoutChanged() const {
     return false;
 }
 
-void Text::LateUpdate() {
+void Text::UpdateMesh() {
     if (LayoutChanged()) Rebuild();
 }
+
+void Text::LateUpdate() { UpdateMesh(); }
 
 void Text::Rebuild() {
     m_built = true;
@@ -165,6 +168,7 @@ void Text::Rebuild() {
     m_builtLineSpacing = m_lineSpacing;
     m_builtAlignment = m_alignment;
     m_builtOverflow = m_horizontalOverflow;
+    m_builtRichText = m_supportRichText;
     if (auto* rt = dynamic_cast<RectTransform*>(transform())) {
         const Rect r = rt->rect();
         m_builtWidth = r.width;

@@ -85,11 +85,16 @@ public:
     const std::vector<UIVertex>& mesh() const { return m_mesh; }
     int meshBuildCount() const { return m_buildCount; }
     void Rebuild();
+    // Rebuilds now when the text, its rect or a layout setting changed.
+    void UpdateMesh();
     void SetAllDirty() { m_built = false; }
     void LateUpdate() override;
 
 protected:
     virtual void OnPopulateMesh(VertexHelper& vh);
+    // The text the layout starts from, before rich-text tags are removed;
+    // a variant that takes markup of its own out of the layout overrides it.
+    virtual std::string LayoutSource() const { return m_text; }
 
 private:
     bool LayoutChanged() const;
@@ -103,6 +108,7 @@ private:
     float m_builtLineSpacing = 0;
     TextAnchor m_builtAlignment = TextAnchor::UpperLeft;
     HorizontalWrapMode m_builtOverflow = HorizontalWrapMode::Wrap;
+    bool m_builtRichText = true;
     float m_builtWidth = 0, m_builtHeight = 0;
 };
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "UiFixture.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
@@ -136,4 +138,133 @@ TEST(TextVirtical, LinesBecomeColumnsFromTheRightEdge) {
     ASSERT_EQ(c.size(), 2u);
     EXPECT_EQ(c[0], (std::vector<engine::Vector2>{{40, 40}, {40, 20}, {40, 0}}));
     EXPECT_EQ(c[1], (std::vector<engine::Vector2>{{20, 40}, {20, 20}, {20, 0}}));
+}
+
+namespace {
+
+// The quad of character k in a mesh: left, right, bottom, top.
+struct Quad {
+    float x0, x1, y0, y1;
+};
+Quad QuadOf(const std::vector<engine::UIVertex>& mesh, size_t k) {
+    Quad q{1e9f, -1e9f, 1e9f, -1e9f};
+    for (size_t v = k * 6; v < k * 6 + 6; ++v) {
+        q.x0 = std::min(q.x0, mesh[v].position.x);
+        q.x1 = std::max(q.x1, mesh[v].position.x);
+        q.y0 = std::min(q.y0, mesh[v].position.y);
+        q.y1 = std::max(q.y1, mesh[v].position.y);
+    }
+    return q;
+}
+
+template <class T>
+T* Label(engine::Vector2 size, const std::string& text, int fontSize = 20) {
+    engine::GameObject* go = engine::GameObject::Create("Label");
+    go->AddComponent<engine::RectTransform>()->SetSizeDelta(size);
+    auto* t = go->AddComponent<T>();
+    t->SetFontSize(fontSize);
+    t->m_horizontalOverflow = engine::HorizontalWrapMode::Overflow;
+    t->SetText(text);
+    return t;
+}
+
+}  // namespace
+
+TEST(TextPro, TheMeshMovesEachTaggedLineAndTheTagsTakeNoRoom) {
+    struct Case {
+        std::string text;
+        engine::TextAnchor alignment;
+        std::vector<float> lineLeft;  // x of each line's first quad after the move
+    };
+    // 200 wide (x from -100), font 20: narrow characters 10 wide.
+    const std::vector<Case> cases = {
+        {"<align=\"right\">abcd", engine::TextAnchor::UpperLeft, {60}},
+        {"ab\n<align=\"right\">cd", engine::TextAnchor::UpperLeft, {-100, 80}},
+        {"<align=\"left\">abcd", engine::TextAnchor::UpperRight, {-100}},
+        {"<align=\"left\">abcd\nef", engine::TextAnchor::UpperCenter, {-100, -10}},
+        // Centre: (|Lx| + |Rx|) / 2 − Rx; a line across the origin stays.
+        {"<align=\"center\">abcd", engine::TextAnchor::UpperLeft, {40}},
+        {"<align=\"center\">abcd", engine::TextAnchor::UpperCenter, {-20}},
+        // Two tags in one line: the first wins.
+        {"<align=\"right\">ab<align=\"left\">cd", engine::TextAnchor::UpperLeft, {60}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto* t = Label<TextPro>({200, 100}, c.text);
+        t->SetAlignment(c.alignment);
+        t->Rebuild();
+        const auto& layout = t->cachedTextGenerator();
+        ASSERT_EQ(layout.lines().size(), c.lineLeft.size());
+        EXPECT_EQ(t->mesh().size(), engine::ToCodePoints(t->plainText()).size() * 6);
+        for (size_t i = 0; i < c.lineLeft.size(); ++i) {
+            const size_t first = static_cast<size_t>(layout.lines()[i].startCharIdx);
+            const Quad q = QuadOf(t->mesh(), first);
+            EXPECT_FLOAT_EQ(q.x0, c.lineLeft[i]) << "line " << i;
+            EXPECT_FLOAT_EQ(q.x1 - q.x0, 10) << "line " << i;  // moved, not stretched
+        }
+        engine::GameObject::DestroyImmediate(t->gameObject());
+    }
+}
+
+TEST(TextPro, WithoutRichTextOrWithATrailingTagTheTextLaysOutAsWritten) {
+    auto* plain = Label<TextPro>({200, 100}, "<align=\"right\">ab");
+    plain->m_supportRichText = false;
+    plain->Rebuild();
+    EXPECT_EQ(plain->mesh().size(), 17u * 6);  // the tag is text
+    EXPECT_FLOAT_EQ(QuadOf(plain->mesh(), 0).x0, -100);
+    EXPECT_TRUE(plain->AlignRecords().empty());
+
+    auto* trailing = Label<TextPro>({200, 100}, "ab<align=\"right\">");
+    trailing->Rebuild();
+    EXPECT_EQ(trailing->mesh().size(), 17u * 6);  // a tag at the very end stays in the text
+    EXPECT_FLOAT_EQ(QuadOf(trailing->mesh(), 0).x0, -100);
+    EXPECT_TRUE(trailing->AlignRecords().empty());
+}
+
+TEST(TextPro, ATaggedWrappedLineFindsItsLineInTheLayout) {
+    auto* t = Label<TextPro>({50, 100}, "abc <align=\"right\">de");
+    t->m_horizontalOverflow = engine::HorizontalWrapMode::Wrap;
+    t->Rebuild();
+    ASSERT_EQ(t->cachedTextGenerator().lineCount(), 2);
+    const auto records = t->AlignRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].lineIndex, 1);
+    EXPECT_EQ(records[0].lineStartCharIndex, 4);
+    EXPECT_EQ(records[0].lineEndCharIndex, 6);
+    EXPECT_FLOAT_EQ(QuadOf(t->mesh(), 4).x0, 5);  // "de" against the right edge at 25
+    EXPECT_FLOAT_EQ(QuadOf(t->mesh(), 0).x0, -25);  // the first line stays
+}
+
+TEST(TextVirtical, TheMeshPutsEachLineInAColumnAndSwitchingOffRestoresIt) {
+    auto* t = Label<TextVirtical>({100, 100}, "abc\ndef");
+    t->Rebuild();
+    // The characters of line 1 sit in the column at x = 20, going down from y = 40.
+    for (size_t j = 0; j < 3; ++j) {
+        const Quad q = QuadOf(t->mesh(), 4 + j);
+        EXPECT_FLOAT_EQ((q.x0 + q.x1) / 2, 20) << j;
+        EXPECT_FLOAT_EQ((q.y0 + q.y1) / 2, 40 - 20.0f * float(j)) << j;
+        EXPECT_FLOAT_EQ(q.x1 - q.x0, 10) << j;
+    }
+    EXPECT_FLOAT_EQ(t->lineSpace, 20);
+    EXPECT_FLOAT_EQ(t->xOffset, 40);
+
+    t->m_Virtical = false;
+    t->LateUpdate();
+    EXPECT_FLOAT_EQ(QuadOf(t->mesh(), 4).x0, -50);  // laid out as a plain label again
+    EXPECT_TRUE(t->CharacterCentres().empty());
+    t->m_Virtical = true;
+    const auto centres = t->CharacterCentres();
+    ASSERT_EQ(centres.size(), 2u);
+    EXPECT_EQ(centres[0][2], (engine::Vector2{40, 0}));
+}
+
+TEST(TextVirtical, AnOddFontSizeIsHalvedInWholeNumbersAndLineSpacingSpreadsTheColumns) {
+    auto* t = Label<TextVirtical>({100, 60}, "a\nb", 15);
+    t->m_lineSpacing = 2;
+    const auto centres = t->CharacterCentres();
+    ASSERT_EQ(centres.size(), 2u);
+    EXPECT_FLOAT_EQ(t->xOffset, 43);  // 50 − 7
+    EXPECT_FLOAT_EQ(t->yOffset, 23);
+    EXPECT_EQ(centres[0], (std::vector<engine::Vector2>{{43, 23}}));
+    EXPECT_EQ(centres[1], (std::vector<engine::Vector2>{{13, 23}}));  // 43 − 2 × 15
 }

@@ -8,6 +8,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScreenCapture.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextLayout.h"
 #include "engine/ui/UIInspector.h"
 
 using namespace uitest;
@@ -38,7 +39,7 @@ TEST_F(Screen, CaptureDrawsInOrderAndMasksClip) {
     ASSERT_EQ(img.width, 360);
     ASSERT_EQ(img.height, 640);
     EXPECT_EQ(img.Pixel(5, 5), 0x000000ffu);        // nothing drawn: black
-    EXPECT_EQ(img.Pixel(100, 240), 0xff0000ffu);    // the red panel (top-left part)
+    EXPECT_EQ(img.Pixel(100, 240), 0x8c1919ffu);    // the red panel: a sprite without pixels, a mid-tone of red
     EXPECT_EQ(img.Pixel(180, 325), 0x0000ffffu);    // the blue bar over it
     EXPECT_EQ(img.Pixel(60, 320), 0x000000ffu);     // the bar outside the mask
     EXPECT_EQ(img.Pixel(180, 70), 0x000000ffu);     // the inactive square draws nothing
@@ -117,3 +118,93 @@ TEST_F(Screen, AHoleGraphicDrawsEverywhereButInsideItsMask) {
 }
 
 }  // namespace
+
+namespace {
+
+using engine::Color;
+
+int Lum(uint32_t p) { return int((p >> 24 & 0xff) * 30 + (p >> 16 & 0xff) * 59 + (p >> 8 & 0xff) * 11) / 100; }
+
+// Pixels of the picture rectangle [x0, x1) × [y0, y1) whose luminance lies in [lo, hi].
+int Count(const engine::CapturedImage& img, int x0, int y0, int x1, int y1, int lo, int hi) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (Lum(img.Pixel(x, y)) >= lo && Lum(img.Pixel(x, y)) <= hi) ++n;
+    return n;
+}
+
+json Label(const std::string& name, float y, Color c, const std::string& text = "Hall 展馆") {
+    return Node(name, {Rt(0, y, 200, 40), C("Text", {{"m_text", text}, {"m_fontSize", 24}, {"m_alignment", "MiddleCenter"},
+                                                      {"m_color", {c.r, c.g, c.b, c.a}}})});
+}
+
+class Picture : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        engine::Screen::width = 360;
+        engine::Screen::height = 640;
+    }
+    void Canvas(json children) {
+        json scaler = C("CanvasScaler", {{"m_uiScaleMode", "ScaleWithScreenSize"}, {"m_referenceResolution", {360, 640}}});
+        Build(Node("Canvas", {C("RectTransform"), C("Canvas"), scaler}, std::move(children)));
+    }
+};
+
+// Moves every vertex of the text beside it 100 to the right.
+class ShiftRight : public engine::BaseMeshEffect {
+public:
+    void ModifyMesh(engine::VertexHelper& vh) override {
+        std::vector<engine::UIVertex> v;
+        vh.GetUIVertexStream(v);
+        for (auto& p : v) p.position.x += 100;
+        vh.Clear();
+        vh.AddUIVertexTriangleStream(v);
+    }
+};
+
+}  // namespace
+
+TEST_F(Picture, ASpriteWithoutPixelsIsAMidToneBoxOnWhichLightAndDarkLabelsRead) {
+    Canvas({Node("Tab", {Rt(0, 0, 200, 80), C("Image", {{"m_sprite", "tab"}})},
+                 {Label("Light", 20, {1, 1, 1, 1}), Label("Dark", -20, {0, 0, 0, 1})})});
+    const auto img = engine::ScreenCapture::Capture();
+    const uint32_t fill = img.Pixel(275, 320);
+    EXPECT_EQ(fill >> 24, fill >> 16 & 0xff);
+    EXPECT_GT(Lum(fill), 0x60);
+    EXPECT_LT(Lum(fill), 0xa0);
+    EXPECT_LT(Lum(img.Pixel(80, 320)), Lum(fill));  // the thin border
+    // The box spans rows 280..360: the light label above the middle, the dark one below.
+    EXPECT_GT(Count(img, 80, 282, 280, 320, 0xe0, 0xff), 40);
+    EXPECT_GT(Count(img, 80, 320, 280, 358, 0, 0x30), 40);
+}
+
+TEST_F(Picture, AHalfTransparentOverlayDimsTheTextsBelowIt) {
+    Canvas({Label("Title", 0, {1, 1, 1, 1}),
+            Node("Dim", {Rt(0, 0, 360, 640), C("Image", {{"m_color", {0, 0, 0, 0.5}}})})});
+    const auto img = engine::ScreenCapture::Capture();
+    EXPECT_EQ(Count(img, 80, 300, 280, 340, 0xa0, 0xff), 0);  // nothing at full white
+    EXPECT_GT(Count(img, 80, 300, 280, 340, 0x70, 0x90), 30);  // the glyphs at half
+}
+
+TEST_F(Picture, ATextOnAFillOfItsOwnColourIsOutlined) {
+    Canvas({Node("Panel", {Rt(0, 0, 200, 80), C("Image")}, {Label("Title", 0, {1, 1, 1, 1})}),
+            Label("OnBlack", 200, {1, 1, 1, 1})});
+    const auto img = engine::ScreenCapture::Capture();
+    EXPECT_GT(Count(img, 80, 300, 280, 340, 0, 0x40), 40);   // the outline
+    EXPECT_GT(Count(img, 80, 300, 280, 340, 0xf0, 0xff), 40);  // inside it, the white glyphs
+    EXPECT_GT(Count(img, 80, 100, 280, 140, 0xf0, 0xff), 40);
+}
+
+TEST_F(Picture, GlyphsAreDrawnWhereTheMeshPutsThem) {
+    Canvas({Node("Title", {Rt(-80, 0, 160, 40), C("Text", {{"m_text", "MMMM"}, {"m_fontSize", 24},
+                                                              {"m_color", {1, 1, 1, 1}}})})});
+    const auto before = engine::ScreenCapture::Capture();
+    EXPECT_GT(Count(before, 20, 300, 100, 340, 0xc0, 0xff), 30);
+    engine::GameObject::Find("Title")->AddComponent<ShiftRight>();
+    engine::GameObject::Find("Title")->GetComponent<engine::Text>()->SetAllDirty();
+    const auto after = engine::ScreenCapture::Capture();
+    EXPECT_EQ(Count(after, 0, 300, 100, 340, 0x20, 0xff), 0);
+    EXPECT_GT(Count(after, 120, 300, 200, 340, 0xc0, 0xff), 30);
+}
