@@ -58,8 +58,8 @@ TEST_F(RecordJournalTest, AWholeTableWriteFoldsTheJournalInAndKeepsTheTableForma
     ASSERT_TRUE(RecordManager::SaveRecord("HotUpdateRecord", "UseHotUpdate", true));
     EXPECT_FALSE(fs::exists(Journal("HotUpdateRecord")));
     const std::string text = ReadText(RecordFile("HotUpdateRecord")).value_or("");
-    EXPECT_EQ(text, "{\"a\":\"{\\\"m_type\\\":2,\\\"m_content\\\":\\\"" + Hash(2) +
-                        "\\\",\\\"m_enumType\\\":\\\"\\\"}\",\"UseHotUpdate\":\"{\\\"m_type\\\":0,\\\"m_content\\\":"
+    EXPECT_EQ(text, "{\"a\":\"{\\\"m_type\\\":0,\\\"m_content\\\":\\\"" + Hash(2) +
+                        "\\\",\\\"m_enumType\\\":\\\"\\\"}\",\"UseHotUpdate\":\"{\\\"m_type\\\":1,\\\"m_content\\\":"
                         "\\\"True\\\",\\\"m_enumType\\\":\\\"\\\"}\"}");
     RecordManager::CleanCache();
     EXPECT_EQ(RecordManager::GetStringRecord("HotUpdateRecord", "a", ""), Hash(2));
@@ -96,11 +96,12 @@ TEST_F(RecordJournalTest, AJournalLeftByACutOffFoldIsNotAppliedAgain) {
     // process had ended between writing the table and removing the journal.
     RecordTable kept = RecordManager::GetData("HotUpdateRecord");
     kept.erase("gone");
+    kept.SetRecord("keep", Hash(9));
     ASSERT_TRUE(RecordManager::SaveData("HotUpdateRecord", kept));
     WriteText(Journal("HotUpdateRecord"), journal);
     RecordManager::CleanCache();
     EXPECT_EQ(RecordManager::GetStringRecord("HotUpdateRecord", "gone", "none"), "none");
-    EXPECT_EQ(RecordManager::GetStringRecord("HotUpdateRecord", "keep", ""), Hash(7));
+    EXPECT_EQ(RecordManager::GetStringRecord("HotUpdateRecord", "keep", ""), Hash(9));
     // A fold that writes back exactly the text the journal extends removes the journal first.
     RecordManager::CleanAllRecord();
     ASSERT_TRUE(RecordManager::CleanRecord("HotUpdateRecord"));

@@ -196,7 +196,9 @@ TEST(HttpClient, ADownloadNotCommittedOrFailedLeavesTheDestinationAndNoTemporary
             ASSERT_TRUE(Finish(req));
             EXPECT_EQ(req->result(), c.result) << c.reply.body;
             EXPECT_EQ(req->sealedHash().isValid(), c.sealed) << c.reply.body;
-            if (c.result != HttpResult::Success) EXPECT_FALSE(req->CommitDownload());
+            if (c.result != HttpResult::Success) {
+                EXPECT_FALSE(req->CommitDownload());
+            }
         }  // dropped without a commit
         EXPECT_EQ(engine::ReadWholeFile(dest), std::optional<std::string>("old copy")) << c.reply.body;
         EXPECT_EQ(TempFiles(folder), 0u) << c.reply.body;
