@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <deque>
@@ -163,7 +164,13 @@ private:
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, in.timeoutMs);
+        if (in.tempPath.empty()) {
+            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, in.timeoutMs);
+        } else {
+            // A large file takes as long as it takes: a download ends when it stalls.
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, (in.timeoutMs + 999) / 1000));
+        }
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, in.timeoutMs);
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, in.errorText);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);

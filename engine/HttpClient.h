@@ -104,7 +104,9 @@ public:
     static std::shared_ptr<HttpRequest> Get(const std::string& url,
                                             std::chrono::milliseconds timeout = kDefaultTimeout);
     // GETs `url` into a temporary file "<destination>.tmp-<pid>-<n>" (the
-    // folder is created when missing); see CommitDownload. A body that cannot
+    // folder is created when missing); see CommitDownload. The time-out
+    // covers connecting and any stall (whole seconds with no byte), not the
+    // whole transfer, which grows with the file. A body that cannot
     // be written, or is longer than kMaxDownloadBody, ends the request with
     // DataProcessingError.
     static std::shared_ptr<HttpRequest> Download(const std::string& url, const std::string& destination,

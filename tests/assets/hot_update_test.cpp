@@ -181,15 +181,16 @@ TEST_F(HotUpdate, BundleWhoseHashDoesNotMatchIsNotInstalled) {
 
 TEST_F(HotUpdate, ABundleOverTheReplyCapDownloadsAndLoads) {
     // Over the 16 MiB cap of a reply read into memory.
-    std::string big(17u << 20, 'x');
+    std::string big((16u << 20) + (64u << 10), 'x');
     for (size_t i = 0; i < big.size(); i += 4096) big[i] = static_cast<char>('a' + (i / 4096) % 26);
     HotUpdateFixture::Bundles changed = kShipped;
     changed["b2"] = big;
     Serve(1, 4, changed);
-    ASSERT_TRUE(RunUpdate());
-    ASSERT_EQ(Last(), S::UpdateSuccess);
+    LogCapture log;
+    ASSERT_TRUE(RunUpdate(std::chrono::seconds(120)));
+    ASSERT_EQ(Last(), S::UpdateSuccess) << (log.Errors().empty() ? "" : log.Errors().back());
     EXPECT_EQ(BundleGets(), (std::vector<std::string>{"b2"}));
-    EXPECT_GT(fs::file_size(Persistent("b2")), 17u << 20);
+    EXPECT_GT(fs::file_size(Persistent("b2")), big.size());
     EXPECT_TRUE(Text("b2") == big);
     for (const auto& f : fs::directory_iterator(Persistent("")))
         EXPECT_EQ(f.path().filename().string().find(".tmp-"), std::string::npos) << f.path();

@@ -205,6 +205,19 @@ TEST(HttpClient, ADownloadNotCommittedOrFailedLeavesTheDestinationAndNoTemporary
     }
 }
 
+TEST(HttpClient, AStalledDownloadEndsByItsTimeOutAndLeavesNoFile) {
+    HttpTestPeer peer;
+    peer.SetReply({200, "", "", true});
+    const std::string folder = engine::Application::persistentDataPath() + "/dl";
+    auto req = HttpClient::Download(peer.url("/b"), folder + "/b", std::chrono::milliseconds(1000));
+    ASSERT_TRUE(Finish(req));
+    EXPECT_EQ(req->result(), HttpResult::ConnectionError);
+    EXPECT_TRUE(req->timedOut());
+    EXPECT_FALSE(req->CommitDownload());
+    EXPECT_EQ(TempFiles(folder), 0u);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/b"));
+}
+
 TEST(HttpClient, AbortEndsAStalledRequest) {
     HttpTestPeer peer;
     peer.SetReply({200, "", "", true});
