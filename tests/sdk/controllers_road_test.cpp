@@ -471,8 +471,12 @@ TEST_F(ServerControllers, TheDeviceReportGoesToTheServerOnceAfterAFirstLoginAndR
                                               "graphicMemorySize", "shaderLevel", "graphicDeviceType", "os", "ov",
                                               "resolution"}));
     // A re-login sends none.
+    int relogins = 0;
+    LoginGameController::OnUserLogin.Add(this, [&](const UserLogin2Client& r) { relogins += r.reloginState; });
     server.peer().DropClient();
     ASSERT_TRUE(PumpRequests(server, "UserLogin2Server", 2));
+    // The reconnection ends with the re-login's reply: only then is the road clear for the next request.
+    ASSERT_TRUE(Pump([&] { return relogins == 1 && server.peer().Connected(); }));
     FramesFor(0.2f);
     EXPECT_EQ(server.RequestsOf("ClientReport2Server").size(), 1u);
 
