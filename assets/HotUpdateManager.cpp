@@ -195,9 +195,7 @@ bool HotUpdateManager::CopyMatches(const std::string& name, const engine::Hash12
     engine::Hash128 recorded =
         engine::Hash128::Parse(RecordManager::GetStringRecord(c_HotUpdateRecordName, name, "null"));
     if (recorded != hash) return false;
-    auto bytes = engine::ReadWholeFile(PersistentFile(name));
-    engine::Hash128 sealed;
-    return bytes && SealedHash(*bytes, sealed) && sealed == hash;
+    return engine::SealedHashOfFile(PersistentFile(name)) == hash;
 }
 
 bool HotUpdateManager::VerifyBundleBytes(const std::string& bytes, const engine::Hash128& expected) {
@@ -205,12 +203,12 @@ bool HotUpdateManager::VerifyBundleBytes(const std::string& bytes, const engine:
     return SealedHash(bytes, sealed) && sealed == expected;
 }
 
-bool HotUpdateManager::InstallBundle(const DownLoadData& item, const std::string& bytes, std::string& error) {
-    engine::Hash128 sealed;
-    if (!SealedHash(bytes, sealed)) return error = "the bytes do not match their content hash", false;
+bool HotUpdateManager::InstallBundle(const DownLoadData& item, engine::HttpRequest& download, std::string& error) {
+    const engine::Hash128& sealed = download.sealedHash();
+    if (!sealed.isValid()) return error = "the bytes do not match their content hash", false;
     if (sealed != item.md5) return error = "hash " + sealed.ToString() + " is not the manifest's " + item.md5.ToString(), false;
-    if (!engine::WriteFileAtomic(PersistentFile(item.name), bytes)) return error = "the file cannot be written", false;
-    if (!RecordManager::SaveRecord(c_HotUpdateRecordName, item.name, item.md5.ToString()))
+    if (!download.CommitDownload()) return error = "the file cannot be written", false;
+    if (!RecordManager::AppendRecord(c_HotUpdateRecordName, item.name, item.md5.ToString()))
         return error = "the record cannot be written", false;
     return true;
 }
@@ -399,11 +397,12 @@ engine::Routine HotUpdateManager::UpdateRoutine() {
             continue;
         }
         const std::string address = s_resourcesFileDownLoadPath + item.name;
-        auto request = engine::HttpClient::Get(address);
+        // Streamed to a file beside the installed copy: a bundle may outgrow any reply held in memory.
+        auto request = engine::HttpClient::Download(address, PersistentFile(item.name));
         co_await request;
         std::string failure = request->error();
         if (failure.empty()) {
-            if (!InstallBundle(item, request->body(), failure)) failure = "not installed: " + failure;
+            if (!InstallBundle(item, *request, failure)) failure = "not installed: " + failure;
         }
         if (!failure.empty()) {
             Debug::LogError("下载出错！ " + address + " " + failure);

@@ -30,6 +30,10 @@
 #include "engine/AssetBundleManifest.h"
 #include "engine/Routine.h"
 
+namespace engine {
+class HttpRequest;
+}
+
 class HotUpdateManager {
 public:
     static constexpr const char* c_versionFileName = "Version";
@@ -90,7 +94,8 @@ private:
     // The text asset "Version" of a version bundle file or bytes; throws.
     static std::string VersionTextOfFile(const std::string& path);
     static std::string VersionTextOfBytes(std::string bytes, std::string& error);
-    static bool InstallBundle(const DownLoadData& item, const std::string& bytes, std::string& error);
+    // Checks a finished download's seal against the manifest, commits its file and records it.
+    static bool InstallBundle(const DownLoadData& item, engine::HttpRequest& download, std::string& error);
     static bool CopyMatches(const std::string& name, const engine::Hash128& hash);
     static void CheckInstalledCopies();
     static void Finish();

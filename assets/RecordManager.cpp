@@ -1,15 +1,29 @@
 #include "assets/RecordManager.h"
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "app/PathTool.h"
 #include "app/ResourceIOTool.h"
 #include "engine/FileIO.h"
+#include "engine/Hash128.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr const char* c_journalSuffix = ".journal";
+constexpr const char* c_journalBaseKey = "journalOf";
+// The journal is folded into the table once it outgrows twice the table file
+// and this much: appends stay O(1) each, folds amortised.
+constexpr uintmax_t c_journalSlack = 64u << 10;
+
+std::string JournalPath(const std::string& path) { return path + c_journalSuffix; }
+
+std::string JournalHeader(const std::string& baseHash) {
+    return nlohmann::ordered_json{{c_journalBaseKey, baseHash}}.dump() + "\n";
+}
 
 std::string RecordFolder() { return PathTool::GetPath(ResLoadLocation::Persistent) + RecordManager::c_directoryName; }
 
@@ -57,7 +71,58 @@ RecordTable& RecordManager::GetData(const std::string& RecordName) {
                                 " does not read; it is moved aside before the next write");
         s_unparsed.insert(RecordName);
     }
+    ReadJournal(RecordName, path, text, table);
     return s_RecordCache.emplace(RecordName, std::move(table)).first->second;
+}
+
+void RecordManager::ReadJournal(const std::string& RecordName, const std::string& path, const std::string& baseText,
+                                RecordTable& table) {
+    Journal& journal = s_journals[RecordName];
+    journal = Journal{};
+    journal.baseHash = engine::Hash128::Compute(baseText).ToString();
+    journal.baseBytes = baseText.size();
+    std::error_code ec;
+    const std::string jpath = JournalPath(path);
+    if (!fs::exists(jpath, ec)) return;
+    std::optional<std::string> bytes = engine::ReadWholeFile(jpath);
+    journal.bytes = bytes ? bytes->size() : 1;
+    journal.foldFirst = true;  // until the journal proves sound
+    if (!bytes) {
+        engine::Debug::LogError("RecordManager: the journal of table ->" + RecordName + "<- does not read; ignored");
+        return;
+    }
+    const std::string& all = *bytes;
+    size_t end = all.find('\n');
+    const std::string header = all.substr(0, end);
+    nlohmann::json head = nlohmann::json::parse(header, nullptr, false);
+    if (end == std::string::npos || !head.is_object() || !head.contains(c_journalBaseKey) ||
+        !head[c_journalBaseKey].is_string() || head[c_journalBaseKey].get<std::string>() != journal.baseHash) {
+        // Left by a whole-table write cut off before it removed the journal.
+        engine::Debug::LogWarning("RecordManager: the journal of table ->" + RecordName +
+                                  "<- belongs to an older table file; ignored");
+        return;
+    }
+    size_t at = end + 1;
+    bool torn = false;
+    while (at < all.size()) {
+        end = all.find('\n', at);
+        if (end == std::string::npos) {
+            torn = true;
+            break;
+        }
+        bool clean = true;
+        RecordTable entries = RecordTable::Analysis(std::string_view(all).substr(at, end - at), &clean);
+        if (!clean || entries.empty()) {
+            torn = true;
+            break;
+        }
+        for (auto& [key, field] : entries) table[key] = field;
+        at = end + 1;
+    }
+    if (torn)
+        engine::Debug::LogWarning("RecordManager: the journal of table ->" + RecordName +
+                                  "<- ends in a cut-off entry; the entries before it are kept");
+    journal.foldFirst = torn;
 }
 
 bool RecordManager::SaveData(const std::string& RecordName, const RecordTable& data) {
@@ -81,10 +146,45 @@ bool RecordManager::SaveData(const std::string& RecordName, const RecordTable& d
         }
         s_unparsed.erase(RecordName);
     }
-    if (!ResourceIOTool::WriteStringByFile(path, RecordTable::Serialize(cached))) {
+    const std::string text = RecordTable::Serialize(cached);
+    Journal& journal = s_journals[RecordName];
+    const std::string hash = engine::Hash128::Compute(text).ToString();
+    std::error_code ec;
+    const std::string jpath = JournalPath(path);
+    // A journal that extends this very text would apply again after a cut-off
+    // write: it goes first. Any other is stale once the new text stands.
+    if (hash == journal.baseHash) fs::remove(jpath, ec);
+    if (!ResourceIOTool::WriteStringByFile(path, text)) {
         engine::Debug::LogError("RecordManager SaveData ->" + RecordName + "<- failed; the file keeps its old text");
         return false;
     }
+    fs::remove(jpath, ec);
+    journal = Journal{};
+    journal.baseHash = hash;
+    journal.baseBytes = text.size();
+    if (fs::exists(jpath, ec)) journal.foldFirst = true;  // not removed: ignored on load, replaced at the next append
+    return true;
+}
+
+bool RecordManager::AppendRecord(const std::string& RecordName, const std::string& key, const std::string& value) {
+    if (!CheckName(RecordName)) return false;
+    RecordTable& table = GetData(RecordName);
+    table.SetRecord(key, value);
+    Journal& journal = s_journals[RecordName];
+    RecordTable entry;
+    entry.SetRecord(key, value);
+    const std::string line = RecordTable::Serialize(entry) + "\n";
+    const std::string header = journal.bytes == 0 ? JournalHeader(journal.baseHash) : std::string();
+    if (s_unparsed.count(RecordName) || journal.foldFirst ||
+        journal.bytes + header.size() + line.size() > 2 * journal.baseBytes + c_journalSlack)
+        return SaveData(RecordName, table);
+    const std::string path = GetPath(RecordName);
+    if (!engine::AppendFileSynced(JournalPath(path), header + line)) {
+        engine::Debug::LogError("RecordManager AppendRecord ->" + RecordName + "<- failed; the table is written whole");
+        journal.foldFirst = true;  // the journal may end in part of this entry
+        return SaveData(RecordName, table);
+    }
+    journal.bytes += header.size() + line.size();
     return true;
 }
 
@@ -171,6 +271,7 @@ bool RecordManager::CleanRecord(const std::string& RecordName) {
 bool RecordManager::CleanAllRecord() {
     s_RecordCache.clear();
     s_unparsed.clear();
+    s_journals.clear();
     std::error_code ec;
     fs::remove_all(RecordFolder(), ec);
     if (ec) {
@@ -183,4 +284,5 @@ bool RecordManager::CleanAllRecord() {
 void RecordManager::CleanCache() {
     s_RecordCache.clear();
     s_unparsed.clear();
+    s_journals.clear();
 }

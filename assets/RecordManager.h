@@ -9,6 +9,17 @@
 // value). A file that fails to parse reads as what could be read of it and
 // is moved aside ("<file>.bad-<n>") before the next write replaces it.
 //
+// A table that takes many single writes in a row (one per downloaded bundle)
+// may be written with AppendRecord instead: the entry goes to the table's
+// journal, "<file>.journal", flushed before the call answers, so a run of n
+// writes costs O(n) bytes. The journal's first line names the hash of the
+// table file it extends; each further line is a one-member table text. On
+// load the journal's lines are applied over the table file; a journal that
+// extends another text (the table file was rewritten since) is ignored, and
+// a torn last line (a write cut off) is dropped with what follows it, so
+// what was recorded before stays. Any whole-table write folds the journal
+// into the table file and removes it; the table file keeps its format.
+//
 // A table name becomes a file name: a name holding "/", "\" or a NUL, or
 // equal to "..", is refused with an error log (reads give their default,
 // writes answer false, GetData throws std::invalid_argument).
@@ -53,6 +64,9 @@ public:
 
     // Sets the key in the cached table, then writes the table.
     static bool SaveRecord(const std::string& RecordName, const std::string& key, const std::string& value);
+    // Sets the key in the cached table, then appends it to the table's
+    // journal (a whole-table write when the journal cannot take it).
+    static bool AppendRecord(const std::string& RecordName, const std::string& key, const std::string& value);
     static bool SaveRecord(const std::string& RecordName, const std::string& key, const char* value);
     static bool SaveRecord(const std::string& RecordName, const std::string& key, int32_t value);
     static bool SaveRecord(const std::string& RecordName, const std::string& key, bool value);
@@ -129,4 +143,15 @@ private:
 
     // Tables whose file failed to parse and still stands where a write would replace it.
     static inline std::set<std::string> s_unparsed;
+
+    // What is known of a loaded table's journal.
+    struct Journal {
+        std::string baseHash;   // of the table file's text as last read or written
+        uintmax_t bytes = 0;    // of the journal file; 0: none
+        uintmax_t baseBytes = 0;
+        bool foldFirst = false;  // stale or torn: the next write rewrites the table
+    };
+    static inline std::map<std::string, Journal> s_journals;
+    static void ReadJournal(const std::string& RecordName, const std::string& path, const std::string& baseText,
+                            RecordTable& table);
 };

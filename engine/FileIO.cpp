@@ -55,6 +55,37 @@ bool WriteFileAtomic(const std::string& path, std::string_view data) {
     return true;
 }
 
+Hash128 SealedHashOfFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Hash128{};
+    Hash128::SealedStream sealed;
+    std::vector<char> buffer(1u << 16);
+    while (in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        if (in.gcount() > 0) sealed.Update(std::string_view(buffer.data(), static_cast<size_t>(in.gcount())));
+    }
+    if (in.bad()) return Hash128{};
+    return sealed.Sealed();
+}
+
+bool AppendFileSynced(const std::string& path, std::string_view data) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const char* p = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n <= 0) {
+            ::close(fd);
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
 std::string MoveFileAside(const std::string& path) {
     // The numbers of the files already aside, read from the folder.
     const fs::path file(path);

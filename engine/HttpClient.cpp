@@ -5,9 +5,14 @@
 #include "engine/HttpClient.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -18,10 +23,19 @@
 namespace engine {
 
 struct HttpRequest::Internal {
+    ~Internal() {
+        if (fd >= 0) ::close(fd);
+        if (!tempPath.empty()) ::unlink(tempPath.c_str());  // not committed
+    }
     // Set on the main thread before submission, then owned by the worker.
     std::string body;
     std::string contentType;
     long timeoutMs = 0;
+    std::string tempPath;  // a download's file; cleared once committed (main thread, after completion)
+    // Worker thread only, for a download.
+    int fd = -1;
+    Hash128::SealedStream sealed;
+    bool writeFailed = false;
     // Worker thread only.
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
@@ -37,6 +51,22 @@ namespace {
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* in = static_cast<HttpRequest::Internal*>(user);
     const size_t n = size * count;
+    if (in->fd >= 0) {
+        if (in->sealed.size() + n > HttpClient::kMaxDownloadBody) {
+            in->tooBig = true;
+            return 0;
+        }
+        for (size_t done = 0; done < n;) {
+            ssize_t w = ::write(in->fd, data + done, n - done);
+            if (w <= 0) {
+                in->writeFailed = true;
+                return 0;
+            }
+            done += static_cast<size_t>(w);
+        }
+        in->sealed.Update(std::string_view(data, n));
+        return n;
+    }
     if (in->reply.size() + n > HttpClient::kMaxReplyBody) {
         in->tooBig = true;
         return 0;  // ends the transfer
@@ -123,11 +153,24 @@ private:
             return;
         }
         in.easy = easy;
+        if (!in.tempPath.empty()) {
+            in.fd = ::open(in.tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (in.fd < 0) {
+                finish(req, HttpResult::DataProcessingError, 0, "Cannot create the download file", false);
+                return;
+            }
+        }
         curl_easy_setopt(easy, CURLOPT_URL, req->url().c_str());
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, in.timeoutMs);
+        if (in.tempPath.empty()) {
+            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, in.timeoutMs);
+        } else {
+            // A large file takes as long as it takes: a download ends when it stalls.
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, (in.timeoutMs + 999) / 1000));
+        }
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, in.timeoutMs);
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, in.errorText);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
@@ -150,6 +193,16 @@ private:
         HttpRequest::Internal& in = *req->m_internal;
         long code = 0;
         curl_easy_getinfo(in.easy, CURLINFO_RESPONSE_CODE, &code);
+        if (rc == CURLE_OK && in.fd >= 0 && code < 400) {
+            // The file stands complete on the disk before the request is done.
+            const bool synced = ::fsync(in.fd) == 0;
+            const bool closed = ::close(in.fd) == 0;
+            in.fd = -1;
+            if (!synced || !closed) {
+                finish(req, HttpResult::DataProcessingError, code, "Cannot write the download file", false);
+                return;
+            }
+        }
         if (rc == CURLE_OK) {
             if (code >= 400)
                 finish(req, HttpResult::ProtocolError, code, "HTTP error " + std::to_string(code), false);
@@ -159,8 +212,13 @@ private:
         }
         if (in.tooBig) {
             in.reply.clear();  // a cut-off body is no body
+            const uint64_t cap = in.tempPath.empty() ? HttpClient::kMaxReplyBody : HttpClient::kMaxDownloadBody;
             finish(req, HttpResult::DataProcessingError, code,
-                   "Reply body larger than " + std::to_string(HttpClient::kMaxReplyBody) + " bytes", false);
+                   "Reply body larger than " + std::to_string(cap) + " bytes", false);
+            return;
+        }
+        if (in.writeFailed) {
+            finish(req, HttpResult::DataProcessingError, code, "Cannot write the download file", false);
             return;
         }
         std::string text = in.errorText[0] ? in.errorText : curl_easy_strerror(rc);
@@ -173,14 +231,31 @@ private:
         HttpRequest::Internal& in = *req->m_internal;
         std::string body = result == HttpResult::ConnectionError ? std::string() : std::move(in.reply);
         in.reply.clear();
+        uint64_t bytes = 0;
+        Hash128 sealed;
+        if (!in.tempPath.empty()) {
+            if (in.fd >= 0) {
+                ::close(in.fd);
+                in.fd = -1;
+            }
+            if (result == HttpResult::Success) {
+                bytes = in.sealed.size();
+                sealed = in.sealed.Sealed();
+            } else {
+                ::unlink(in.tempPath.c_str());  // nothing to commit
+            }
+        }
         release(*req);
-        postFinish(req, result, code, std::move(error), timedOut, std::move(body));
+        postFinish(req, result, code, std::move(error), timedOut, std::move(body), bytes, sealed);
     }
 
     static void postFinish(std::shared_ptr<HttpRequest> req, HttpResult result, long code, std::string error,
-                           bool timedOut, std::string body) {
+                           bool timedOut, std::string body, uint64_t bytes = 0, Hash128 sealed = {}) {
         Engine::Post([req = std::move(req), result, code, error = std::move(error), timedOut,
-                      body = std::move(body)]() mutable {
+                      body = std::move(body), bytes, sealed]() mutable {
+            req->m_downloadedBytes = bytes;
+            req->m_sealedHash = sealed;
+            if (result != HttpResult::Success && req->m_internal) req->m_internal->tempPath.clear();
             req->Internal_Finish(result, code, std::move(body), std::move(error), timedOut);
         });
     }
@@ -210,6 +285,8 @@ private:
 // Requests started on the main thread, for InFlight; a dropped one no longer counts.
 std::vector<std::weak_ptr<HttpRequest>> s_started;
 
+std::atomic<unsigned> s_downloadCounter{0};
+
 std::shared_ptr<HttpRequest> submit(std::shared_ptr<HttpRequest> req, std::string body, std::string contentType,
                                     std::chrono::milliseconds timeout) {
     s_started.push_back(req);
@@ -225,6 +302,13 @@ std::shared_ptr<HttpRequest> submit(std::shared_ptr<HttpRequest> req, std::strin
     req->m_internal->body = std::move(body);
     req->m_internal->contentType = std::move(contentType);
     req->m_internal->timeoutMs = static_cast<long>(timeout.count());
+    if (!req->m_destination.empty()) {
+        std::error_code ec;
+        const std::filesystem::path dest(req->m_destination);
+        if (dest.has_parent_path()) std::filesystem::create_directories(dest.parent_path(), ec);
+        req->m_internal->tempPath = req->m_destination + ".tmp-" + std::to_string(::getpid()) + "-" +
+                                    std::to_string(++s_downloadCounter);
+    }
     Worker::Get().Submit(req);
     return req;
 }
@@ -235,6 +319,17 @@ void HttpRequest::Abort() {
     if (isDone() || !m_internal) return;
     m_internal->abort = true;
     Worker::Get().Wake();
+}
+
+bool HttpRequest::CommitDownload() {
+    if (m_result != HttpResult::Success || !m_internal || m_internal->tempPath.empty()) return false;
+    const std::string temp = std::move(m_internal->tempPath);
+    m_internal->tempPath.clear();
+    if (std::rename(temp.c_str(), m_destination.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
 }
 
 void HttpRequest::Internal_Finish(HttpResult result, long code, std::string body, std::string error, bool timedOut) {
@@ -260,6 +355,20 @@ int HttpClient::InFlight() {
 
 std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url, std::chrono::milliseconds timeout) {
     return submit(std::make_shared<HttpRequest>("GET", url), "", "", timeout);
+}
+
+std::shared_ptr<HttpRequest> HttpClient::Download(const std::string& url, const std::string& destination,
+                                                  std::chrono::milliseconds timeout) {
+    auto req = std::make_shared<HttpRequest>("GET", url);
+    req->m_destination = destination;
+    if (destination.empty()) {
+        s_started.push_back(req);
+        Engine::Post([req] {
+            req->Internal_Finish(HttpResult::DataProcessingError, 0, "", "No download destination", false);
+        });
+        return req;
+    }
+    return submit(std::move(req), "", "", timeout);
 }
 
 }  // namespace engine

@@ -10,12 +10,20 @@
 // inside the call that started it). Every request has a time-out (10 s by
 // default) covering connect and transfer. Request and reply bodies are never
 // logged. Main thread only, except where a declaration says otherwise.
+//
+// A reply read into memory is capped (kMaxReplyBody). A download
+// (HttpClient::Download) streams its reply to a temporary file beside the
+// destination and hashes it as it arrives; the caller checks the hash and
+// commits the file (renamed over the destination), or drops the request,
+// which removes the temporary file and leaves the destination as it was.
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "engine/Hash128.h"
 #include "engine/Routine.h"
 
 namespace engine {
@@ -36,7 +44,7 @@ public:
     HttpResult result() const { return m_result; }
     // Status code of the reply; 0 when none arrived.
     long responseCode() const { return m_responseCode; }
-    // Reply body (kept in memory), also for error statuses.
+    // Reply body (kept in memory), also for error statuses; empty for a download.
     const std::string& body() const { return m_body; }
     // Empty on success; otherwise a short text ("Couldn't connect to server",
     // "Timeout was reached", "HTTP/1.1 500", ...).
@@ -53,11 +61,25 @@ public:
     // ConnectionError "Request aborted", unless it already finished.
     void Abort();
 
+    // ---- Downloads (HttpClient::Download), once done with Success.
+    // Bytes of the reply body written to the temporary file.
+    uint64_t downloadedBytes() const { return m_downloadedBytes; }
+    // The hash sealed at the end of the body (its last 16 bytes) when the bytes
+    // before it hash to it; invalid otherwise.
+    const Hash128& sealedHash() const { return m_sealedHash; }
+    // Flushed already; renames the temporary file over the destination. False
+    // (logged by the caller) when there is nothing to commit or the rename fails.
+    bool CommitDownload();
+    const std::string& destination() const { return m_destination; }
+
     // The transfer's side, used by HttpClient.cpp only.
     struct Internal;
     HttpRequest(std::string method, std::string url) : m_method(std::move(method)), m_url(std::move(url)) {}
     void Internal_Finish(HttpResult result, long code, std::string body, std::string error, bool timedOut);
     std::shared_ptr<Internal> m_internal;
+    std::string m_destination;  // set before submission, for a download
+    uint64_t m_downloadedBytes = 0;
+    Hash128 m_sealedHash;
 
 private:
     std::string m_method;
@@ -72,7 +94,8 @@ private:
 class HttpClient {
 public:
     static constexpr std::chrono::milliseconds kDefaultTimeout{10000};
-    static constexpr std::size_t kMaxReplyBody = 16u << 20;  // 16 MiB
+    static constexpr std::size_t kMaxReplyBody = 16u << 20;  // 16 MiB, replies read into memory
+    static constexpr std::uint64_t kMaxDownloadBody = std::uint64_t{1} << 30;  // 1 GiB, downloads to a file
 
     // POSTs `body` with the header "Content-Type: <contentType>".
     static std::shared_ptr<HttpRequest> Post(const std::string& url, std::string body,
@@ -80,6 +103,14 @@ public:
                                              std::chrono::milliseconds timeout = kDefaultTimeout);
     static std::shared_ptr<HttpRequest> Get(const std::string& url,
                                             std::chrono::milliseconds timeout = kDefaultTimeout);
+    // GETs `url` into a temporary file "<destination>.tmp-<pid>-<n>" (the
+    // folder is created when missing); see CommitDownload. The time-out
+    // covers connecting and any stall (whole seconds with no byte), not the
+    // whole transfer, which grows with the file. A body that cannot
+    // be written, or is longer than kMaxDownloadBody, ends the request with
+    // DataProcessingError.
+    static std::shared_ptr<HttpRequest> Download(const std::string& url, const std::string& destination,
+                                                 std::chrono::milliseconds timeout = kDefaultTimeout);
     // Requests started and not yet completed (on the main thread).
     static int InFlight();
 };

@@ -42,6 +42,12 @@ std::optional<std::string> IPGeolocationManager::DicGetString(const nlohmann::js
 }
 
 namespace {
+std::string ReplySize(const std::string& reply) { return "<" + std::to_string(reply.size()) + " bytes>"; }
+// A parse error quotes the text it read: only its kind is logged.
+std::string ReadErrorText(const std::exception& e) {
+    if (dynamic_cast<const nlohmann::json::parse_error*>(&e)) return "the reply is not JSON";
+    return e.what();
+}
 nlohmann::json ParseObject(const std::string& reply) {
     auto j = nlohmann::json::parse(reply);
     if (!j.is_object()) throw std::runtime_error("reply is not a JSON object");
@@ -63,7 +69,7 @@ void IPGeolocationManager::ReadService1(IPGeolocationDetail& d, const std::strin
 void IPGeolocationManager::ReadService2(IPGeolocationDetail& d, const std::string& reply) {
     auto j = ParseObject(reply);
     if (DicGetString(j, "status") != std::optional<std::string>("success"))
-        throw std::runtime_error(d.formURI + " GetHttpResult status not success:" + reply);
+        throw std::runtime_error(d.formURI + " GetHttpResult status not success:" + ReplySize(reply));
     ReadFlat(d, j, "query", "country", "countryCode");
 }
 
@@ -137,11 +143,12 @@ void IPGeolocationManager::OnHttpResult(const HttpResult& r, const ParseJsonReul
     try {
         reader(d, r.result);
     } catch (const std::exception& e) {
-        engine::Debug::LogError(r.uri + "GetHttpResult 解析失败:" + r.result + "\n" + e.what());
+        // The reply is the device's location: its size is logged, never its text.
+        engine::Debug::LogError(r.uri + "GetHttpResult 解析失败:" + ReplySize(r.result) + "\n" + ReadErrorText(e));
         CallResult(std::nullopt);
         return;
     }
-    engine::Debug::Log(r.uri + " 返回信息:[" + std::to_string(d.useTime) + "]\n res:" + r.result);
+    engine::Debug::Log(r.uri + " 返回信息:[" + std::to_string(d.useTime) + "]\n res:" + ReplySize(r.result));
     CallResult(d);
 }
 

@@ -5,7 +5,6 @@
 #include <openssl/param_build.h>
 #include <openssl/rsa.h>
 
-#include <iostream>
 #include <memory>
 #include <stdexcept>
 
@@ -137,7 +136,7 @@ bool RSAService::VerifySignedHash(const std::string& str_DataToVerify, const std
                                 reinterpret_cast<const unsigned char*>(str_DataToVerify.data()),
                                 str_DataToVerify.size()) == 1;
     } catch (const std::exception& e) {
-        std::cout << e.what() << std::endl;
+        engine::Debug::LogError(std::string("RSAService VerifySignedHash: ") + e.what());
         return false;
     }
 }

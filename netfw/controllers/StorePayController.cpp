@@ -170,7 +170,11 @@ void StorePayController::OnVerificationResultCallBack(const PayResult& result) {
 }
 
 void StorePayController::OnUserLogin(const UserLogin2Client& reply) {
-    if (reply.code == 0) user = reply.user;
+    if (reply.code != 0) return;
+    user = reply.user;
+    // Pending orders are tagged with their user: those of a user who logs in
+    // after Init are claimed now, not only at the next Init.
+    CallUpward(&ISdkFacade::ReSendPay);
 }
 
 void StorePayController::ResetForTests() {

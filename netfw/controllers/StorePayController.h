@@ -36,6 +36,7 @@ public:
     static void OnOnSelectPayPlatform(std::shared_ptr<LocalizedGoodsInfo> goods, std::shared_ptr<PayPlatformInfo> platform);
 
     static void OnVerificationResultCallBack(const PayResult& result);
+    // A successful login keeps the user and claims that user's pending orders.
     static void OnUserLogin(const UserLogin2Client& reply);
     static void OnGoodsInfoCallBack(const GoodsInfoFromSDK& info);
     static void OnCheckPayLimitResult(const CheckPayLimitResultEvent& e, const ObjectArray& args);

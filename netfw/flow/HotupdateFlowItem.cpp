@@ -17,14 +17,16 @@ std::optional<std::string> HotupdateFlowItem::HotUpdateConfigURL(const std::opti
         error = "url is null";
         return std::nullopt;
     }
-    const std::string& text = *url;
+    const std::string& full = *url;
     // The path starts after the authority; a '/' of "scheme://" is not a path.
     size_t authority = 0;
-    if (size_t scheme = text.find("://"); scheme != std::string::npos) authority = scheme + 3;
+    if (size_t scheme = full.find("://"); scheme != std::string::npos) authority = scheme + 3;
+    // ... and ends at the query or fragment, whose '/' are not path separators either.
+    const std::string text = full.substr(0, full.find_first_of("?#", authority));
     size_t slash = text.rfind('/');
     if (slash == std::string::npos || slash < authority) {
         if (authority == 0) {
-            error = "no '/' in url ->" + text + "<-";
+            error = "no '/' in url ->" + full + "<-";
             return std::nullopt;
         }
         return text + "/" + P_HotUpdatePathData;

@@ -1,5 +1,8 @@
 #include "netfw/flow/PreLoadResFlowItem.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
 
@@ -15,7 +18,14 @@ void PreLoadResFlowItem::OnFlowStart(const ObjectArray&) {
     engine::Debug::Log("开始预加载");
     PreloadManager::progressCallBack.Remove(this, &PreLoadResFlowItem::PreLoadProgress);
     PreloadManager::progressCallBack.Add(this, &PreLoadResFlowItem::PreLoadProgress);
-    PreloadManager::StartLoad(otherResList);
+    try {
+        PreloadManager::StartLoad(otherResList);
+    } catch (const std::exception& e) {
+        // A missing or unreadable preload table ends the step, not its host.
+        PreloadManager::progressCallBack.Remove(this, &PreLoadResFlowItem::PreLoadProgress);
+        engine::Debug::LogError(std::string("PreLoad failed :") + e.what());
+        Finish(std::string("PreLoad failed :") + e.what());
+    }
 }
 
 void PreLoadResFlowItem::OnFlowFinished() {

@@ -49,7 +49,10 @@ void PayWatchdog::Fire() {
     engine::Debug::LogWarning("======StartLongTimeNoResponse=====  end  ===" + sdktext::BoolText(m_payResponse) +
                               "=============" + sdktext::FloatText(engine::Time::time));
     if (m_payResponse) return;
-    m_payResponse = true;
-    OnPayInfo info(m_payInfo, false, m_store);
-    if (SDKManager::s_payCallBack) SDKManager::s_payCallBack.Invoke(info);
+    // The player may still be paying (a password being typed): no failure is
+    // reported for an order that may yet be paid. A late native result goes
+    // on through verification; an order that never gets one stays in the
+    // pending-order record and is claimed again after the next login.
+    engine::Debug::LogWarning("======StartLongTimeNoResponse===== no answer yet for goods " + m_payInfo.goodsID +
+                              " (" + sdktext::Name(m_store) + "): the order stays pending");
 }

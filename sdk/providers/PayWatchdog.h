@@ -1,8 +1,10 @@
 #pragma once
 // The five-second watch on a channel that may never answer: started when a
 // payment is handed to the native SDK, cleared by that order's own native
-// result. When it fires first it reports the payment as failed; a result
-// that still arrives later goes on through verification. Main thread only.
+// result. When it fires first it logs that no answer came yet and reports
+// nothing: the order may still be paid, so it is never reported as failed; a
+// result that still arrives later goes on through verification, and an order
+// that never gets one stays pending. Main thread only.
 
 #include <memory>
 #include <string>
@@ -27,7 +29,7 @@ public:
     bool payResponse() const { return m_payResponse; }
     bool running() const { return m_timer != nullptr; }
 
-    // Watches the order of `payInfo`; a failure is reported with `store`.
+    // Watches the order of `payInfo` (paid through `store`).
     void Start(const PayInfo& payInfo, StoreName store);
     // A native result: clears the watch when it is the watched order's.
     void OnPayResult(const OnPayInfo& info);

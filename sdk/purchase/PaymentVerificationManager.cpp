@@ -17,7 +17,14 @@ void PaymentVerificationManager::Init(std::shared_ptr<PaymentVerificationInterfa
 void PaymentVerificationManager::PayCallBack(const OnPayInfo& info) {
     if (!info.isSuccess) {
         engine::Debug::Log("PaymentVerificationManager info.goodsId " + info.goodsId);
-        OnVerificationResult(-1, info.goodsId, false, info.receipt, info.error, info.storeName);
+        // A failure names its order by receipt, else by order id.
+        OnVerificationResult(-1, info.goodsId, false, info.receipt.empty() ? info.orderID : info.receipt, info.error,
+                             info.storeName);
+        return;
+    }
+    if (!info.receipt.empty() && s_decidedReceipts.count(info.receipt)) {
+        engine::Debug::LogWarning("PaymentVerificationManager result of a decided order dropped, receipt " +
+                                  sdktext::Fingerprint(info.receipt));
         return;
     }
     if (verificationInterface) verificationInterface->CheckRecipe(info);
@@ -26,8 +33,9 @@ void PaymentVerificationManager::PayCallBack(const OnPayInfo& info) {
 void PaymentVerificationManager::OnVerificationResult(int code, const std::string& goodsID, bool repeatReceipt,
                                                       const std::string& receipt, const std::string& error,
                                                       StoreName storeName) {
-    // A verdict (not a channel failure) for a receipt that already had one is a repeat.
-    if (code != -1 && !receipt.empty() && !s_decidedReceipts.insert(receipt).second) {
+    // One final outcome per order: a verdict or a channel failure for an order
+    // that already had one is dropped.
+    if (!receipt.empty() && !s_decidedReceipts.insert(receipt).second) {
         engine::Debug::LogWarning("验证回调 repeated verdict dropped, receipt " + sdktext::Fingerprint(receipt));
         return;
     }

@@ -3,7 +3,8 @@
 // back: failures go straight to the result callback, successes to the
 // receipt verifier; the server's verdict becomes a PayResult and, when
 // accepted, the channel's confirmation. A purchase is delivered only on the
-// server's verdict, and one receipt has one outcome. Main thread only.
+// server's verdict, and one order (receipt, else order id) has one final
+// outcome: the first verdict or channel failure. Main thread only.
 
 #include <map>
 #include <memory>
@@ -36,7 +37,7 @@ public:
     static void ResetForTests();
 
 private:
-    // Receipts that already had their verdict.
+    // Orders (receipt, else order id) that already had their final outcome.
     static inline std::set<std::string> s_decidedReceipts;
 };
 

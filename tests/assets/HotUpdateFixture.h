@@ -87,12 +87,12 @@ protected:
     static std::string Persistent(const std::string& file) { return engine::Application::persistentDataPath() + "/Resources/" + file; }
 
     // Starts the update and pumps frames until it reports an end state.
-    bool RunUpdate() {
+    bool RunUpdate(std::chrono::seconds bound = std::chrono::seconds(20)) {
         reports.clear();
         HotUpdateManager::StartHotUpdate(server->Url(), HotUpdateCallBack::Bind(this, [this](const HotUpdateStatusInfo& info) {
             reports.push_back({info.m_status, info.m_loadState->progress, info.m_loadState->isDone, info.isFailed});
         }));
-        return testsupport::PumpUntil([this] { return Ended(); }, std::chrono::seconds(20));
+        return testsupport::PumpUntil([this] { return Ended(); }, bound);
     }
     bool Ended() const {
         if (reports.empty()) return false;

@@ -179,6 +179,53 @@ TEST_F(HotUpdate, BundleWhoseHashDoesNotMatchIsNotInstalled) {
     EXPECT_EQ(Text("b2"), "two");
 }
 
+TEST_F(HotUpdate, ABundleOverTheReplyCapDownloadsAndLoads) {
+    // Over the 16 MiB cap of a reply read into memory.
+    std::string big((16u << 20) + (64u << 10), 'x');
+    for (size_t i = 0; i < big.size(); i += 4096) big[i] = static_cast<char>('a' + (i / 4096) % 26);
+    HotUpdateFixture::Bundles changed = kShipped;
+    changed["b2"] = big;
+    Serve(1, 4, changed);
+    LogCapture log;
+    ASSERT_TRUE(RunUpdate(std::chrono::seconds(120)));
+    ASSERT_EQ(Last(), S::UpdateSuccess) << (log.Errors().empty() ? "" : log.Errors().back());
+    EXPECT_EQ(BundleGets(), (std::vector<std::string>{"b2"}));
+    EXPECT_GT(fs::file_size(Persistent("b2")), big.size());
+    EXPECT_TRUE(Text("b2") == big);
+    for (const auto& f : fs::directory_iterator(Persistent("")))
+        EXPECT_EQ(f.path().filename().string().find(".tmp-"), std::string::npos) << f.path();
+}
+
+TEST_F(HotUpdate, EachInstalledBundleAppendsToTheRecordInsteadOfRewritingIt) {
+    Serve(1, 4, kChanged);
+    ASSERT_TRUE(RecordManager::SaveRecord("HotUpdateRecord", "UseHotUpdate", false));
+    const std::string file = engine::Application::persistentDataPath() + "/Record/HotUpdateRecord.json";
+    const auto before = fs::last_write_time(file);
+    const std::string text = engine::ReadWholeFile(file).value_or("");
+    // Seen as the bundles install: the table file untouched, the journal one entry longer each time.
+    std::vector<uintmax_t> journal;
+    S last = S::DownLoadingVersionFile;
+    auto watch = HotUpdateCallBack::Bind(this, [&](const HotUpdateStatusInfo& info) {
+        last = info.m_status;
+        if (info.m_status != S::Updating) return;
+        std::error_code ec;
+        const uintmax_t n = fs::file_size(file + ".journal", ec);
+        if (!ec && (journal.empty() || journal.back() != n)) {
+            journal.push_back(n);
+            EXPECT_EQ(engine::ReadWholeFile(file).value_or(""), text);
+            EXPECT_EQ(fs::last_write_time(file), before);
+        }
+    });
+    reports.clear();
+    HotUpdateManager::StartHotUpdate(server->Url(), watch);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return last == S::UpdateSuccess; }, std::chrono::seconds(20)));
+    ASSERT_EQ(journal.size(), 2u);  // b2, then b4
+    EXPECT_LT(journal[1] - journal[0], 200u);
+    EXPECT_NE(Recorded("b2"), "null");
+    EXPECT_NE(Recorded("b4"), "null");
+    EXPECT_TRUE(UseHotUpdate());
+}
+
 TEST_F(HotUpdate, ManifestWithAPathInABundleNameIsRefused) {
     Serve(1, 4, {{"b1", "one"}, {"evil/b2", "x"}});
     LogCapture log;

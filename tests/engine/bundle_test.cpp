@@ -441,3 +441,23 @@ TEST(Hash128, TextFormIs32HexDigitsAndParsesBack) {
 }
 
 }  // namespace
+
+TEST(Hash128, SealedBytesGivenInAnyPiecesCheckAsAWhole) {
+    std::string bytes = "payload of a bundle, long enough to cross the seal in several ways";
+    const engine::Hash128 h = engine::Hash128::Compute(bytes);
+    bytes.append(reinterpret_cast<const char*>(h.bytes.data()), h.bytes.size());
+    // Piece sizes below, at and above the 16-byte seal, and one byte at a time.
+    for (size_t piece : {size_t{1}, size_t{5}, size_t{15}, size_t{16}, size_t{17}, size_t{40}, bytes.size()}) {
+        engine::Hash128::SealedStream whole, broken;
+        for (size_t at = 0; at < bytes.size(); at += piece) whole.Update(std::string_view(bytes).substr(at, piece));
+        EXPECT_EQ(whole.Sealed(), h) << piece;
+        EXPECT_EQ(whole.size(), bytes.size());
+        std::string flipped = bytes;
+        flipped[3] ^= 1;
+        for (size_t at = 0; at < flipped.size(); at += piece) broken.Update(std::string_view(flipped).substr(at, piece));
+        EXPECT_FALSE(broken.Sealed().isValid()) << piece;
+    }
+    engine::Hash128::SealedStream tooShort;
+    tooShort.Update(std::string(15, 'x'));
+    EXPECT_FALSE(tooShort.Sealed().isValid());
+}

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "support/PumpFrames.h"
+#include <filesystem>
+
+#include "engine/Application.h"
+#include "engine/FileIO.h"
 #include "engine/HttpClient.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
@@ -113,6 +117,105 @@ TEST(HttpClient, ReplyBodyOverTheCapIsRefused) {
     ASSERT_TRUE(Finish(req));
     EXPECT_EQ(req->result(), HttpResult::DataProcessingError);
     EXPECT_TRUE(req->body().empty());
+}
+
+namespace {
+
+// Bytes sealed as a bundle file is: the payload, then its 16-byte hash.
+std::string Sealed(std::string payload) {
+    const engine::Hash128 h = engine::Hash128::Compute(payload);
+    payload.append(reinterpret_cast<const char*>(h.bytes.data()), h.bytes.size());
+    return payload;
+}
+
+std::string Pattern(size_t n) {
+    std::string s(n, '\0');
+    uint32_t x = 12345;
+    for (char& c : s) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+    return s;
+}
+
+// Files in the folder whose name holds ".tmp-" (a download not committed).
+size_t TempFiles(const std::string& folder) {
+    size_t n = 0;
+    std::error_code ec;
+    for (const auto& f : std::filesystem::directory_iterator(folder, ec))
+        n += f.path().filename().string().find(".tmp-") != std::string::npos;
+    return n;
+}
+
+}  // namespace
+
+TEST(HttpClient, ADownloadOverTheMemoryCapStreamsToAFileHashedAsItArrives) {
+    HttpTestPeer peer;
+    const std::string bytes = Sealed(Pattern(HttpClient::kMaxReplyBody + (1u << 20)));
+    peer.SetReply({200, bytes, "application/octet-stream"});
+    const std::string folder = engine::Application::persistentDataPath() + "/dl";
+    const std::string dest = folder + "/big";
+    ASSERT_TRUE(engine::WriteFileAtomic(dest, "old copy"));
+    auto req = HttpClient::Download(peer.url("/big"), dest, std::chrono::seconds(60));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return req->isDone(); }, std::chrono::seconds(60)));
+    ASSERT_EQ(req->result(), HttpResult::Success) << req->error();
+    EXPECT_TRUE(req->body().empty());  // nothing held in memory
+    EXPECT_EQ(req->downloadedBytes(), bytes.size());
+    EXPECT_EQ(req->sealedHash(), engine::Hash128::Compute(std::string_view(bytes).substr(0, bytes.size() - 16)));
+    // Until committed the destination keeps its old bytes and the new ones wait beside it.
+    EXPECT_EQ(engine::ReadWholeFile(dest), std::optional<std::string>("old copy"));
+    EXPECT_EQ(TempFiles(folder), 1u);
+    ASSERT_TRUE(req->CommitDownload());
+    EXPECT_FALSE(req->CommitDownload());  // once
+    EXPECT_TRUE(engine::ReadWholeFile(dest) == bytes);
+    EXPECT_EQ(TempFiles(folder), 0u);
+    // A reply read into memory keeps its cap.
+    auto inMemory = HttpClient::Get(peer.url("/big"), std::chrono::seconds(60));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return inMemory->isDone(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(inMemory->result(), HttpResult::DataProcessingError);
+}
+
+TEST(HttpClient, ADownloadNotCommittedOrFailedLeavesTheDestinationAndNoTemporaryFile) {
+    HttpTestPeer peer;
+    const std::string folder = engine::Application::persistentDataPath() + "/dl";
+    const std::string dest = folder + "/b";
+    ASSERT_TRUE(engine::WriteFileAtomic(dest, "old copy"));
+    struct Case {
+        HttpTestPeer::Reply reply;
+        HttpResult result;
+        bool sealed;
+    };
+    const Case cases[] = {
+        {{200, Sealed("payload"), "application/octet-stream"}, HttpResult::Success, true},
+        {{200, Sealed("payload") + "x", "application/octet-stream"}, HttpResult::Success, false},  // seal broken
+        {{200, "short", "application/octet-stream"}, HttpResult::Success, false},                 // below 16 bytes
+        {{404, "missing", "text/plain"}, HttpResult::ProtocolError, false},
+        {{200, "", "", false, true}, HttpResult::ConnectionError, false},  // hung up
+    };
+    for (const Case& c : cases) {
+        peer.SetReply(c.reply);
+        {
+            auto req = HttpClient::Download(peer.url("/b"), dest);
+            ASSERT_TRUE(Finish(req));
+            EXPECT_EQ(req->result(), c.result) << c.reply.body;
+            EXPECT_EQ(req->sealedHash().isValid(), c.sealed) << c.reply.body;
+            if (c.result != HttpResult::Success) {
+                EXPECT_FALSE(req->CommitDownload());
+            }
+        }  // dropped without a commit
+        EXPECT_EQ(engine::ReadWholeFile(dest), std::optional<std::string>("old copy")) << c.reply.body;
+        EXPECT_EQ(TempFiles(folder), 0u) << c.reply.body;
+    }
+}
+
+TEST(HttpClient, AStalledDownloadEndsByItsTimeOutAndLeavesNoFile) {
+    HttpTestPeer peer;
+    peer.SetReply({200, "", "", true});
+    const std::string folder = engine::Application::persistentDataPath() + "/dl";
+    auto req = HttpClient::Download(peer.url("/b"), folder + "/b", std::chrono::milliseconds(1000));
+    ASSERT_TRUE(Finish(req));
+    EXPECT_EQ(req->result(), HttpResult::ConnectionError);
+    EXPECT_TRUE(req->timedOut());
+    EXPECT_FALSE(req->CommitDownload());
+    EXPECT_EQ(TempFiles(folder), 0u);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/b"));
 }
 
 TEST(HttpClient, AbortEndsAStalledRequest) {

@@ -58,7 +58,17 @@ TEST(RSAService, EncryptVerifyAndBadKeys) {
     EXPECT_EQ(RSAService::encriptByPublicKey("x", ""), "");
     EXPECT_TRUE(RSAService::VerifySignedHash("hello", peer.Sign("hello"), xml));
     EXPECT_FALSE(RSAService::VerifySignedHash("hellO", peer.Sign("hello"), xml));
-    EXPECT_FALSE(RSAService::VerifySignedHash("hello", peer.Sign("hello"), "<RSAKeyValue/>"));
+    {
+        // A key failure goes to the log as an error, never to standard output, and not the key.
+        testsupport::LogCapture log;
+        const std::string badKey = "<RSAKeyValue><Modulus>c2VjcmV0LWtleQ==</Modulus></RSAKeyValue>";
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(RSAService::VerifySignedHash("hello", peer.Sign("hello"), badKey));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        ASSERT_EQ(log.Errors().size(), 1u);
+        EXPECT_NE(log.Errors()[0].find("VerifySignedHash"), std::string::npos);
+        EXPECT_EQ(log.Errors()[0].find("c2VjcmV0LWtleQ"), std::string::npos);
+    }
     EXPECT_THROW(RSAService::VerifySignedHash("hello", "***", xml), std::runtime_error);
     EXPECT_EQ(RSAService::byteToHexStr({0x0a, 0xff}), "0AFF");
     EXPECT_EQ(RSAService::byteToHexStr({}), "");

@@ -142,6 +142,11 @@ TEST(FlowTables, TheHotUpdateTableSitsBesideTheRegionTable) {
         {"http://h:1/", "http://h:1/HotUpdatePathData.txt"},
         {"http://h:1", "http://h:1/HotUpdatePathData.txt"},  // no path: not "http:/..."
         {"host/a.txt", "host/HotUpdatePathData.txt"},
+        // A '/' in the query or fragment is not the path's: the path's last segment goes.
+        {"http://h:1/cfg/Region.txt?v=a/b", "http://h:1/cfg/HotUpdatePathData.txt"},
+        {"http://h:1/cfg/Region.txt#x/y", "http://h:1/cfg/HotUpdatePathData.txt"},
+        {"http://h:1?v=a/b", "http://h:1/HotUpdatePathData.txt"},
+        {"plain?v=a/b", std::nullopt},
         {"plainname", std::nullopt},
         {std::nullopt, std::nullopt},
     };
@@ -277,6 +282,23 @@ TEST_F(PreloadStep, NothingToLoadFinishesAtTheFirstReport) {
     manager.RunFlowItem<PreLoadResFlowItem>();
     EXPECT_EQ(progress, (std::vector<std::string>{"0/0 done"}));
     EXPECT_EQ(finished.errors, (std::vector<std::optional<std::string>>{std::nullopt}));
+}
+
+TEST_F(PreloadStep, AMissingTableFinishesTheStepWithAnError) {
+    // No "PreloadResourcesData" table written.
+    testsupport::LogCapture log;
+    SimpleFlowManager manager;
+    auto step = std::make_shared<PreLoadResFlowItem>();
+    manager.AddFlowItem(step);
+    FinishLog finished;
+    finished.Watch(*step);
+    EXPECT_NO_THROW(manager.RunFlowItem<PreLoadResFlowItem>());
+    ASSERT_EQ(finished.errors.size(), 1u);
+    ASSERT_TRUE(finished.errors[0]);
+    EXPECT_EQ(finished.errors[0]->rfind("PreLoad failed :", 0), 0u);
+    // It no longer listens: a late report finishes nothing twice.
+    PreloadManager::progressCallBack.Invoke(0, 0);
+    EXPECT_EQ(finished.errors.size(), 1u);
 }
 
 TEST_F(PreloadStep, ExtraRowsLoadFirstAndTheStepEndsWhenAllAreDone) {

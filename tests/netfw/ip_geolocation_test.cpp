@@ -103,7 +103,30 @@ TEST_F(Geo, AllFailThenNothingOnceAndTheObjectGoes) {
     EXPECT_TRUE(empty);
     EXPECT_EQ(engine::GameObject::Find("[IPGeolocationManager]"), nullptr);
     EXPECT_TRUE(log.Contains(" GetHttpResult error:URI is null"));
-    EXPECT_TRUE(log.Contains("GetHttpResult 解析失败:not json\n"));
+    EXPECT_TRUE(log.Contains("GetHttpResult 解析失败:<8 bytes>\n"));
+}
+
+TEST_F(Geo, RepliesAreNeverLoggedOnlyTheirSize) {
+    // The answer that wins, a refused status and one that does not parse, each with the
+    // player's address in it: the log names the service and the size, never the reply.
+    const std::string ok = R"({"ip":"203.0.113.77","country":"France","country_code":"FR","city":"Lyon"})";
+    for (size_t i = 0; i < 5; ++i) IPGeolocationManager::s_serviceAddresses[i] = Base(*services[i]);
+    Reply(0, 200, "203.0.113.77 is not json");
+    Reply(1, 200, R"({"status":"fail","query":"203.0.113.77"})");
+    for (int i : {2, 3, 4}) Reply(i, 500, "203.0.113.77 refused");
+    testsupport::LogCapture log;
+    bool failed = false;
+    IPGeolocationManager::GetIPGeolocation([&](const std::optional<IPGeolocationDetail>& d) { failed = !d; });
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return failed; }));
+    EXPECT_TRUE(log.Contains("GetHttpResult 解析失败:<24 bytes>\nthe reply is not JSON"));
+    services[0]->SetReply({200, ok, "application/json"});
+    IPGeolocationManager::s_serviceAddresses = {Base(*services[0]), "", "", "", ""};
+    std::optional<IPGeolocationDetail> got;
+    IPGeolocationManager::GetIPGeolocation([&](const std::optional<IPGeolocationDetail>& d) { got = d; });
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return got.has_value(); }));
+    EXPECT_TRUE(log.Contains(" res:<" + std::to_string(ok.size()) + " bytes>"));
+    EXPECT_TRUE(log.Contains("status not success:<40 bytes>"));
+    for (const auto& line : log.lines()) EXPECT_EQ(line.text.find("203.0.113.77"), std::string::npos) << line.text;
 }
 
 TEST_F(Geo, HangingServicesEndByTheirTimeOut) {

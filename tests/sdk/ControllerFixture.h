@@ -71,6 +71,9 @@ protected:
         StorePayController::OnPayCallBack.Add(this, [this](const PayResult& r) { m_results.push_back(r); });
         NetworkManager::Connect();
         ASSERT_TRUE(Pump([] { return NetworkManager::IsConnect(); }));
+        // The client sees its connection before the peer's accept has run:
+        // a push sent in between would find no client and be lost.
+        ASSERT_TRUE(Pump([&] { return server.peer().Connected(); }));
         // The connection's states delivered before anything is asked.
         ASSERT_TRUE(Pump([] { return NetworkManager::PendingStates().empty(); }));
         Frame(0.001f);

@@ -81,6 +81,58 @@ TEST_F(PurchaseRoad, APaymentSurvivesARestartBeforeItsVerdict) {
     EXPECT_EQ(m_results.size(), 1u);
 }
 
+TEST_F(PurchaseRoad, APaymentSlowerThanTheWatchdogHasOneOutcomeTheDeliveredOne) {
+    peers::FwControllerServer server;
+    Launch(server);
+    LoginAsTourist(server);
+    StorePayController::Init(Products());
+    testsupport::LogCapture log;
+    StorePayController::Pay("gem6");
+    ASSERT_TRUE(Pump([] { return !Payments().empty(); }));
+    const std::string order = Payments()[0].Get("OrderID");
+    // The player types a password for 7 s: the watchdog fires at 5 s and reports nothing.
+    FramesFor(7.0f);
+    EXPECT_TRUE(m_results.empty());
+    EXPECT_TRUE(log.Contains("no answer yet"));
+    ASSERT_EQ(PayReSend::Instance().localPayInfo.payInfos.size(), 1u);  // still pending
+    NativePaid(order);
+    ASSERT_TRUE(Pump([this] { return !m_results.empty(); }));
+    FramesFor(3.0f);
+    ASSERT_EQ(m_results.size(), 1u);
+    EXPECT_EQ(m_results[0].code, 0);
+    // A channel failure for the decided order changes nothing.
+    OnPayInfo late;
+    late.goodsId = "gem6";
+    late.receipt = order;
+    late.storeName = StoreName::WX;
+    SDKManager::s_payCallBack.Invoke(late);
+    EXPECT_EQ(m_results.size(), 1u);
+}
+
+TEST_F(PurchaseRoad, APendingOrderIsClaimedAtTheLoginAfterARestartWhenTheStoreStartedFirst) {
+    peers::FwControllerServer server;
+    Launch(server);
+    LoginAsTourist(server);
+    StorePayController::Init(Products());
+    StorePayController::Pay("gem6");
+    ASSERT_TRUE(Pump([] { return !Payments().empty(); }));
+    const std::string order = Payments()[0].Get("OrderID");
+    ASSERT_EQ(PayReSend::Instance().localPayInfo.payInfos.size(), 1u);  // no native result ever comes
+
+    Restart();
+    Launch(server);
+    StorePayController::Init(Products());  // products are known at start, before the login
+    FramesFor(0.2f);
+    EXPECT_TRUE(server.RequestsOf("StoreBuyGoods2Server").empty());  // nobody logged in: not claimed yet
+    LoginAsTourist(server, 2);
+    ASSERT_TRUE(PumpRequests(server, "StoreBuyGoods2Server", 1));
+    auto claims = server.RequestsOf("StoreBuyGoods2Server");
+    ASSERT_EQ(claims.size(), 1u);
+    EXPECT_EQ(claims[0].content["receipt"], order);
+    EXPECT_EQ(claims[0].content["number"], 1);
+    ASSERT_TRUE(Pump([] { return PayReSend::Instance().localPayInfo.payInfos.empty(); }));
+}
+
 TEST_F(PurchaseRoad, RefusedAndRepeatedReceiptsAndReorderedVerdictsEachDeliverOnce) {
     peers::FwControllerServer server;
     Launch(server);
@@ -237,10 +289,10 @@ TEST_F(ServerControllers, ShopPushesTablesAndPurchases) {
     GeneralGameShopController::OnGeneralShopTableDataUpdate.Add(this, [&] { ++tables; });
     GeneralGameShopController::OnPlayerBuyGoodsResult.Add(this, [&](const GeneralShopBuyGoods2Client& a) { answers.push_back(a); });
     ordered_json goods = {{"goodID", "g1"}, {"name", "Brush"}, {"price", 9.9}, {"nowPrice", 9.9}};
-    server.PushShop({{"shopType", "coin"}, {"shopGoodsInfoDetails", {goods}}});
-    server.PushShop({{"shopType", "coin"}, {"shopGoodsInfoDetails", ordered_json::array()}});
-    server.PushShopTable("GameRewardData", {R"({"rewardType":"item","key":"k1","number":2,"reason":"r"})"});
-    server.PushShopTableComplete();
+    ASSERT_TRUE(server.PushShop({{"shopType", "coin"}, {"shopGoodsInfoDetails", {goods}}}));
+    ASSERT_TRUE(server.PushShop({{"shopType", "coin"}, {"shopGoodsInfoDetails", ordered_json::array()}}));
+    ASSERT_TRUE(server.PushShopTable("GameRewardData", {R"({"rewardType":"item","key":"k1","number":2,"reason":"r"})"}));
+    ASSERT_TRUE(server.PushShopTableComplete());
     ASSERT_TRUE(Pump([&] { return tables == 1; }));
     EXPECT_EQ(updates, 2);
     ASSERT_NE(GeneralGameShopController::GetShopInfo("coin"), nullptr);
@@ -419,8 +471,12 @@ TEST_F(ServerControllers, TheDeviceReportGoesToTheServerOnceAfterAFirstLoginAndR
                                               "graphicMemorySize", "shaderLevel", "graphicDeviceType", "os", "ov",
                                               "resolution"}));
     // A re-login sends none.
+    int relogins = 0;
+    LoginGameController::OnUserLogin.Add(this, [&](const UserLogin2Client& r) { relogins += r.reloginState; });
     server.peer().DropClient();
     ASSERT_TRUE(PumpRequests(server, "UserLogin2Server", 2));
+    // The reconnection ends with the re-login's reply: only then is the road clear for the next request.
+    ASSERT_TRUE(Pump([&] { return relogins == 1 && server.peer().Connected(); }));
     FramesFor(0.2f);
     EXPECT_EQ(server.RequestsOf("ClientReport2Server").size(), 1u);
 

@@ -149,22 +149,26 @@ TEST_F(PayChannels, WatchdogIsClearedByThisOrdersResultAndFiresOtherwise) {
     Frames(240);
     ASSERT_EQ(m_outcomes.size(), 1u);
     EXPECT_TRUE(m_outcomes[0].isSuccess);
-    // 2: another order's result does not silence the watch on this one.
+    // 2: another order's result does not silence the watch on this one; when
+    // it fires it says no answer came yet and reports no failure.
     SDKManager::Pay(Request());
     GlobalEvent::DispatchTypeEvent(Reply(StoreName::WX, 0, "mch-2"));
     NativeResult("mch-other");
+    testsupport::LogCapture log;
     Frames(299);
     EXPECT_EQ(m_outcomes.size(), 2u);
+    EXPECT_FALSE(log.Contains("no answer yet"));
     Frames(3);
-    ASSERT_EQ(m_outcomes.size(), 3u);
-    EXPECT_FALSE(m_outcomes[2].isSuccess);
-    EXPECT_EQ(m_outcomes[2].storeName, StoreName::WX);
+    EXPECT_TRUE(log.Contains("======StartLongTimeNoResponse=====  end  ===False"));
+    EXPECT_TRUE(log.Contains("no answer yet"));
+    ASSERT_EQ(m_outcomes.size(), 2u);
+    EXPECT_FALSE(pub->watchdog().running());
     // A late result of the watched order still goes on, once.
     NativeResult("mch-2");
     NativeResult("mch-2");
     Frames(2);
-    ASSERT_EQ(m_outcomes.size(), 4u);
-    EXPECT_TRUE(m_outcomes[3].isSuccess);
+    ASSERT_EQ(m_outcomes.size(), 3u);
+    EXPECT_TRUE(m_outcomes[2].isSuccess);
 }
 
 TEST_F(PayChannels, StoreBoundChannelsOnlyHearTheirOwnStoreAndPayTheRealPriceAndUser) {
