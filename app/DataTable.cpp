@@ -18,7 +18,7 @@ namespace {
 
 // Byte classes of the cutting rules: lines end at CR or LF, cells at TABs
 // outside double quotes.
-constexpr uint8_t c_plain = 0;
+[[maybe_unused]] constexpr uint8_t c_plain = 0;  // read by the plain fallback only
 constexpr uint8_t c_quote = 1;
 constexpr uint8_t c_tab = 2;
 constexpr uint8_t c_lineEnd = 3;
