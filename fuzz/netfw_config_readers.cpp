@@ -1,0 +1,80 @@
+// The configuration readers: YAML (as data and into a record), the INI
+// key=value text, and the XML key form of the RSA keys. The input's first
+// byte picks the reader. YAML read as data must write and read back the same.
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include "app/IniConfigTool.h"
+#include "app/YamlUtils.h"
+#include "netfw/RSAService.h"
+#include "FuzzInput.h"
+
+namespace {
+
+void Yaml(const std::string& text) {
+    std::string json;
+    try {
+        json = YamlUtils::Yaml2Json(text);
+    } catch (const std::runtime_error&) {
+        return;
+    }
+    const std::string yaml = YamlUtils::Json2Yaml(json);
+    std::string again;
+    try {
+        again = YamlUtils::Yaml2Json(yaml);
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "the written YAML does not read: %s\n%s\n", e.what(), yaml.c_str());
+        std::abort();
+    }
+    if (again != json) {
+        std::fprintf(stderr, "the YAML reads back differently:\n%s\n%s\n", json.c_str(), again.c_str());
+        std::abort();
+    }
+    try {
+        (void)YamlUtils::FromYaml<std::map<std::string, std::string>>(std::string_view(text));
+    } catch (const std::runtime_error&) {
+    }
+}
+
+void Ini(const std::string& text) {
+    IniConfigTool ini;
+    ini.ReInit(text);
+    for (const auto& [key, value] : ini.configData) {
+        (void)ini.GetBool(key, false);
+        (void)ini.GetInt(key, 0);
+        (void)ini.GetString(key, "");
+    }
+}
+
+void XmlKey(const std::string& text) {
+    (void)RSAService::encriptByPublicKey("text", text);
+    try {
+        (void)RSAService::decriptByPrivateKey("AAAA", text);
+    } catch (const std::runtime_error&) {
+    }
+    try {
+        (void)RSAService::VerifySignedHash("text", "AAAA", text);
+    } catch (const std::runtime_error&) {
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzQuietLog();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const std::string text(FuzzText(data + 1, size - 1));
+    switch (data[0] % 3) {
+        case 0: Yaml(text); break;
+        case 1: Ini(text); break;
+        default: XmlKey(text); break;
+    }
+    return 0;
+}
