@@ -1,5 +1,6 @@
 #include "netfw/ProtocolNetworkService.h"
 
+#include <limits>
 #include <cmath>
 #include <regex>
 #include <sstream>
@@ -184,6 +185,8 @@ std::vector<uint8_t> ProtocolNetworkService::GetCustomTypeByte(const std::string
                     case TYPE_int8: out.WriteInt8(ToInt(x)); break;
                     case TYPE_double: {
                         if (!x.is_number()) throw std::invalid_argument("value is not a number");
+                        if (!(std::abs(x.get<double>()) <= std::numeric_limits<float>::max()))
+                            throw std::invalid_argument("value is out of float range");
                         out.WriteDouble(static_cast<double>(x.get<float>()));
                         break;
                     }
