@@ -14,6 +14,19 @@
 
 namespace {
 
+// YAML is Unicode text: the round trip is asked of well-formed UTF-8 only.
+bool IsUtf8(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
+        i += n;
+    }
+    return true;
+}
+
 void Yaml(const std::string& text) {
     std::string json;
     try {
@@ -21,6 +34,7 @@ void Yaml(const std::string& text) {
     } catch (const std::runtime_error&) {
         return;
     }
+    if (!IsUtf8(text)) return;
     const std::string yaml = YamlUtils::Json2Yaml(json);
     std::string again;
     try {

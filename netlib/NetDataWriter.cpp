@@ -1,6 +1,7 @@
 #include "netlib/NetDataWriter.h"
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -70,11 +71,12 @@ void NetDataWriter::Put(const NetEndPoint& e) {
     Put(e.port);
 }
 
+// Hundredths to the nearest: a colour read from its bytes writes the same bytes.
 void NetDataWriter::Put(const engine::Color& c) {
-    Put(uint8_t(int(c.r * 100)));
-    Put(uint8_t(int(c.g * 100)));
-    Put(uint8_t(int(c.b * 100)));
-    Put(uint8_t(int(c.a * 100)));
+    Put(uint8_t(std::lround(c.r * 100)));
+    Put(uint8_t(std::lround(c.g * 100)));
+    Put(uint8_t(std::lround(c.b * 100)));
+    Put(uint8_t(std::lround(c.a * 100)));
 }
 
 void NetDataWriter::Put(const engine::Quaternion& q) {
