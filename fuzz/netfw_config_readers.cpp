@@ -14,10 +14,12 @@
 
 namespace {
 
-// YAML is Unicode text: the round trip is asked of well-formed UTF-8 only.
-bool IsUtf8(const std::string& s) {
+// YAML is printable Unicode text: the round trip is asked of well-formed
+// UTF-8 without control characters other than tab and line ends.
+bool IsPrintableUtf8(const std::string& s) {
     for (size_t i = 0; i < s.size();) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f) return false;
         const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
         if (n == 0 || i + n > s.size()) return false;
         for (size_t k = 1; k < n; ++k)
@@ -34,7 +36,7 @@ void Yaml(const std::string& text) {
     } catch (const std::runtime_error&) {
         return;
     }
-    if (!IsUtf8(text)) return;
+    if (!IsPrintableUtf8(text)) return;
     const std::string yaml = YamlUtils::Json2Yaml(json);
     std::string again;
     try {
@@ -44,7 +46,7 @@ void Yaml(const std::string& text) {
         std::abort();
     }
     if (again != json) {
-        std::fprintf(stderr, "the YAML reads back differently:\n%s\n%s\n", json.c_str(), again.c_str());
+        std::fprintf(stderr, "the YAML reads back differently:\n%s\n%s\n%s\n", json.c_str(), yaml.c_str(), again.c_str());
         std::abort();
     }
     try {

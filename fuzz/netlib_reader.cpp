@@ -70,7 +70,12 @@ void Walk(NetDataReader& r, std::uint8_t kind) {
         case 25: STEP(std::vector<std::string>, GetStringArray); break;
         case 26: STEP(SimpleNetCore::NetEndPoint, GetNetEndPoint); break;
         case 27: STEP(engine::Color, GetColor); break;
-        case 28: STEP(engine::Quaternion, GetQuaternion); break;
+        case 28: {
+            // Travels as Euler angles: a rotation, not its bytes, survives.
+            NetDataWriter w;
+            w.Put(r.GetQuaternion());
+            break;
+        }
         case 29: STEP(engine::Vector2, GetVector2); break;
         case 30: STEP(SimpleNetCore::Vector2Int, GetVector2Int); break;
         case 31: STEP(engine::Vector3, GetVector3); break;
