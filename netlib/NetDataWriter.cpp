@@ -1,7 +1,6 @@
 #include "netlib/NetDataWriter.h"
 
 #include <bit>
-#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -71,12 +70,14 @@ void NetDataWriter::Put(const NetEndPoint& e) {
     Put(e.port);
 }
 
-// Hundredths to the nearest: a colour read from its bytes writes the same bytes.
+// Whole hundredths (truncated). The small lift forgives the float error of a
+// colour read from bytes (29 reads as 0.29f, 28.999998 hundredths), so that
+// it writes the same bytes again.
 void NetDataWriter::Put(const engine::Color& c) {
-    Put(uint8_t(std::lround(c.r * 100)));
-    Put(uint8_t(std::lround(c.g * 100)));
-    Put(uint8_t(std::lround(c.b * 100)));
-    Put(uint8_t(std::lround(c.a * 100)));
+    Put(uint8_t(int(c.r * 100 + 1e-3f)));
+    Put(uint8_t(int(c.g * 100 + 1e-3f)));
+    Put(uint8_t(int(c.b * 100 + 1e-3f)));
+    Put(uint8_t(int(c.a * 100 + 1e-3f)));
 }
 
 void NetDataWriter::Put(const engine::Quaternion& q) {
