@@ -43,7 +43,15 @@ void Yaml(const std::string& text) {
         return;
     }
     if (!IsPrintableUtf8(text)) return;
-    const std::string yaml = YamlUtils::Json2Yaml(json);
+    std::string yaml;
+    try {
+        yaml = YamlUtils::Json2Yaml(json);
+    } catch (const std::runtime_error& e) {
+        // .inf and .nan have no JSON form: the writer's Infinity and NaN do not read back.
+        if (json.find("Infinity") != std::string::npos || json.find("NaN") != std::string::npos) return;
+        std::fprintf(stderr, "the JSON of the YAML does not read: %s\n%s\n", e.what(), json.c_str());
+        std::abort();
+    }
     std::string again;
     try {
         again = YamlUtils::Yaml2Json(yaml);
