@@ -100,6 +100,8 @@ bool NeedsQuotes(const std::string& s) {
                                            "on", "On", "ON", "off", "Off", "OFF"};
     for (const char* w : k11Words)
         if (s == w) return true;
+    // A reader turns a carriage return into a line break or drops it.
+    if (s.find('\r') != std::string::npos) return true;
     return !ResolvePlain(s).IsString();
 }
 

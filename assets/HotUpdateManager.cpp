@@ -46,6 +46,9 @@ bool SealedHash(const std::string& bytes, engine::Hash128& out) {
 }
 
 int ParseInt32(const nlohmann::json& value, const char* key) {
+    // Only a text or a whole number can hold one (nothing nested is written out).
+    if (!value.is_string() && !value.is_number_integer())
+        throw std::runtime_error(std::string("version member ") + key + " is not a 32-bit integer: a " + value.type_name());
     std::string text = value.is_string() ? value.get<std::string>() : value.dump();
     int out = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);

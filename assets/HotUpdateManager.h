@@ -86,14 +86,18 @@ public:
     static inline std::string s_ManifestByteCache;
     static inline std::vector<DownLoadData> s_downLoadList;
 
+    // The version text's two numbers; std::runtime_error naming what is wrong.
+    static VersionConfig ParseVersion(const std::string& text);
+    // The text asset "Version" of version bundle bytes; "" and `error` set
+    // when the bytes are no bundle or hold no such asset.
+    static std::string VersionTextOfBytes(std::string bytes, std::string& error);
+
 private:
     static engine::Routine UpdateRoutine();
     static std::string ReadVersionContent();
-    static VersionConfig ParseVersion(const std::string& text);
     static const VersionConfig& LocalVersion();
-    // The text asset "Version" of a version bundle file or bytes; throws.
+    // The text asset "Version" of a version bundle file; throws.
     static std::string VersionTextOfFile(const std::string& path);
-    static std::string VersionTextOfBytes(std::string bytes, std::string& error);
     // Checks a finished download's seal against the manifest, commits its file and records it.
     static bool InstallBundle(const DownLoadData& item, engine::HttpRequest& download, std::string& error);
     static bool CopyMatches(const std::string& name, const engine::Hash128& hash);

@@ -79,7 +79,7 @@ nlohmann::json readScene(const std::string& path, const std::optional<std::strin
         if (!obj.is_object()) return;
         if (obj.contains("components") && obj["components"].is_array())
             for (auto& c : obj["components"])
-                if (c.is_object() && c.value("type", "") == "ApplicationManager") {
+                if (c.is_object() && c.contains("type") && c["type"] == "ApplicationManager") {
                     if (!c.contains("values") || !c["values"].is_object()) c["values"] = nlohmann::json::object();
                     if (mode) c["values"]["m_AppMode"] = *mode;
                     if (bundles) c["values"]["m_useAssetsBundle"] = true;

@@ -1,6 +1,8 @@
 #include "client/PlaySession.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -200,6 +202,8 @@ PlaySession::Outcome PlaySession::Drag(std::string_view args, bool scroll) {
         const size_t blank = rest.find_last_of(" \t");
         double v = 0;
         if (blank == std::string_view::npos || !parseNumber(rest.substr(blank + 1), v)) break;
+        // A pixel offset is a float: nothing beyond its range, no infinity or NaN.
+        if (!(std::abs(v) <= double(std::numeric_limits<float>::max()))) break;
         numbers.insert(numbers.begin(), v);
         rest = trim(rest.substr(0, blank));
     }

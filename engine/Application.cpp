@@ -1,5 +1,7 @@
 #include "engine/Application.h"
 
+#include <cmath>
+#include <limits>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -76,7 +78,9 @@ bool Application::LoadSettings(const std::string& path) {
         const auto& s = j["screen"];
         if (s.contains("width") && s["width"].is_number_integer()) Screen::width = s["width"].get<int>();
         if (s.contains("height") && s["height"].is_number_integer()) Screen::height = s["height"].get<int>();
-        if (s.contains("dpi") && s["dpi"].is_number()) Screen::dpi = s["dpi"].get<float>();
+        if (s.contains("dpi") && s["dpi"].is_number() &&
+            std::abs(s["dpi"].get<double>()) <= std::numeric_limits<float>::max())
+            Screen::dpi = s["dpi"].get<float>();
         Screen::safeArea = Rect{0, 0, static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
     }
     return true;

@@ -1,5 +1,7 @@
 #include "engine/Material.h"
 
+#include <cmath>
+#include <limits>
 #include <cctype>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -29,7 +31,8 @@ void Material::Internal_Read(std::string payload) {
                 Color color;
                 float* parts[] = {&color.r, &color.g, &color.b, &color.a};
                 for (size_t i = 0; i < 4; ++i) {
-                    if (!c[i].is_number()) throw std::runtime_error("colour \"" + prop + "\" must be four numbers");
+                    if (!c[i].is_number() || !(std::abs(c[i].get<double>()) <= std::numeric_limits<float>::max()))
+                        throw std::runtime_error("colour \"" + prop + "\" must be four numbers");
                     *parts[i] = c[i].get<float>();
                 }
                 m_colors[prop] = color;

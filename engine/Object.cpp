@@ -1,6 +1,8 @@
 #include "engine/Object.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -370,8 +372,11 @@ std::vector<GameObject*> GameObject::All() {
 namespace {
 
 Vector3 readVector3(const nlohmann::json& j, const char* what) {
-    if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number())
-        throw std::runtime_error(std::string(what) + " must be an array of three numbers");
+    auto isFloat = [](const nlohmann::json& v) {
+        return v.is_number() && std::abs(v.get<double>()) <= double(std::numeric_limits<float>::max());
+    };
+    if (!j.is_array() || j.size() != 3 || !isFloat(j[0]) || !isFloat(j[1]) || !isFloat(j[2]))
+        throw std::runtime_error(std::string(what) + " must be an array of three numbers in float range");
     return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
 }
 
@@ -461,27 +466,31 @@ GameObject* GameObject::CreateFromDescription(const nlohmann::json& description,
 
 void SceneManager::LoadScene(const nlohmann::json& scene) {
     if (!scene.is_object()) throw std::runtime_error("a scene must be a JSON object");
+    if (scene.contains("name") && !scene["name"].is_string())
+        throw std::runtime_error("\"name\" of the scene must be a string");
     if (scene.contains("objects") && !scene["objects"].is_array())
         throw std::runtime_error("\"objects\" must be an array");
+    // The new objects are built (asleep) before the old scene goes, so a
+    // description that fails part-way leaves the current scene as it was.
     auto& reg = SceneRegistry::Get();
-    auto roots = reg.roots;
-    for (Transform* t : roots)
-        if (!t->gameObject()->m_dontDestroyOnLoad) GameObject::DestroyImmediate(t->gameObject());
-    s_activeScene = scene.value("name", std::string());
-    if (!scene.contains("objects")) return;
+    std::vector<std::shared_ptr<GameObject>> oldRoots;
+    for (Transform* t : reg.roots) oldRoots.push_back(t->gameObject()->shared_from_this());
     std::vector<GameObject*> created;
     std::vector<GameObject*> built;
-    try {
-        for (const auto& d : scene["objects"]) {
-            created.push_back(GameObject::BuildLoading(d, nullptr, built));
+    if (scene.contains("objects")) {
+        try {
+            for (const auto& d : scene["objects"]) created.push_back(GameObject::BuildLoading(d, nullptr, built));
+        } catch (...) {
+            for (auto it = built.rbegin(); it != built.rend(); ++it) {
+                (*it)->m_loading = false;
+                if (!(*it)->m_destroyed) GameObject::DestroyImmediate(*it);
+            }
+            throw;
         }
-    } catch (...) {
-        for (auto it = built.rbegin(); it != built.rend(); ++it) {
-            (*it)->m_loading = false;
-            if (!(*it)->m_destroyed) GameObject::DestroyImmediate(*it);
-        }
-        throw;
     }
+    for (const auto& go : oldRoots)
+        if (!go->m_destroyed && !go->m_dontDestroyOnLoad) GameObject::DestroyImmediate(go.get());
+    s_activeScene = scene.contains("name") ? scene["name"].get<std::string>() : std::string();
     for (GameObject* go : built) go->m_loading = false;
     for (GameObject* go : created) go->RefreshTree();
 }

@@ -1,5 +1,6 @@
 #include "engine/RecordValues.h"
 
+#include <limits>
 #include <cmath>
 #include <stdexcept>
 
@@ -47,7 +48,7 @@ std::vector<float> RecordValues::Floats(const char* key, size_t count) const {
         Fail(std::string("\"") + key + "\" must be an array of " + std::to_string(count) + " numbers");
     std::vector<float> out;
     for (const auto& e : j) {
-        if (!e.is_number() || !std::isfinite(e.get<double>()))
+        if (!e.is_number() || !(std::abs(e.get<double>()) <= std::numeric_limits<float>::max()))
             Fail(std::string("\"") + key + "\" must be an array of " + std::to_string(count) + " numbers");
         out.push_back(e.get<float>());
     }

@@ -80,7 +80,8 @@ std::string EncryptionService::Decrypt(const std::string& msg) {
         if (RequireSigned()) throw std::runtime_error("签名验证失败 unsigned text of " + std::to_string(msg.size()) + " bytes");
         return msg;
     }
-    std::string data = j.value("msg", std::string());
+    if (j.contains("msg") && !j["msg"].is_string()) throw std::runtime_error("\"msg\" of a signed text is not a text");
+    std::string data = j.contains("msg") ? j["msg"].get<std::string>() : std::string();
     std::string signature = j["sign"].is_string() ? j["sign"].get<std::string>() : std::string();
     if (RSAService::VerifySignedHash(data, signature, PublicKey())) return data;
     // The text itself stays out of the log.

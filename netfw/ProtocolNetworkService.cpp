@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <cmath>
 #include <cstring>
 #include <regex>
@@ -273,6 +274,8 @@ void ProtocolNetworkService::WriteValue(const FieldDesc& f, const NetMessageData
         }
         case TYPE_double: {
             if (!x.is_number()) throw std::invalid_argument("value is not a number");
+            if (!(std::abs(x.get<double>()) <= std::numeric_limits<float>::max()))
+                throw std::invalid_argument("value is out of float range");
             double d = static_cast<double>(x.get<float>());
             uint64_t u;
             std::memcpy(&u, &d, 8);

@@ -72,9 +72,11 @@ void NetDataWriter::Put(const NetEndPoint& e) {
 
 namespace {
 
-// A channel in hundredths, clamped to 0..255 (0..2.55); NaN writes 0.
+// A channel in whole hundredths (truncated), clamped to 0..255 (0..2.55); NaN
+// writes 0. The small lift forgives the float error of a colour read from
+// bytes (29 reads as 0.29f, 28.999998 hundredths), so it writes the same byte.
 uint8_t ColorChannel(float v) {
-    const float h = v * 100;
+    const float h = v * 100 + 1e-3f;
     if (!(h > 0)) return 0;
     if (h >= 255) return 255;
     return uint8_t(int(h));

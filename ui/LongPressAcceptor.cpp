@@ -1,5 +1,7 @@
 #include "ui/LongPressAcceptor.h"
 
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/Time.h"
@@ -38,7 +40,8 @@ void LongPressAcceptor::OnPointerUp(engine::PointerEventData&) {
 }
 
 void LongPressAcceptor::LoadEditorValues(const nlohmann::json& values) {
-    if (values.is_object() && values.contains("LongPressTime") && values["LongPressTime"].is_number())
+    if (values.is_object() && values.contains("LongPressTime") && values["LongPressTime"].is_number() &&
+        std::abs(values["LongPressTime"].get<double>()) <= std::numeric_limits<float>::max())
         LongPressTime = values["LongPressTime"].get<float>();
 }
 

@@ -1,5 +1,7 @@
 #include "ui/UIHelperComponents.h"
 
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "app/ApplicationManager.h"
@@ -132,8 +134,9 @@ void ModelRotate::Rotate(engine::Vector2 delta) {
 }
 
 void ModelRotate::LoadEditorValues(const nlohmann::json& values) {
-    if (values.is_object() && values.contains("rotateSpeed") && values["rotateSpeed"].is_number())
-        rotateSpeed = values["rotateSpeed"];
+    if (values.is_object() && values.contains("rotateSpeed") && values["rotateSpeed"].is_number() &&
+        std::abs(values["rotateSpeed"].get<double>()) <= std::numeric_limits<float>::max())
+        rotateSpeed = values["rotateSpeed"].get<float>();
 }
 
 MUSEUM_REGISTER_TYPE(ImageLoadComponent, engine::Behaviour);

@@ -81,7 +81,8 @@ TEST(YamlUtils, FromYamlReadsHandWrittenText) {
 TEST(YamlUtils, TextsThatLookLikeOtherValuesRoundTrip) {
     const std::string texts[] = {"", "null", "~", "true", "False", "yes", "off", "12", "-3.5", "1e5", ".inf",
                                  "0x1F", " lead", "trail ", "a: b", "#x", "- x", "multi\nline", "tab\there",
-                                 "quote\"s", "中文", "[1]", "{a}", "&anchor", "*alias", "!tag", "%x", "@x"};
+                                 "quote\"s", "中文", "[1]", "{a}", "&anchor", "*alias", "!tag", "%x", "@x",
+                                 "cr\r", "trail\r\r\r", "\r\nlead", "mid\rdle"};
     for (const std::string& t : texts) {
         SCOPED_TRACE("text ->" + t + "<-");
         std::string yaml = YamlUtils::ToYaml(t).value();

@@ -347,3 +347,23 @@ TEST_F(AssetsFixture, BuiltinModeVersionTextComesFromTheResource) {
 }
 
 }  // namespace
+
+TEST(HotUpdateVersionText, ReadsWholeNumbersAndRefusesEverythingElseWithItsError) {
+    const auto parsed = HotUpdateManager::ParseVersion(R"({"LargeVersion": 3, "SmallVerson": "12"})");
+    EXPECT_EQ(parsed.large, 3);
+    EXPECT_EQ(parsed.small, 12);
+    std::string deep = R"({"LargeVersion": 1, "SmallVerson": )";
+    deep += std::string(100000, '[') + std::string(100000, ']') + "}";
+    for (const std::string& bad : {std::string(R"({"LargeVersion": 1.5, "SmallVerson": 1})"),
+                                   std::string(R"({"LargeVersion": 1, "SmallVerson": true})"),
+                                   std::string(R"({"LargeVersion": 4294967296, "SmallVerson": 1})"),
+                                   std::string(R"({"LargeVersion": 1, "SmallVerson": {"n": 1}})"),
+                                   std::string(R"({"LargeVersion": 1})"), std::string("[1, 2]"), deep}) {
+        try {
+            (void)HotUpdateManager::ParseVersion(bad);
+            ADD_FAILURE() << "accepted " << bad.substr(0, 60);
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("version"), std::string::npos) << e.what();
+        }
+    }
+}

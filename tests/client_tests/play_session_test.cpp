@@ -148,6 +148,10 @@ TEST_F(Play, AFailedTapNamesThePathAndWhatWasThere) {
         {"jump PlayCountWindow", "unknown command jump (show, tap, drag, scroll, wait, quit)"},
         {"wait soon", "wait needs a number of seconds"},
         {"drag PlayCountWindow/List 5", "drag needs a path, DX and DY"},
+        {"drag PlayCountWindow/List 0 1e300", "drag needs a path, DX and DY"},
+        {"drag PlayCountWindow/List -3.5e38 0", "drag needs a path, DX and DY"},
+        {"scroll PlayCountWindow/List nan", "scroll needs a path and DY (or DX DY)"},
+        {"scroll PlayCountWindow/List inf", "scroll needs a path and DY (or DX DY)"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(m_session.Execute(c.line), PlaySession::Outcome::Failed) << c.line;

@@ -12,7 +12,8 @@ TEST(Material, ReadsShaderAndColoursAndRefusesOtherValues) {
     EXPECT_EQ(m.GetColor("_Color"), engine::Color::clear());
 
     for (const char* bad : {R"({"shade": "x"})", R"({"colors": {"_C": [1, 1, 1]}})", R"({"colors": {"_C": "red"}})",
-                            R"({"shader": 3})", "[1]", "not json"}) {
+                            R"({"shader": 3})", "[1]", "not json",
+                            R"({"colors": {"_C": [1e300, 1, 1, 1]}})", R"({"colors": {"_C": [0, 0, -3.5e38, 1]}})"}) {
         engine::Material other;
         EXPECT_THROW(other.Internal_Read(bad), std::runtime_error) << bad;
     }

@@ -192,6 +192,8 @@ TEST_F(ResourcesTest, MalformedResourceFileIsLoggedAndGivesNull) {
         {"bad/kind.asset", R"({"assets": [{"type": "Spaceship"}]})", "bad/kind", "not an asset type"},
         {"bad/negative.asset", R"({"assets": [{"type": "Sprite", "values": {"rect": [0, 0, -1, 2]}}]})",
          "bad/negative", "negative size"},
+        {"bad/wide.asset", R"({"assets": [{"type": "Sprite", "values": {"pivot": [0, 1e300]}}]})", "bad/wide",
+         "\"pivot\" must be an array of 2 numbers"},
         {"bad/huge.asset", R"({"assets": [{"type": "Texture", "values": {"width": 99999}}]})", "bad/huge",
          "\"width\" must be from 0 to 16384"},
         {"bad/typo.asset", R"({"assets": [{"type": "AudioClip", "values": {"lenght": 1}}]})", "bad/typo",

@@ -185,6 +185,41 @@ TEST_F(SceneTest, MalformedSceneIsRefusedWithReasonAndLeavesNothingBehind) {
     }
 }
 
+TEST_F(SceneTest, FailedLoadNamesTheFieldAndKeepsTheCurrentScene) {
+    engine::SceneManager::LoadScene(nlohmann::json::parse(R"({"name": "Old", "objects": [
+        {"name": "old", "components": [{"type": "Probe"}]}]})"));
+    g_events.clear();
+    struct Case {
+        const char* json;
+        const char* reason;
+    } cases[] = {
+        {R"({"name": [0]})", "\"name\" of the scene must be a string"},
+        {R"({"name": 5, "objects": []})", "\"name\" of the scene must be a string"},
+        {R"({"name": "New", "objects": [{"name": "x"}, {"name": "y", "layer": "one"}]})", "\"layer\" of y"},
+        {R"({"name": "New", "objects": [{"name": "x", "position": [1e300, 0, 0]}]})", "\"position\""},
+        {R"({"name": "New", "objects": [{"name": "x", "scale": [0, -1e39, 0]}]})", "\"scale\""},
+        {R"({"name": "New", "objects": [{"name": "x", "children": [{"name": "y", "active": 1}]}]})", "\"active\" of y"},
+    };
+    for (const auto& c : cases) {
+        try {
+            engine::SceneManager::LoadScene(nlohmann::json::parse(c.json));
+            ADD_FAILURE() << "accepted " << c.json;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << c.json << " threw another kind of error: " << e.what();
+        }
+        EXPECT_NE(engine::GameObject::Find("old"), nullptr) << c.json;
+        EXPECT_EQ(engine::GameObject::Find("x"), nullptr) << c.json;
+        EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "Old") << c.json;
+    }
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "p.OnDestroy"), 0);
+    engine::SceneManager::LoadScene(nlohmann::json::parse(R"({"name": "New", "objects": [{"name": "x"}]})"));
+    EXPECT_EQ(engine::GameObject::Find("old"), nullptr);
+    EXPECT_NE(engine::GameObject::Find("x"), nullptr);
+    EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "New");
+}
+
 TEST_F(SceneTest, ObjectsNestedBeyondTheCapAreRefusedWithoutExhaustingTheStack) {
     auto nested = [](int levels) {
         std::string text = R"({"objects":[)";
@@ -194,6 +229,7 @@ TEST_F(SceneTest, ObjectsNestedBeyondTheCapAreRefusedWithoutExhaustingTheStack) 
     };
     engine::SceneManager::LoadScene(nested(engine::Json::kMaxDepth));
     EXPECT_NE(engine::GameObject::Find("x"), nullptr);
+    engine::SceneManager::LoadScene(nlohmann::json::parse(R"({"objects": [{"name": "before"}]})"));
     for (int levels : {engine::Json::kMaxDepth + 1, 2000}) {
         try {
             engine::SceneManager::LoadScene(nested(levels));
@@ -202,6 +238,7 @@ TEST_F(SceneTest, ObjectsNestedBeyondTheCapAreRefusedWithoutExhaustingTheStack) 
             EXPECT_NE(std::string(e.what()).find("objects nested deeper than 512"), std::string::npos) << e.what();
         }
         EXPECT_EQ(engine::GameObject::Find("x"), nullptr) << levels;
+        EXPECT_NE(engine::GameObject::Find("before"), nullptr) << levels;
     }
 }
 

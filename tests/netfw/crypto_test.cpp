@@ -92,6 +92,7 @@ TEST(EncryptionService, EnvelopeIsFreshEachTimeAndDecryptPassesUnsignedText) {
     });
     EXPECT_EQ(err.rfind("签名验证失败 ", 0), 0u);
     EXPECT_EQ(err.find("inner"), std::string::npos);  // the text stays out of the message
+    EXPECT_THROW(EncryptionService::Decrypt("{\"sign\":\"" + peer.Sign("5") + "\",\"msg\":5}"), std::runtime_error);
     EncryptionService::ResetForTests();
 }
 

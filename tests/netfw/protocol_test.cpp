@@ -145,6 +145,7 @@ TEST(ProtocolFrame, RefusedSends) {
         {"Login", {{"level", "1.5"}}, "ProtocolService GetSendByte Excepiton messageType is ->Login<-\nGetCustomTypeByte Excepiton CustomType is ->m_Login_s<-\nFieldName:->level<-\nFieldType:->TYPE_int32<-"},
         {"Login", {{"name", std::string(70000, 'n')}}, "ProtocolService GetSendByte Excepiton"},
         {"Login", {{"tags", std::vector<std::string>(30000, "ab")}}, "ProtocolService body of"},
+        {"Login", {{"rate", 1e300}}, "ProtocolService GetSendByte Excepiton messageType is ->Login<-"},
     };
     for (const auto& c : cases) {
         std::string err = testsupport::ErrorOf([&] { p.svc.BuildFrame(c.mt, c.data); });
