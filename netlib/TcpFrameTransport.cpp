@@ -37,7 +37,10 @@ public:
         TcpMessagePackage* pkg;
         int64_t id;
         tcp::socket socket;
+        // The write watchdog: armed once while writes go on, not per write.
         asio::steady_timer writeTimer;
+        bool writeTimerArmed = false;
+        std::chrono::steady_clock::time_point writeSince;
         // Runs from a frame's first byte to its last (the frame deadline).
         asio::steady_timer frameTimer;
         uint64_t frameSeq = 0;
@@ -330,13 +333,10 @@ private:
             return;
         }
         c->writing = true;
-        c->writeTimer.expires_after(std::chrono::milliseconds(TcpFrameTransport::SendTimeoutMs));
-        c->writeTimer.async_wait([self = shared_from_this(), c](const boost::system::error_code& ec) {
-            if (!ec && c->writing) self->Close(c);
-        });
+        c->writeSince = std::chrono::steady_clock::now();
+        if (!c->writeTimerArmed) ArmWriteTimer(c, std::chrono::milliseconds(TcpFrameTransport::SendTimeoutMs));
         asio::async_write(c->socket, asio::buffer(c->writeQueue.front()),
                           [self = shared_from_this(), c](const boost::system::error_code& ec, size_t) {
-                              c->writeTimer.cancel();
                               if (ec || c->closed) {
                                   c->writing = false;
                                   self->Close(c);
@@ -345,6 +345,22 @@ private:
                               c->writeQueue.pop_front();
                               self->WriteNext(c);
                           });
+    }
+
+    // Closes the connection when one write has been pending for the send
+    // timeout; when it fires early (a later write started since), it waits
+    // for the rest of that write's time.
+    void ArmWriteTimer(const std::shared_ptr<Conn>& c, std::chrono::steady_clock::duration after) {
+        c->writeTimerArmed = true;
+        c->writeTimer.expires_after(after);
+        c->writeTimer.async_wait([self = shared_from_this(), c](const boost::system::error_code& ec) {
+            c->writeTimerArmed = false;
+            if (ec || c->closed || !c->writing) return;
+            const auto limit = std::chrono::milliseconds(TcpFrameTransport::SendTimeoutMs);
+            const auto pending = std::chrono::steady_clock::now() - c->writeSince;
+            if (pending >= limit) self->Close(c);
+            else self->ArmWriteTimer(c, limit - pending);
+        });
     }
 
     // On the package thread.
