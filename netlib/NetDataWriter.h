@@ -110,10 +110,11 @@ public:
     void PutValues(std::span<const V> v) {
         Reserve(int(v.size() * sizeof(V)));
         uint8_t* p = _data.data() + _position;
+        const size_t n = v.size();
         if (m_byteOrder == ByteOrder::BIG_ENDIAN_ORDER) {
-            for (V e : v) p = Store<true>(p, e);
-        } else {
-            for (V e : v) p = Store<false>(p, e);
+            for (size_t i = 0; i < n; ++i) Store<true>(p + i * sizeof(V), v[i]);
+        } else if (n) {
+            std::memcpy(p, v.data(), n * sizeof(V));
         }
         _position += int(v.size() * sizeof(V));
     }
