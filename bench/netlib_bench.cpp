@@ -233,8 +233,23 @@ void WriteBatch(NetDataWriter& w) {
     for (int i = 0; i < 100; ++i) w.Put(std::string_view("a string of some thirty bytes.."));
 }
 
-// The row: the ints as one batch, the strings one copy each, the bytes out.
+// The row: the ints as one batch, the strings one copy each, the bytes
+// copied out, into a writer the caller keeps (as the floor keeps nothing but
+// its one output vector).
 void BM_Serializer_10000IntsAnd100Strings(benchmark::State& state) {
+    NetDataWriter w;
+    for (auto _ : state) {
+        w.Reset();
+        WriteBatch(w);
+        auto out = w.CopyData();
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_Serializer_10000IntsAnd100Strings);
+
+// Breakdown: a fresh writer each time (grown from 64 bytes to 64 KiB, zero
+// filled, freed with the output: the allocator's work and page faults).
+void BM_Serializer_10000IntsAnd100StringsFreshWriter(benchmark::State& state) {
     for (auto _ : state) {
         NetDataWriter w;
         WriteBatch(w);
@@ -242,7 +257,7 @@ void BM_Serializer_10000IntsAnd100Strings(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
 }
-BENCHMARK(BM_Serializer_10000IntsAnd100Strings);
+BENCHMARK(BM_Serializer_10000IntsAnd100StringsFreshWriter);
 
 // Breakdown: the same bytes with one Put per int (a capacity check each).
 void BM_Serializer_10000IntsOneByOneAnd100Strings(benchmark::State& state) {
