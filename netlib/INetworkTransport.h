@@ -1,8 +1,9 @@
 #pragma once
 // The transport contract of the endpoint engine: numbered connections and a
-// pull-style event stream. Receive runs on the engine's receive thread, Send on
-// its send thread (and on plugin threads), the rest on the main thread; every
-// adapter accepts calls from several threads.
+// pull-style event stream. Receive runs on the engine's receive thread (or in
+// the event signal, see SignalsEvents), Send on the sending caller's thread
+// (and on plugin threads), the rest on the main thread; every adapter accepts
+// calls from several threads.
 
 #include <cstdint>
 #include <functional>
@@ -30,6 +31,10 @@ public:
     // Called (on the transport's own thread) when an event becomes pending, so
     // the receiver can wake instead of polling. Set before Start.
     void SetEventSignal(std::function<void()> signal) { m_eventSignal = std::move(signal); }
+    // True when the adapter calls the event signal for every pending event
+    // (the engine then runs its receive pass inside the signal, on the
+    // transport's thread, instead of on a polling thread of its own).
+    virtual bool SignalsEvents() const { return false; }
     // The port a server listens on (useful after Start(0)); 0 otherwise.
     virtual int LocalPort() const { return 0; }
 

@@ -30,8 +30,12 @@ void NetDataWriter::Put(float v) { PutRaw(std::bit_cast<uint32_t>(v), 4); }
 void NetDataWriter::Put(double v) { PutRaw(std::bit_cast<uint64_t>(v), 8); }
 
 void NetDataWriter::Put(std::string_view v) {
-    Put(int32_t(v.size()));
-    Put({reinterpret_cast<const uint8_t*>(v.data()), v.size()}, 0, int(v.size()));
+    if (v.size() > size_t(INT32_MAX - 4)) throw std::out_of_range("length");
+    Reserve(int(4 + v.size()));
+    uint8_t* p = _data.data() + _position;
+    p = m_byteOrder == ByteOrder::BIG_ENDIAN_ORDER ? Store<true>(p, int32_t(v.size())) : Store<false>(p, int32_t(v.size()));
+    if (!v.empty()) std::memcpy(p, v.data(), v.size());
+    _position += int(4 + v.size());
 }
 
 void NetDataWriter::Put(std::string_view v, int maxLength) {

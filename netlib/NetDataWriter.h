@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "netlib/ByteOrder.h"
@@ -103,6 +104,21 @@ public:
     void PutPackedUInt(uint32_t v) { PutPackedULong(v); }
     void PutPackedULong(uint64_t v);
 
+    // A run of values without a count: one capacity check, then plain stores.
+    template <class V>
+        requires(std::is_arithmetic_v<V> && sizeof(V) >= 2)
+    void PutValues(std::span<const V> v) {
+        Reserve(int(v.size() * sizeof(V)));
+        uint8_t* p = _data.data() + _position;
+        const size_t n = v.size();
+        if (m_byteOrder == ByteOrder::BIG_ENDIAN_ORDER) {
+            for (size_t i = 0; i < n; ++i) Store<true>(p + i * sizeof(V), v[i]);
+        } else if (n) {
+            std::memcpy(p, v.data(), n * sizeof(V));
+        }
+        _position += int(v.size() * sizeof(V));
+    }
+
     // Records: int32 count, then each record's own Serialize.
     template <class T>
     void PutListData(const std::vector<T>& list) {
@@ -114,7 +130,20 @@ private:
     template <class V>
     void PutArray(const std::vector<V>& v) {
         Put(int32_t(v.size()));
-        for (V e : v) Put(e);
+        PutValues(std::span<const V>(v));
+    }
+    // One value in the writer's order at `p`, room already made; the end.
+    template <bool Big, class V>
+    static uint8_t* Store(uint8_t* p, V v) {
+        using U = std::conditional_t<sizeof(V) == 2, uint16_t, std::conditional_t<sizeof(V) == 4, uint32_t, uint64_t>>;
+        U x = std::bit_cast<U>(v);
+        if constexpr (Big) {
+            if constexpr (sizeof x == 2) x = __builtin_bswap16(x);
+            else if constexpr (sizeof x == 4) x = __builtin_bswap32(x);
+            else x = __builtin_bswap64(x);
+        }
+        std::memcpy(p, &x, sizeof x);
+        return p + sizeof x;
     }
     void Reserve(int count) {
         if (size_t(_position) + size_t(count) <= _data.size()) return;

@@ -9,22 +9,33 @@
 namespace SimpleNetCore {
 
 NetworkCommon::NetworkCommon(std::shared_ptr<NetConfiguration> configuration)
-    : m_configuration(std::move(configuration)) {
+    : m_configuration(std::move(configuration)),
+      m_netEventDatas(engine::HandOverLimits{MaxQueuedEvents}),
+      m_netMsgPackests(engine::HandOverLimits{MaxQueuedPackets, MaxQueuedPacketBytes},
+                       [](const MsgPackest& p) { return p.contents.size(); }) {
     if (!m_configuration) throw std::invalid_argument("NetConfiguration is null ! ");
-    if (auto t = m_configuration->Transport()) {
-        t->SetEventSignal([this] {
-            {
-                std::lock_guard lock(m_threadLock);
-                m_receiveSignal = true;
-            }
-            m_receiveWake.notify_one();
-        });
+    const bool threads = m_configuration->UseMultithreading();
+    auto t = m_configuration->Transport();
+    m_receiveInSignal = threads && t && t->SignalsEvents();
+    if (t) {
+        if (m_receiveInSignal) {
+            // The transport's thread runs the pass itself: one hand-over, to the main thread.
+            t->SetEventSignal([this] {
+                std::lock_guard lock(m_receivePassLock);
+                if (!m_receiveStopped) ReceivePass();
+            });
+        } else {
+            t->SetEventSignal([this] {
+                {
+                    std::lock_guard lock(m_threadLock);
+                    m_receiveSignal = true;
+                }
+                m_receiveWake.notify_one();
+            });
+        }
     }
     m_configuration->Init(this);
-    if (m_configuration->UseMultithreading()) {
-        m_receiveUpdateThread = std::thread([this] { ReceiveLoop(); });
-        m_sendUpdateThread = std::thread([this] { SendLoop(); });
-    }
+    if (threads && !m_receiveInSignal) m_receiveUpdateThread = std::thread([this] { ReceiveLoop(); });
 }
 
 NetworkCommon::~NetworkCommon() { Shutdown(); }
@@ -66,17 +77,6 @@ void NetworkCommon::ReceiveLoop() {
     }
 }
 
-void NetworkCommon::SendLoop() {
-    std::unique_lock lock(m_threadLock);
-    while (!m_stopThreads) {
-        lock.unlock();
-        SendPass();
-        lock.lock();
-        m_sendWake.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_stopThreads || m_sendSignal; });
-        m_sendSignal = false;
-    }
-}
-
 void NetworkCommon::Shutdown() {
     {
         std::lock_guard lock(m_threadLock);
@@ -85,9 +85,13 @@ void NetworkCommon::Shutdown() {
         m_stopThreads = true;
     }
     m_receiveWake.notify_all();
-    m_sendWake.notify_all();
     if (m_receiveUpdateThread.joinable()) m_receiveUpdateThread.join();
-    if (m_sendUpdateThread.joinable()) m_sendUpdateThread.join();
+    {
+        // Waits for a pass running in the transport's signal; none starts after.
+        std::lock_guard lock(m_receivePassLock);
+        m_receiveStopped = true;
+    }
+    { std::lock_guard lock(m_sendLock); }  // a send in flight ends before the release
     m_configuration->Release();
 }
 
@@ -174,27 +178,29 @@ void NetworkCommon::ReceivePass() {
 
 void NetworkCommon::SendPass() {
     if (!Transport()) return;
-    NetConfiguration& cfg = *m_configuration;
     SendMsgTempData item;
-    while (m_sendMsgLoop.TryDequeue(item)) {
-        if (!item.session) continue;
-        try {
-            NetMsgProcessPluginBase* plugin = cfg.GetPlugin(0);
-            if (!plugin) {
-                NetDebug::LogError("No NetMsgProcessPluginBase:0");
-                continue;
-            }
-            auto packet = plugin->SendProcess(item.session, 0, item.datas);
-            if (!packet) {
-                NetDebug::LogError("No Implement NetMsgProcessPluginBase.SendProcess:0");
-                continue;
-            }
-            item.session->StatisticSendPackets(0, int64_t(packet->size()));
-            if (!Sendbytes(item.session, *packet))
-                NetDebug::LogError("Send error:the transport refused the packet for " + item.session->ToString());
-        } catch (const std::exception& e) {
-            NetDebug::LogError(std::string("Send error:") + e.what());
+    while (m_sendMsgLoop.TryDequeue(item)) SendOne(item);
+}
+
+void NetworkCommon::SendOne(SendMsgTempData& item) {
+    if (!item.session) return;
+    NetConfiguration& cfg = *m_configuration;
+    try {
+        NetMsgProcessPluginBase* plugin = cfg.GetPlugin(0);
+        if (!plugin) {
+            NetDebug::LogError("No NetMsgProcessPluginBase:0");
+            return;
         }
+        auto packet = plugin->SendProcess(item.session, 0, item.datas);
+        if (!packet) {
+            NetDebug::LogError("No Implement NetMsgProcessPluginBase.SendProcess:0");
+            return;
+        }
+        item.session->StatisticSendPackets(0, int64_t(packet->size()));
+        if (!Sendbytes(item.session, *packet))
+            NetDebug::LogError("Send error:the transport refused the packet for " + item.session->ToString());
+    } catch (const std::exception& e) {
+        NetDebug::LogError(std::string("Send error:") + e.what());
     }
 }
 
@@ -214,12 +220,19 @@ bool NetworkCommon::SendData(const std::shared_ptr<Session>& session, const std:
         NetDebug::LogError(std::string("INetMsgSerializer error:") + e.what());
         return false;
     }
-    m_sendMsgLoop.Enqueue({session, std::move(bytes)});
-    {
-        std::lock_guard lock(m_threadLock);
-        m_sendSignal = true;
+    if (!m_configuration->UseMultithreading()) {
+        m_sendMsgLoop.Enqueue({session, std::move(bytes)});
+        return true;
     }
-    m_sendWake.notify_one();
+    // Straight to the transport's write queue; the lock keeps the send
+    // counter's order the order on the wire.
+    SendMsgTempData item{session, std::move(bytes)};
+    std::lock_guard lock(m_sendLock);
+    {
+        std::lock_guard stop(m_threadLock);
+        if (m_stopThreads) return true;
+    }
+    SendOne(item);
     return true;
 }
 
@@ -230,22 +243,20 @@ bool NetworkCommon::Sendbytes(const std::shared_ptr<Session>& session, std::span
     return t->Send(session->ConnectionId(), bytes);
 }
 
-void NetworkCommon::ReceiveMsgPackest(MsgPackest packet) { m_netMsgPackests.Enqueue(std::move(packet)); }
+void NetworkCommon::ReceiveMsgPackest(MsgPackest packet) {
+    if (m_netMsgPackests.Push(std::move(packet)) == engine::HandOverPush::FirstDropped)
+        NetDebug::LogError("Receive queue full (" + std::to_string(MaxQueuedPackets) + " packets or " +
+                           std::to_string(MaxQueuedPacketBytes) + " bytes): dropping packets");
+}
 
 void NetworkCommon::AddNetEvent(TransportEventData event) {
-    std::lock_guard lock(m_eventLock);
-    m_netEventDatas.push_back(std::move(event));
+    if (m_netEventDatas.Push(std::move(event)) == engine::HandOverPush::FirstDropped)
+        NetDebug::LogError("Event queue full (" + std::to_string(MaxQueuedEvents) + " events): dropping events");
 }
 
 void NetworkCommon::HandleEvents() {
-    for (;;) {
-        TransportEventData ev;
-        {
-            std::lock_guard lock(m_eventLock);
-            if (m_netEventDatas.empty()) return;
-            ev = std::move(m_netEventDatas.front());
-            m_netEventDatas.pop_front();
-        }
+    TransportEventData ev;
+    while (m_netEventDatas.Poll(ev)) {
         try {
             IMessageHandler* handler = MsgManager();
             if (ev.type == ENetworkEvent::DisconnectEvent) {
@@ -264,7 +275,7 @@ void NetworkCommon::HandleEvents() {
 void NetworkCommon::DispatchPass() {
     INetMsgSerializer* serializer = m_configuration->GetMsgSerializer();
     MsgPackest packet;
-    while (m_netMsgPackests.TryDequeue(packet)) {
+    while (m_netMsgPackests.Poll(packet)) {
         if (!serializer) continue;
         std::string type;
         std::shared_ptr<INetSerializable> msg;
@@ -299,6 +310,8 @@ void NetworkCommon::Update(float deltaTime) {
     }
     HandleEvents();
     DispatchPass();
+    if (const auto n = m_netEventDatas.TakeDropped()) NetDebug::LogError(std::to_string(n) + " events dropped");
+    if (const auto n = m_netMsgPackests.TakeDropped()) NetDebug::LogError(std::to_string(n) + " packets dropped");
     OnUpdate(deltaTime);
 }
 

@@ -1,13 +1,21 @@
 #pragma once
 // The endpoint engine shared by the client and the server endpoint.
 //
-// Threads: a receive thread pulls transport events (woken by the transport, at
-// most 15 ms apart), runs the packet plugins and queues connection events and
-// decoded packets; a send thread runs the data plugin over queued messages and
-// hands packets to the transport (woken by SendData, at most 20 ms apart).
-// Everything the message handler and the endpoint's virtual events see
-// happens on the main thread inside Update. Stop: stop flags, wake, join both
-// threads, then release the configuration (plugins, then the transport).
+// Threads: the receive pass pulls transport events, runs the packet plugins
+// and hands connection events and decoded packets to the main thread. A
+// transport that signals every event (SignalsEvents) runs the pass on its own
+// thread inside the signal; for any other a receive thread runs it (woken by
+// the transport, at most 15 ms apart). SendData runs the data plugin on the
+// caller's thread, one sender at a time, and hands the packet to the
+// transport. Everything the message handler and the endpoint's virtual events
+// see happens on the main thread inside Update. In single-thread mode Update
+// runs both passes. Stop: stop flags, wake, join, wait for a running pass,
+// then release the configuration (plugins, then the transport).
+//
+// Hand-over to the main thread (engine::HandOverQueue): at most
+// MaxQueuedEvents connection events and MaxQueuedPackets decoded packets of
+// MaxQueuedPacketBytes body bytes wait; past a bound the record is dropped,
+// the first drop is logged at once and the count at the next Update.
 
 #include <condition_variable>
 #include <cstdint>
@@ -21,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/HandOverQueue.h"
 #include "netlib/MsgPackest.h"
 #include "netlib/NetConfiguration.h"
 #include "netlib/NetTypes.h"
@@ -36,6 +45,10 @@ public:
         std::vector<uint8_t> datas;
     };
 
+    static constexpr std::size_t MaxQueuedEvents = 4096;
+    static constexpr std::size_t MaxQueuedPackets = 65536;
+    static constexpr std::size_t MaxQueuedPacketBytes = std::size_t(64) << 20;
+
     // Throws "NetConfiguration is null ! " for a null configuration.
     explicit NetworkCommon(std::shared_ptr<NetConfiguration> configuration);
     virtual ~NetworkCommon();
@@ -49,7 +62,8 @@ public:
     void Update(float deltaTime);
     void Stop();
 
-    // Serializes on the caller's thread and queues the bytes; true when queued.
+    // Serializes on the caller's thread and sends (single-thread mode: queues
+    // for the next Update); true when serialized.
     bool SendData(const std::shared_ptr<Session>& session, const std::optional<std::string>& msgType,
                   const INetSerializable& message);
     // Finished packet bytes straight to the transport. Any thread.
@@ -58,8 +72,7 @@ public:
     void ReceiveMsgPackest(MsgPackest packet);
     void AddNetEvent(TransportEventData event);
 
-    // One receive or send pass (the threads run them; single-thread mode runs
-    // them from Update).
+    // One receive or send pass (single-thread mode runs them from Update).
     void ReceivePass();
     void SendPass();
 
@@ -90,23 +103,28 @@ public:
 private:
     void Shutdown();
     void ReceiveLoop();
-    void SendLoop();
+    void SendOne(SendMsgTempData& item);
     void HandleEvents();
     void DispatchPass();
 
     std::shared_ptr<NetConfiguration> m_configuration;
     std::map<int64_t, std::shared_ptr<Session>> m_sessions;
-    std::mutex m_eventLock;
-    std::deque<TransportEventData> m_netEventDatas;
-    SafeQueue<MsgPackest> m_netMsgPackests;
+    engine::HandOverQueue<TransportEventData> m_netEventDatas;
+    engine::HandOverQueue<MsgPackest> m_netMsgPackests;
+    // Single-thread mode only (main thread).
     SafeQueue<SendMsgTempData> m_sendMsgLoop;
+    std::mutex m_sendLock;
+
+    bool m_receiveInSignal = false;
+    std::mutex m_receivePassLock;
+    bool m_receiveStopped = false;  // under m_receivePassLock
 
     std::mutex m_threadLock;
-    std::condition_variable m_receiveWake, m_sendWake;
-    bool m_receiveSignal = false, m_sendSignal = false;
+    std::condition_variable m_receiveWake;
+    bool m_receiveSignal = false;
     bool m_stopThreads = false;
     bool m_stopped = false;
-    std::thread m_receiveUpdateThread, m_sendUpdateThread;
+    std::thread m_receiveUpdateThread;
 };
 
 }  // namespace SimpleNetCore

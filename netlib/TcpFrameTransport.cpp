@@ -37,10 +37,14 @@ public:
         TcpMessagePackage* pkg;
         int64_t id;
         tcp::socket socket;
+        // The write watchdog: armed once while writes go on, not per write.
         asio::steady_timer writeTimer;
+        bool writeTimerArmed = false;
+        std::chrono::steady_clock::time_point writeSince;
         // Runs from a frame's first byte to its last (the frame deadline).
         asio::steady_timer frameTimer;
-        uint64_t frameSeq = 0;
+        bool frameTimerArmed = false;
+        std::chrono::steady_clock::time_point frameSince;
         bool inFrame = false;
         uint8_t header[4]{};
         std::vector<uint8_t> body;
@@ -254,22 +258,34 @@ private:
                          });
     }
 
+    // The frame deadline's timer is armed once while frames go on, not per
+    // frame: when it fires it closes a frame older than the deadline, else
+    // waits for the rest of the current frame's time.
     void StartFrameDeadline(const std::shared_ptr<Conn>& c) {
         c->inFrame = true;
-        const uint64_t seq = ++c->frameSeq;
-        c->frameTimer.expires_after(std::chrono::milliseconds(std::max(m_limits.frameTimeoutMs, 1)));
-        c->frameTimer.async_wait([self = shared_from_this(), c, seq](const boost::system::error_code& ec) {
-            if (ec || c->closed || !c->inFrame || c->frameSeq != seq) return;
+        c->frameSince = std::chrono::steady_clock::now();
+        if (!c->frameTimerArmed) ArmFrameTimer(c, std::chrono::milliseconds(std::max(m_limits.frameTimeoutMs, 1)));
+    }
+
+    void ArmFrameTimer(const std::shared_ptr<Conn>& c, std::chrono::steady_clock::duration after) {
+        c->frameTimerArmed = true;
+        c->frameTimer.expires_after(after);
+        c->frameTimer.async_wait([self = shared_from_this(), c](const boost::system::error_code& ec) {
+            c->frameTimerArmed = false;
+            if (ec || c->closed || !c->inFrame) return;
+            const auto limit = std::chrono::milliseconds(std::max(self->m_limits.frameTimeoutMs, 1));
+            const auto pending = std::chrono::steady_clock::now() - c->frameSince;
+            if (pending < limit) {
+                self->ArmFrameTimer(c, limit - pending);
+                return;
+            }
             NetDebug::LogWarning("TCP frame not finished within " + std::to_string(self->m_limits.frameTimeoutMs) +
                                  " ms; closing connection " + std::to_string(c->id));
             self->Close(c);
         });
     }
 
-    void EndFrame(const std::shared_ptr<Conn>& c) {
-        c->inFrame = false;
-        c->frameTimer.cancel();
-    }
+    void EndFrame(const std::shared_ptr<Conn>& c) { c->inFrame = false; }
 
     void ReadRestOfHeader(const std::shared_ptr<Conn>& c) {
         asio::async_read(c->socket, asio::buffer(c->header + 1, 3),
@@ -330,13 +346,10 @@ private:
             return;
         }
         c->writing = true;
-        c->writeTimer.expires_after(std::chrono::milliseconds(TcpFrameTransport::SendTimeoutMs));
-        c->writeTimer.async_wait([self = shared_from_this(), c](const boost::system::error_code& ec) {
-            if (!ec && c->writing) self->Close(c);
-        });
+        c->writeSince = std::chrono::steady_clock::now();
+        if (!c->writeTimerArmed) ArmWriteTimer(c, std::chrono::milliseconds(TcpFrameTransport::SendTimeoutMs));
         asio::async_write(c->socket, asio::buffer(c->writeQueue.front()),
                           [self = shared_from_this(), c](const boost::system::error_code& ec, size_t) {
-                              c->writeTimer.cancel();
                               if (ec || c->closed) {
                                   c->writing = false;
                                   self->Close(c);
@@ -345,6 +358,22 @@ private:
                               c->writeQueue.pop_front();
                               self->WriteNext(c);
                           });
+    }
+
+    // Closes the connection when one write has been pending for the send
+    // timeout; when it fires early (a later write started since), it waits
+    // for the rest of that write's time.
+    void ArmWriteTimer(const std::shared_ptr<Conn>& c, std::chrono::steady_clock::duration after) {
+        c->writeTimerArmed = true;
+        c->writeTimer.expires_after(after);
+        c->writeTimer.async_wait([self = shared_from_this(), c](const boost::system::error_code& ec) {
+            c->writeTimerArmed = false;
+            if (ec || c->closed || !c->writing) return;
+            const auto limit = std::chrono::milliseconds(TcpFrameTransport::SendTimeoutMs);
+            const auto pending = std::chrono::steady_clock::now() - c->writeSince;
+            if (pending >= limit) self->Close(c);
+            else self->ArmWriteTimer(c, limit - pending);
+        });
     }
 
     // On the package thread.

@@ -7,7 +7,12 @@
 // connection; a server past its connection cap closes each new connection at
 // once. The server hands out connection ids 1, 2, ...; the client's one
 // connection is id 0. Socket work runs on the transport's own thread; every
-// operation may be called from any thread.
+// operation may be called from any thread. Events wait in the transport only
+// until its event signal pulls them (the endpoint runs its receive pass in
+// the signal, on this thread, and hands the records to the main thread
+// through its bounded hand-over queue: see NetworkCommon.h for the bound and
+// the drop at it). The write watchdog is armed once per run of writes, not
+// per packet.
 
 #include <cstdint>
 #include <memory>
@@ -53,6 +58,8 @@ public:
     bool Send(int64_t connectionId, std::span<const uint8_t> data) override;
     bool Disconnect(int64_t connectionId, EDisconnectReason disconnectReason) override;
     int LocalPort() const override;
+    // Every event is signalled from the transport's thread as it is queued.
+    bool SignalsEvents() const override { return true; }
     // The peer's address text of a server connection; "" when unknown.
     std::string GetClientAddress(int64_t connectionId) const;
 

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -115,40 +116,66 @@ void TCPSession::RunReceive() {
 }
 
 void TCPSession::Feed(std::span<const uint8_t> bytes) {
-    {
-        std::lock_guard lock(m_bufferLock);
-        receiveBuffer.WriteBuffer(bytes, 0, int(bytes.size()));
-    }
-    ReadData();
+    Feed(bytes, [this](std::span<const uint8_t> f) {
+        if (OnRecevePackets) OnRecevePackets(std::vector<uint8_t>(f.begin(), f.end()));
+    });
 }
 
-void TCPSession::ReadData() {
-    std::vector<std::vector<uint8_t>> frames;
-    bool bad = false;
+void TCPSession::Feed(std::span<const uint8_t> bytes, engine::FunctionRef<void(std::span<const uint8_t>)> onFrame) {
+    const uint8_t* d = bytes.data();
+    const size_t size = bytes.size();
+    size_t pos = 0;
+    int64_t badLeft = -1;  // bytes from a bad length on, when one is met
+    // A frame begun earlier is finished in the buffer first.
+    bool buffered = false;
     {
         std::lock_guard lock(m_bufferLock);
-        int pos = 0;
-        const int length = receiveBuffer.Length;
-        const uint8_t* d = receiveBuffer.Data();
-        while (length - pos >= 4) {
-            int32_t l = Utils::BytesToIntBigEndian(d + pos);
-            if (l < 0 || l > MaxPacketLength || length > MaxPacketLength + 4) {
-                Logger::Log("Buffer异常保护：" + std::to_string(length - pos));
+        if (receiveBuffer.Length > 0) {
+            auto take = [&](size_t want) {
+                size_t n = std::min(want, size - pos);
+                receiveBuffer.WriteBuffer(bytes, int(pos), int(n));
+                pos += n;
+            };
+            if (receiveBuffer.Length < 4) take(size_t(4 - receiveBuffer.Length));
+            if (receiveBuffer.Length < 4) return;
+            const int32_t l = Utils::BytesToIntBigEndian(receiveBuffer.Data());
+            if (l < 0 || l > MaxPacketLength) {
+                badLeft = int64_t(receiveBuffer.Length) + int64_t(size - pos);
+            } else {
+                take(size_t(l) + 4 - size_t(receiveBuffer.Length));
+                if (receiveBuffer.Length < l + 4) return;
+                m_frame.assign(receiveBuffer.Data() + 4, receiveBuffer.Data() + 4 + l);
                 receiveBuffer.Clear();
-                pos = 0;
-                bad = true;
-                break;
+                buffered = true;
             }
-            if (length - pos < l + 4) break;
-            frames.emplace_back(d + pos + 4, d + pos + 4 + l);
-            pos += l + 4;
         }
-        if (pos) receiveBuffer.Remove(pos);
     }
-    for (auto& f : frames)
-        if (OnRecevePackets) OnRecevePackets(std::move(f));
-    // A bad length leaves the stream out of step: the connection is closed.
-    if (bad) Disconnect(DisconnectReason::ConnectionFailed);
+    if (buffered) onFrame(m_frame);
+    // The rest in place, one scan.
+    while (badLeft < 0 && size - pos >= 4) {
+        const int32_t l = Utils::BytesToIntBigEndian(d + pos);
+        if (l < 0 || l > MaxPacketLength) {
+            badLeft = int64_t(size - pos);
+            break;
+        }
+        if (size - pos < size_t(l) + 4) break;
+        onFrame({d + pos + 4, size_t(l)});
+        pos += size_t(l) + 4;
+    }
+    if (badLeft >= 0) {
+        Logger::Log("Buffer异常保护：" + std::to_string(badLeft));
+        {
+            std::lock_guard lock(m_bufferLock);
+            receiveBuffer.Clear();
+        }
+        // A bad length leaves the stream out of step: the connection is closed.
+        Disconnect(DisconnectReason::ConnectionFailed);
+        return;
+    }
+    if (pos < size) {
+        std::lock_guard lock(m_bufferLock);
+        receiveBuffer.WriteBuffer(bytes, int(pos), int(size - pos));
+    }
 }
 
 bool TCPSession::Send(std::span<const uint8_t> data) {

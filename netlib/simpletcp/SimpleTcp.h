@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/FunctionRef.h"
 #include "netlib/simpletcp/SimpleTcpBase.h"
 
 namespace SimpleTCP {
@@ -64,20 +65,26 @@ public:
     bool Connected() const { return m_fd >= 0 && _Connected.load(); }
     std::string RemoteAddress() const;
 
-    // Appends received bytes and raises OnRecevePackets for each complete
-    // frame (one scan, one compaction). A negative or oversized length clears
-    // the buffer with "Buffer异常保护：" and closes the connection.
+    // Cuts received bytes into frames and raises OnRecevePackets with each
+    // complete one. A negative or oversized length clears the buffer with
+    // "Buffer异常保护：" and closes the connection.
     void Feed(std::span<const uint8_t> bytes);
+    // The same cut in one pass over `bytes`: `onFrame` gets a view of each
+    // frame, valid only during the call, in place in `bytes` (a frame begun
+    // by an earlier Feed comes from the session's buffer). Only the tail of
+    // an incomplete frame is kept. One feeding thread; `onFrame` must not
+    // call Feed.
+    void Feed(std::span<const uint8_t> bytes, engine::FunctionRef<void(std::span<const uint8_t>)> onFrame);
     const DynamicBuffer& Buffer() const { return receiveBuffer; }
 
 private:
-    void ReadData();
-
     std::atomic<int> m_fd{-1};
     std::atomic<bool> _Connected{false};
     std::mutex m_bufferLock;
     DynamicBuffer receiveBuffer{BufferSize};
     std::vector<uint8_t> m_readData;
+    // The frame completed out of the buffer (feeding thread only).
+    std::vector<uint8_t> m_frame;
 };
 
 class Common {

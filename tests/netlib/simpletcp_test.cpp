@@ -72,6 +72,54 @@ TEST(SafeQueue, TryDequeueNumTakesTheOldestUpToTheMaximum) {
     EXPECT_FALSE(q.TryDequeueNum(got, 3));
 }
 
+// Every split of a stream of frames (an empty one, one straddling several
+// reads, a bad length after good ones) cuts the same frames, in order, in
+// place or out of the buffer, and keeps only an unfinished tail.
+TEST(TCPSession, ViewFeedCutsTheSameFramesAtEverySplit) {
+    Sinks sinks;
+    Bytes stream;
+    std::vector<Bytes> want = {{1, 2}, {}, Bytes(300, 9), {3, 4, 5}};
+    for (const auto& f : want) {
+        Bytes fr = Frame(f);
+        stream.insert(stream.end(), fr.begin(), fr.end());
+    }
+    Bytes tail = {0, 0, 1};  // three bytes of a header: kept
+    for (size_t chunk : {size_t(1), size_t(3), size_t(4), size_t(5), size_t(150), stream.size()}) {
+        SCOPED_TRACE(chunk);
+        TCPSession s;
+        std::vector<Bytes> got;
+        Bytes all = stream;
+        all.insert(all.end(), tail.begin(), tail.end());
+        for (size_t pos = 0; pos < all.size(); pos += chunk)
+            s.Feed({all.data() + pos, std::min(chunk, all.size() - pos)},
+                   [&](std::span<const uint8_t> f) { got.emplace_back(f.begin(), f.end()); });
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(s.Buffer().Length, 3);
+    }
+    // A bad length met while a frame is finished in the buffer, and in place.
+    for (size_t first : {size_t(2), size_t(6), size_t(8)}) {
+        SCOPED_TRACE(first);
+        testsupport::LogCapture log;
+        TCPSession s;
+        std::vector<Bytes> got;
+        std::vector<DisconnectReason> closed;
+        s.OnDisconnect = [&](DisconnectReason r) { closed.push_back(r); };
+        s.Attach(::socket(AF_INET, SOCK_STREAM, 0));
+        Bytes all = Frame({1, 2});
+        Bytes bad = Utils::IntToBytesBigEndian(-1);
+        all.insert(all.end(), bad.begin(), bad.end());
+        all.push_back(7);
+        auto sink = [&](std::span<const uint8_t> f) { got.emplace_back(f.begin(), f.end()); };
+        s.Feed({all.data(), first}, sink);
+        s.Feed({all.data() + first, all.size() - first}, sink);
+        engine::Debug::DrainMainThreadQueue();
+        EXPECT_EQ(got, (std::vector<Bytes>{{1, 2}}));
+        EXPECT_TRUE(log.Contains("Buffer异常保护：5"));
+        EXPECT_EQ(s.Buffer().Length, 0);
+        EXPECT_EQ(closed, (std::vector<DisconnectReason>{DisconnectReason::ConnectionFailed}));
+    }
+}
+
 TEST(TCPSession, FramesSplitAndJoinedAcrossReadsAndBadLengthsClose) {
     Sinks sinks;
     testsupport::LogCapture log;
