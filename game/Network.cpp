@@ -91,7 +91,7 @@ std::shared_ptr<engine::WebSocketOperation> Network::Disconnect() {
 
 void Network::OnOpen() {
     engine::Debug::Log("SERVER CONNECTED!");
-    EventHelper::Emit("conneted");
+    EventHelper::Emit(GameEvents::Connected);
     StartRecieve();
 }
 
@@ -102,7 +102,7 @@ void Network::OnClose(engine::WebSocketCloseCode closeCode) {
 
 void Network::OnError(const std::string& error) {
     engine::Debug::LogError(error);
-    EventHelper::Emit("error", error);
+    EventHelper::Emit(GameEvents::Error, error);
 }
 
 void Network::OnMessage(const Bytes& buffer) { m_MessageQueue.Push(buffer); }

@@ -43,7 +43,7 @@ void HallItem::Refresh() {
     if (n > 0) ShowHall(relics, pillars, height);
     for (int i = n; i < c_PillarSlots; ++i) SetActive(Slot(i), false);
     SetHeight(RectTransform(), height);
-    EventHelper::Emit("reset_hall_content", c_HallHeight - height);
+    EventHelper::Emit(GameEvents::ResetHallContent, c_HallHeight - height);
 }
 
 void HallItem::ShowHall(const std::vector<RelicData>& relics, const std::vector<int32_t>& pillars, float& height) {

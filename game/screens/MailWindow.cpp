@@ -22,7 +22,7 @@ void MailWindow::OnInit() {
 }
 
 void MailWindow::OnOpen() {
-    EventHelper::On("mail_refresh", this, &MailWindow::OnMailRefresh);
+    EventHelper::On(GameEvents::MailRefresh, this, &MailWindow::OnMailRefresh);
     AddOnClickListener("Button_Close", InputEventHandle<InputUIOnClickEvent>::Bind(this, &MailWindow::OnClickClose));
     AddOnClickListener("Button_Loot_All", InputEventHandle<InputUIOnClickEvent>::Bind(this, &MailWindow::OnClickLoot), {},
                        true);
@@ -31,7 +31,7 @@ void MailWindow::OnOpen() {
 }
 
 void MailWindow::OnClose() {
-    EventHelper::Off("mail_refresh", this, &MailWindow::OnMailRefresh);
+    EventHelper::Off(GameEvents::MailRefresh, this, &MailWindow::OnMailRefresh);
     RemoveAllListener();
     m_MailList->Dispose();
 }

@@ -44,14 +44,14 @@ void MajorBottomWindow::OnInit() {
 }
 
 void MajorBottomWindow::OnOpen() {
-    EventHelper::On("trigger_toggle_tap", this, &MajorBottomWindow::OnTriggerToggleTap);
-    EventHelper::On("toggle_tap_notice", this, &MajorBottomWindow::OnrToggleTapNotice);
+    EventHelper::On(GameEvents::TriggerToggleTap, this, &MajorBottomWindow::OnTriggerToggleTap);
+    EventHelper::On(GameEvents::ToggleTapNotice, this, &MajorBottomWindow::OnrToggleTapNotice);
     ShowPage();
 }
 
 void MajorBottomWindow::OnClose() {
-    EventHelper::Off("trigger_toggle_tap", this, &MajorBottomWindow::OnTriggerToggleTap);
-    EventHelper::Off("toggle_tap_notice", this, &MajorBottomWindow::OnrToggleTapNotice);
+    EventHelper::Off(GameEvents::TriggerToggleTap, this, &MajorBottomWindow::OnTriggerToggleTap);
+    EventHelper::Off(GameEvents::ToggleTapNotice, this, &MajorBottomWindow::OnrToggleTapNotice);
 }
 
 void MajorBottomWindow::ShowPage() { OnrToggleTapNotice(c_TaskTab, TaskStorage::Instance()->GetTaskNotice()); }

@@ -43,10 +43,10 @@ void MajorGameWindow::OnInit() {
 }
 
 void MajorGameWindow::OnOpen() {
-    EventHelper::On("extend_state", this, &MajorGameWindow::OnShowButtonExtend);
-    EventHelper::On("extended_response", this, &MajorGameWindow::OnShowPageExtended);
-    EventHelper::On("reset_hall_content", this, &MajorGameWindow::OnResetHallContent);
-    EventHelper::On("get_new_mails", this, &MajorGameWindow::OnGetNewMails);
+    EventHelper::On(GameEvents::ExtendState, this, &MajorGameWindow::OnShowButtonExtend);
+    EventHelper::On(GameEvents::ExtendedResponse, this, &MajorGameWindow::OnShowPageExtended);
+    EventHelper::On(GameEvents::ResetHallContent, this, &MajorGameWindow::OnResetHallContent);
+    EventHelper::On(GameEvents::GetNewMails, this, &MajorGameWindow::OnGetNewMails);
     m_ExhibitionHall = GetScrollRect("ExhibitionHall");
     m_Hall = dynamic_cast<HallItem*>(GetUIBase("HallItem"));
     m_ButtonExtend = GetImage("Button_Extend");
@@ -58,10 +58,10 @@ void MajorGameWindow::OnOpen() {
 }
 
 void MajorGameWindow::Unsubscribe() {
-    EventHelper::Off("extend_state", this, &MajorGameWindow::OnShowButtonExtend);
-    EventHelper::Off("extended_response", this, &MajorGameWindow::OnShowPageExtended);
-    EventHelper::Off("reset_hall_content", this, &MajorGameWindow::OnResetHallContent);
-    EventHelper::Off("get_new_mails", this, &MajorGameWindow::OnGetNewMails);
+    EventHelper::Off(GameEvents::ExtendState, this, &MajorGameWindow::OnShowButtonExtend);
+    EventHelper::Off(GameEvents::ExtendedResponse, this, &MajorGameWindow::OnShowPageExtended);
+    EventHelper::Off(GameEvents::ResetHallContent, this, &MajorGameWindow::OnResetHallContent);
+    EventHelper::Off(GameEvents::GetNewMails, this, &MajorGameWindow::OnGetNewMails);
     StopCountDown();
 }
 

@@ -26,17 +26,17 @@ void MajorTopWindow::OnInit() {
 }
 
 void MajorTopWindow::OnOpen() {
-    EventHelper::On("update_gold", this, &MajorTopWindow::OnUpdateGold);
-    EventHelper::On("update_exp", this, &MajorTopWindow::OnUpdateFame);
-    EventHelper::On("extend_response", this, &MajorTopWindow::OnUpdateLevelAndTitle);
+    EventHelper::On(GameEvents::UpdateGold, this, &MajorTopWindow::OnUpdateGold);
+    EventHelper::On(GameEvents::UpdateExp, this, &MajorTopWindow::OnUpdateFame);
+    EventHelper::On(GameEvents::ExtendResponse, this, &MajorTopWindow::OnUpdateLevelAndTitle);
     AddOnClickListener("Button_Setting", Click::Bind(this, &MajorTopWindow::OnClickSetting), {}, false);
     ShowPage();
 }
 
 void MajorTopWindow::OnUIDestroy() {
-    EventHelper::Off("update_gold", this, &MajorTopWindow::OnUpdateGold);
-    EventHelper::Off("update_exp", this, &MajorTopWindow::OnUpdateFame);
-    EventHelper::Off("extend_response", this, &MajorTopWindow::OnUpdateLevelAndTitle);
+    EventHelper::Off(GameEvents::UpdateGold, this, &MajorTopWindow::OnUpdateGold);
+    EventHelper::Off(GameEvents::UpdateExp, this, &MajorTopWindow::OnUpdateFame);
+    EventHelper::Off(GameEvents::ExtendResponse, this, &MajorTopWindow::OnUpdateLevelAndTitle);
 }
 
 void MajorTopWindow::OnClose() {
