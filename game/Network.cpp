@@ -8,7 +8,6 @@
 #include "engine/TypeRegistry.h"
 #include "game/EventHelper.h"
 #include "game/NetworkHelper.h"
-#include "game/PlayerAccountStorage.h"
 #include "game/ProtocolRegister.h"
 #include "game/IScreenServices.h"
 
@@ -171,7 +170,7 @@ std::shared_ptr<engine::WebSocketOperation> Network::Send(BaseProtocol& message)
 }
 
 void Network::SwitchToLoginKey() {
-    const auto& secret = PlayerAccountStorage::Instance()->HttpAC.Secret;
+    const auto& secret = m_LoginKey;
     if (!secret || secret->size() != NetworkHelper::KeyLength) {
         engine::Debug::LogWarning("game login sent without a shared secret; the frame key stays as it is");
         return;

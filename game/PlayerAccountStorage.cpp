@@ -144,6 +144,7 @@ bool PlayerAccountStorage::PreloginGameServer(const HttpMsg& msgResponse) {
 void PlayerAccountStorage::RequestConnect(const std::string& url) {
     Await("game server connection");
     Network* network = Network::Instance();
+    network->SetLoginKey(HttpAC.Secret);
     if (!network->IsConnected()) network->Connect("ws://" + url);
 }
 

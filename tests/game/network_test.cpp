@@ -89,8 +89,8 @@ TEST_F(NetworkTest, OpenRaisesConnetedAndPushesAreDecodedOnePerFrameAtItsEnd) {
 }
 
 TEST_F(NetworkTest, RequestFramesAreLengthPrefixedAndLoginSwitchesTheKeyWhenQueued) {
-    PlayerAccountStorage::Instance()->HttpAC.Secret = std::vector<std::uint8_t>(c_secret.begin(), c_secret.end());
     ConnectToPeer();
+    network->SetLoginKey(std::vector<std::uint8_t>(c_secret.begin(), c_secret.end()));
     ExcavateProtocol excavate;
     excavate.times = 10;
     network->Send(excavate);
