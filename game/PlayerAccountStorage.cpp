@@ -148,6 +148,8 @@ void PlayerAccountStorage::RequestConnect(const std::string& url) {
     if (!network->IsConnected()) network->Connect("ws://" + url);
 }
 
+bool PlayerAccountStorage::IsConnected() const { return Network::Instance()->IsConnected(); }
+
 void PlayerAccountStorage::SavePlayerData() {
     if (!Account.empty()) engine::ProtectedStore::Set(c_keyAccount, Account);
     if (!Password.empty()) engine::ProtectedStore::Set(c_keyPassword, Password);

@@ -11,6 +11,7 @@
 #include "game/TaskStorage.h"
 #include "game/screens/GuideSyetem.h"
 #include "game/screens/ScreenText.h"
+#include "game/StorageHelper.h"
 
 MUSEUM_REGISTER_TYPE(MajorBottomWindow, UIWindowBase);
 
@@ -54,7 +55,7 @@ void MajorBottomWindow::OnClose() {
     EventHelper::Off(GameEvents::ToggleTapNotice, this, &MajorBottomWindow::OnrToggleTapNotice);
 }
 
-void MajorBottomWindow::ShowPage() { OnrToggleTapNotice(c_TaskTab, TaskStorage::Instance()->GetTaskNotice()); }
+void MajorBottomWindow::ShowPage() { OnrToggleTapNotice(c_TaskTab, StorageHelper::Task()->GetTaskNotice()); }
 
 void MajorBottomWindow::OnToggleValueChanged(int index) {
     if (index < 0 || index >= static_cast<int>(m_ToggleList.size())) return;

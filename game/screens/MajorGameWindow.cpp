@@ -22,6 +22,7 @@
 #include "game/screens/ScreenText.h"
 #include "game/screens/TipsHelper.h"
 #include "game/screens/Tool.h"
+#include "game/StorageHelper.h"
 #include "ui/UIManager.h"
 
 MUSEUM_REGISTER_TYPE(MajorGameWindow, UIWindowBase);
@@ -76,11 +77,11 @@ void MajorGameWindow::ShowPage() {
     ResetLevel();
     OnShowButtonExtend();
     if (HallItem* hall = m_Hall.get()) hall->Refresh();
-    if (MailStorage::Instance()->IsNew()) OnGetNewMails();
+    if (StorageHelper::Mail()->IsNew()) OnGetNewMails();
 }
 
 void MajorGameWindow::ResetLevel() {
-    PlayerStorage* player = PlayerStorage::Instance();
+    PlayerStorage* player = StorageHelper::Player();
     const int32_t level = player->Level();
     SetText("Text_Level", ScreenText::Get(c_LvFormat, {std::to_string(level)}));
     SetText("Text_Income", ScreenText::Get(c_PerHour, {std::to_string(player->AfkLootPerHour())}));
@@ -95,7 +96,7 @@ void MajorGameWindow::StopCountDown() {
 }
 
 void MajorGameWindow::OnShowButtonExtend() {
-    PlayerStorage* player = PlayerStorage::Instance();
+    PlayerStorage* player = StorageHelper::Player();
     if (player->ExtendLootStatus() == 1) {
         StopCountDown();
         SetActive("Text_Fame", false);
@@ -141,7 +142,7 @@ void MajorGameWindow::OnTimerExtendCallback(const ObjectArray&) {
 }
 
 void MajorGameWindow::OnClickButtonExtend(InputUIOnClickEvent&) {
-    PlayerStorage* player = PlayerStorage::Instance();
+    PlayerStorage* player = StorageHelper::Player();
     if (player->ExtendLootStatus() == 1) {
         player->RequestExtendLoot();
         UIManager::OpenUIWindow("LoadingWindow");
@@ -169,7 +170,7 @@ void MajorGameWindow::OnClickButtonExtend(InputUIOnClickEvent&) {
 }
 
 void MajorGameWindow::MessageBoxCallback() {
-    PlayerStorage::Instance()->RequestExtendImmediately();
+    StorageHelper::Player()->RequestExtendImmediately();
     UIManager::OpenUIWindow("LoadingWindow");
 }
 
@@ -177,9 +178,9 @@ void MajorGameWindow::OnClickButtonSettle(InputUIOnClickEvent&) {
     UIManager::OpenUIWindow("SettleAfkWindow");
     GuideSyetem* guide = GuideSyetem::Instance();
     if (guide->m_currentGuideKey == "9") {
-        PlayerStorage::Instance()->RequestUpdateGuide("9");
+        StorageHelper::Player()->RequestUpdateGuide("9");
         guide->Next();
-        PlayerStorage::Instance()->SetGuide(10);
+        StorageHelper::Player()->SetGuide(10);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "game/screens/GMWindow.h"
 #include "game/screens/ScreenText.h"
 #include "game/screens/TipsHelper.h"
+#include "game/StorageHelper.h"
 #include "ui/UIManager.h"
 
 MUSEUM_REGISTER_TYPE(MajorTopWindow, UIWindowBase);
@@ -50,16 +51,16 @@ void MajorTopWindow::OnShow() {
 }
 
 void MajorTopWindow::ShowPage() {
-    PlayerStorage* player = PlayerStorage::Instance();
+    PlayerStorage* player = StorageHelper::Player();
     OnUpdateLevelAndTitle();
     SetText("Text_Fame_Exp", std::to_string(player->Exp()));
     SetText("Text_Gold", std::to_string(player->Gold()));
 }
 
-void MajorTopWindow::OnUpdateGold(int64_t) { SetText("Text_Gold", std::to_string(PlayerStorage::Instance()->Gold())); }
+void MajorTopWindow::OnUpdateGold(int64_t) { SetText("Text_Gold", std::to_string(StorageHelper::Player()->Gold())); }
 
 void MajorTopWindow::OnUpdateLevelAndTitle() {
-    PlayerStorage* player = PlayerStorage::Instance();
+    PlayerStorage* player = StorageHelper::Player();
     // The level text and the hall's name make one format.
     SetText("Text_Level", ScreenText::Join({c_LvFormat, c_Hall}, {std::to_string(player->Level())}));
     std::string title;
@@ -72,7 +73,7 @@ void MajorTopWindow::OnUpdateLevelAndTitle() {
 }
 
 void MajorTopWindow::OnUpdateFame() {
-    PlayerStorage* player = PlayerStorage::Instance();
+    PlayerStorage* player = StorageHelper::Player();
     if (player->FameTipsQueue.empty()) return;
     const int32_t difference = player->FameTipsQueue.front();
     player->FameTipsQueue.pop();

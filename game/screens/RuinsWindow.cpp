@@ -7,7 +7,7 @@
 #include "engine/TypeRegistry.h"
 #include "game/CommonDefinde.h"
 #include "game/EventHelper.h"
-#include "game/Network.h"
+#include "game/PlayerAccountStorage.h"
 #include "game/PlayerStorage.h"
 #include "game/RelicStorage.h"
 #include "game/StorageHelper.h"
@@ -72,7 +72,7 @@ void RuinsWindow::OnClickButtonExcavate(InputUIOnClickEvent& e) {
     // Without a connection the request was dropped (the connection shows its
     // notice): no answer will come to close a loading window. A loading
     // window that fails to open does not stop the guide step.
-    if (Network::Instance()->IsConnected())
+    if (StorageHelper::Account()->IsConnected())
         GuardedCall([] { UIManager::OpenUIWindow("LoadingWindow"); }, "RuinsWindow: ");
 
     const std::string& step = GuideSyetem::Instance()->m_currentGuideKey;
