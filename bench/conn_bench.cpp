@@ -49,7 +49,7 @@ void BM_Push_DecodeGoldUpdate(benchmark::State& state) {
     const auto frame = pushFrame("sGoldUpdate", c_pushJson);
     const ProtocolFactory factory = ProtocolFactoryOf<GoldUpdateProtocol>();
     GoldListener listener;
-    EventHelper::On("sGoldUpdate", &listener, &GoldListener::On);
+    EventHelper::On(GameEvents::sGoldUpdate, &listener, &GoldListener::On);
     Reader reader;
     for (auto _ : state) {
         const auto& id = reader.SetBuffer(frame);
@@ -57,7 +57,7 @@ void BM_Push_DecodeGoldUpdate(benchmark::State& state) {
         message->Process(*id);
     }
     benchmark::DoNotOptimize(listener.seen);
-    EventHelper::Off("sGoldUpdate", &listener, &GoldListener::On);
+    EventHelper::Off(GameEvents::sGoldUpdate, &listener, &GoldListener::On);
     NetworkHelper::SECRET = {};
 }
 BENCHMARK(BM_Push_DecodeGoldUpdate);
@@ -111,7 +111,7 @@ void BM_Pump_4kQueuedPushes(benchmark::State& state) {
         ProtocolRegister::RegistAllProtocols(
             [network](const std::string& id, ProtocolFactory f) { network->AddProtocol(id, std::move(f)); });
         GoldListener listener;
-        EventHelper::On("sGoldUpdate", &listener, &GoldListener::On);
+        EventHelper::On(GameEvents::sGoldUpdate, &listener, &GoldListener::On);
         network->Connect("ws://127.0.0.1:9");  // the pump runs while a client object exists
         // Connect puts the frame key back to zeros; set the pushes' key after
         // it, as sending "_login" does.
@@ -128,7 +128,7 @@ void BM_Pump_4kQueuedPushes(benchmark::State& state) {
             ++frames;
         }
         state.PauseTiming();
-        EventHelper::Off("sGoldUpdate", &listener, &GoldListener::On);
+        EventHelper::Off(GameEvents::sGoldUpdate, &listener, &GoldListener::On);
         engine::Engine::Reset();
         NetworkHelper::SECRET = {};
         state.ResumeTiming();
@@ -168,7 +168,7 @@ void BM_Floor_PumpEmptyFramePlusDecode10k(benchmark::State& state) {
     const auto frame = pushFrame("sGoldUpdate", c_pushJson);
     const ProtocolFactory factory = ProtocolFactoryOf<GoldUpdateProtocol>();
     GoldListener listener;
-    EventHelper::On("sGoldUpdate", &listener, &GoldListener::On);
+    EventHelper::On(GameEvents::sGoldUpdate, &listener, &GoldListener::On);
     Reader reader;
     std::int64_t frames = 0;
     for (auto _ : state) {
@@ -183,7 +183,7 @@ void BM_Floor_PumpEmptyFramePlusDecode10k(benchmark::State& state) {
     benchmark::DoNotOptimize(listener.seen);
     state.counters["per_frame"] =
         benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    EventHelper::Off("sGoldUpdate", &listener, &GoldListener::On);
+    EventHelper::Off(GameEvents::sGoldUpdate, &listener, &GoldListener::On);
     NetworkHelper::SECRET = {};
     engine::Engine::Reset();
 }

@@ -57,7 +57,7 @@ void BM_FullLoginOnLoopback(benchmark::State& state) {
         engine::Engine::RunFrame(1.0f / 60);
         bool done = false;
         int token = 0;
-        EventHelper::On("login_progress", Callback<float>::Bind(&token, [&](float p) { done = p >= 1.0f; }));
+        EventHelper::On(GameEvents::LoginProgress, Callback<float>::Bind(&token, [&](float p) { done = p >= 1.0f; }));
         account->Account = "bench" + std::to_string(logins++);
         account->Password = "";
         state.ResumeTiming();
@@ -69,7 +69,7 @@ void BM_FullLoginOnLoopback(benchmark::State& state) {
             std::this_thread::yield();
         }
 
-        EventHelper::Off("login_progress", Callback<float>::Bind(&token, [](float) {}));
+        EventHelper::Off(GameEvents::LoginProgress, Callback<float>::Bind(&token, [](float) {}));
         if (!done) {
             state.SkipWithError("login did not reach progress 1");
             break;

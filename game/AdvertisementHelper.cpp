@@ -85,7 +85,7 @@ void AdvertisementHelper::ShowFullScreenVideoAd() {
 void RewardVideoAdListener::OnError(int /*code*/, const std::string& message) {
     engine::Debug::LogError("OnRewardError: " + message);
     if (AdvertisementHelper* helper = m_Helper.get()) helper->isPlaying = false;
-    EventHelper::Emit("loading_finish");
+    EventHelper::Emit(GameEvents::LoadingFinish);
 }
 
 void RewardVideoAdListener::OnRewardVideoAdLoad(std::shared_ptr<engine::RewardVideoAd> ad) {
@@ -95,7 +95,7 @@ void RewardVideoAdListener::OnRewardVideoAdLoad(std::shared_ptr<engine::RewardVi
         ad->SetRewardAdInteractionListener(std::make_shared<RewardAdInteractionListener>(helper));
         ad->SetDownloadListener(std::make_shared<AppDownloadListener>());
     }
-    EventHelper::Emit("loading_finish");
+    EventHelper::Emit(GameEvents::LoadingFinish);
     if (helper) helper->StartCoroutine(helper->ShowRewardAd(std::move(ad)));
 }
 

@@ -14,9 +14,9 @@
 class BaseStorage : public engine::Behaviour {
 protected:
     template <class C, class... T>
-    void Listen(const std::string& type, C* self, void (C::*method)(T...)) {
-        EventHelper::On(type, self, method);
-        m_unlisten.push_back([type, self, method] { EventHelper::Off(type, self, method); });
+    void Listen(const GameEvent<T...>& key, C* self, void (C::*method)(T...)) {
+        EventHelper::On(key, self, method);
+        m_unlisten.push_back([key, self, method] { EventHelper::Off(key, self, method); });
     }
     void UnlistenAll() {
         auto unlisten = std::move(m_unlisten);

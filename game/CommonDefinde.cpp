@@ -23,6 +23,7 @@ struct TableValues {
 
 std::unique_ptr<TableValues> s_values;
 std::optional<std::string> s_failure;  // the configuration error, repeated until Reset
+uint64_t s_tablesVersion = 0;           // ConfigHelper's tables the values came from
 
 int32_t Truncate(float v) { return static_cast<int32_t>(std::trunc(v)); }
 
@@ -50,6 +51,10 @@ std::unique_ptr<TableValues> Fill() {
 }
 
 const TableValues& Values() {
+    if (s_tablesVersion != ConfigHelper::TablesVersion()) {
+        CommonDefinde::Reset();
+        s_tablesVersion = ConfigHelper::TablesVersion();
+    }
     if (s_values) return *s_values;
     if (s_failure) throw CommonDefindeError(*s_failure);
     try {

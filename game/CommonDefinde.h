@@ -6,7 +6,7 @@
 // first use, which must come after ConfigHelper loaded the tables; a missing
 // row or a first use before loading is a configuration error
 // (CommonDefindeError), repeated by every later use until the tables are
-// loaded again (ConfigHelper::Init calls Reset).
+// loaded again (ConfigHelper::TablesVersion changes).
 //
 // Per-rarity arrays are indexed by rarity - 2 (green first, golden last),
 // RelicStarMaskImg by star - 1, RelicPillarImg by pillar level - 1; use at(),

@@ -8,7 +8,6 @@
 #include "app/TextSplit.h"
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
-#include "game/CommonDefinde.h"
 
 // Scenes name it as a component.
 MUSEUM_REGISTER_TYPE(ConfigHelper, engine::Behaviour);
@@ -24,8 +23,7 @@ void ConfigHelper::Start() {
 void ConfigHelper::OnDestroy() {
     if (!IsInstance(this)) return;
     m_Instace = nullptr;
-    // The constants came from these tables.
-    CommonDefinde::Reset();
+    ++s_tablesVersion;
 }
 
 void ConfigHelper::RegisterGameTables() {
@@ -51,7 +49,7 @@ std::vector<std::string> ConfigHelper::TableNames() const {
 }
 
 void ConfigHelper::Init() {
-    CommonDefinde::Reset();
+    ++s_tablesVersion;
     for (const auto& [name, loader] : _mConfigTypeTable) {
         const std::optional<std::string> text = CallUpward(ResourceHooks::LoadText, name);
         if (!text) throw ConfigTableError("game table " + name + " cannot be loaded");

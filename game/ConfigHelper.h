@@ -13,6 +13,7 @@
 // refused as a whole with an error log and ends the loading; the tables
 // loaded before it stay.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -55,6 +56,9 @@ public:
     // Loads every registered table in order (see the header note). A text
     // that cannot be found throws.
     void Init();
+    // Changes with every load (Init) and unload (the instance destroyed), so
+    // what was derived from the tables (CommonDefinde) knows it is stale.
+    static uint64_t TablesVersion() { return s_tablesVersion; }
 
     // Parses a whole table text; throws ConfigTableError.
     template <class T>
@@ -104,6 +108,7 @@ private:
                          const std::function<std::shared_ptr<BaseConfig>()>& make,
                          const std::function<bool(int32_t id, std::shared_ptr<BaseConfig> row)>& add);
 
+    static inline uint64_t s_tablesVersion = 0;
     std::vector<std::pair<std::string, Loader>> _mConfigTypeTable;
     std::map<std::type_index, std::shared_ptr<const void>> _mConfigMap;
 };

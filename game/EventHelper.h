@@ -15,6 +15,11 @@
 //   valid for the duration of the emission only;
 // - records (RelicData, TaskData) travel by value.
 //
+// The game's events are declared as typed keys in game/GameEvents.h; the
+// overloads that take a key check the listener and argument types at compile
+// time. The name overloads serve names known only at run time (server
+// message ids) and the bus's own checks.
+//
 // Main thread only; no locks.
 
 #include <map>
@@ -27,6 +32,7 @@
 #include <vector>
 
 #include "engine/Delegate.h"
+#include "game/GameEvents.h"
 
 // Listener types of the bus, one per arity (0 to 5 arguments).
 template <class... T>
@@ -137,6 +143,20 @@ public:
         On(type, Callback<T...>(function));
     }
 
+    // The same through a typed key: the listener must take the key's types.
+    template <class... T>
+    static void On(const GameEvent<T...>& key, const Callback<T...>& listener) {
+        On(std::string(key.text), listener);
+    }
+    template <class C, class... T>
+    static void On(const GameEvent<T...>& key, C* target, void (C::*method)(T...)) {
+        On(std::string(key.text), Callback<T...>::Bind(target, method));
+    }
+    template <class C, class... T>
+    static void On(const GameEvent<T...>& key, const C* target, void (C::*method)(T...) const) {
+        On(std::string(key.text), Callback<T...>::Bind(target, method));
+    }
+
     // Removes the last equal listener, then drops the name if its list is empty.
     // A stored list of another listener type throws std::bad_cast.
     template <class... T>
@@ -165,19 +185,31 @@ public:
         Off(type, Callback<T...>(function));
     }
 
+    template <class... T>
+    static void Off(const GameEvent<T...>& key, const Callback<T...>& listener) {
+        Off(std::string(key.text), listener);
+    }
+    template <class C, class... T>
+    static void Off(const GameEvent<T...>& key, C* target, void (C::*method)(T...)) {
+        Off(std::string(key.text), Callback<T...>::Bind(target, method));
+    }
+    template <class C, class... T>
+    static void Off(const GameEvent<T...>& key, const C* target, void (C::*method)(T...) const) {
+        Off(std::string(key.text), Callback<T...>::Bind(target, method));
+    }
+
     // Calls every listener of `type` in order when their type is Callback<A...>
     // (arguments decayed, texts as std::string); nothing when nobody listens;
     // throws "event error：event ... has a deffrent type delegate" otherwise.
     // The listener type can be named explicitly: Emit<int64_t>("update_gold", 5).
     template <class... A>
     static void Emit(const std::string& type, const A&... args) {
-        auto it = m_EventMap.find(type);
-        if (it == m_EventMap.end()) return;
-        const auto* typed = Typed<eventhelper_detail::ArgOf_t<A>...>(it->second);
-        if (!typed || typed->IsEmpty()) ThrowWrongEmit(type);
-        // Invoke walks a snapshot that outlives the list object, so listeners
-        // may replace or drop this name's list meanwhile.
-        typed->m_List.Invoke(args...);
+        Raise<eventhelper_detail::ArgOf_t<A>...>(type, args...);
+    }
+    // The same through a typed key: the arguments convert to the key's types.
+    template <class... T>
+    static void Emit(const GameEvent<T...>& key, const std::type_identity_t<T>&... args) {
+        Raise<T...>(key.text, args...);
     }
 
     static bool HasEventListener(const std::string& type);
@@ -185,6 +217,16 @@ public:
     static void ClearEventByType(const std::string& type);
 
 private:
+    template <class... T, class... A>
+    static void Raise(const std::string& type, const A&... args) {
+        auto it = m_EventMap.find(type);
+        if (it == m_EventMap.end()) return;
+        const auto* typed = Typed<T...>(it->second);
+        if (!typed || typed->IsEmpty()) ThrowWrongEmit(type);
+        // Invoke walks a snapshot that outlives the list object, so listeners
+        // may replace or drop this name's list meanwhile.
+        typed->m_List.Invoke(args...);
+    }
     template <class... T>
     static const TypedListenerList<T...>* Typed(const std::shared_ptr<const ListenerList>& list) {
         if (!list || list->ListenerType() != typeid(Callback<T...>)) return nullptr;

@@ -11,8 +11,8 @@ void MailStorage::Awake() { ClaimInstance(this); }
 
 void MailStorage::Start() {
     if (!IsInstance(this)) return;
-    Listen("sMailData", this, &MailStorage::OnMailData);
-    Listen("sMailAttachmentLoot", this, &MailStorage::OnMailAttachmentLoot);
+    Listen(GameEvents::sMailData, this, &MailStorage::OnMailData);
+    Listen(GameEvents::sMailAttachmentLoot, this, &MailStorage::OnMailAttachmentLoot);
 }
 
 void MailStorage::OnDestroy() {
@@ -37,7 +37,7 @@ void MailStorage::OnMailData(MailDataProtocol* msg) {
         for (const MailData& mail : *msg->mailList) m_MailDataMap.Set(mail.id, mail);
     if (msg->new_state == 1) {
         m_IsNew = true;
-        EventHelper::Emit("get_new_mails");
+        EventHelper::Emit(GameEvents::GetNewMails);
     }
 }
 
@@ -47,5 +47,5 @@ void MailStorage::OnMailAttachmentLoot(MailAttachmentLootProtocol* msg) {
     if (msg->result != 1 && msg->result != 2 && msg->result != 3)
         for (auto& [id, mail] : m_MailDataMap)
             if ((msg->mailId == c_AllMails || id == msg->mailId) && !mail.Attachment().empty()) mail.mail_state = 2;
-    EventHelper::Emit("loading_finish");
+    EventHelper::Emit(GameEvents::LoadingFinish);
 }

@@ -8,7 +8,6 @@
 #include "engine/TypeRegistry.h"
 #include "game/EventHelper.h"
 #include "game/NetworkHelper.h"
-#include "game/PlayerAccountStorage.h"
 #include "game/ProtocolRegister.h"
 #include "game/IScreenServices.h"
 
@@ -91,7 +90,7 @@ std::shared_ptr<engine::WebSocketOperation> Network::Disconnect() {
 
 void Network::OnOpen() {
     engine::Debug::Log("SERVER CONNECTED!");
-    EventHelper::Emit("conneted");
+    EventHelper::Emit(GameEvents::Connected);
     StartRecieve();
 }
 
@@ -102,7 +101,7 @@ void Network::OnClose(engine::WebSocketCloseCode closeCode) {
 
 void Network::OnError(const std::string& error) {
     engine::Debug::LogError(error);
-    EventHelper::Emit("error", error);
+    EventHelper::Emit(GameEvents::Error, error);
 }
 
 void Network::OnMessage(const Bytes& buffer) { m_MessageQueue.Push(buffer); }
@@ -171,7 +170,7 @@ std::shared_ptr<engine::WebSocketOperation> Network::Send(BaseProtocol& message)
 }
 
 void Network::SwitchToLoginKey() {
-    const auto& secret = PlayerAccountStorage::Instance()->HttpAC.Secret;
+    const auto& secret = m_LoginKey;
     if (!secret || secret->size() != NetworkHelper::KeyLength) {
         engine::Debug::LogWarning("game login sent without a shared secret; the frame key stays as it is");
         return;

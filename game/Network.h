@@ -22,6 +22,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,9 +72,11 @@ public:
     // (failed() on a write error). When not connected, shows the notice
     // "Remote server has closed the connection!" and throws std::runtime_error
     // with that text; nothing is sent. Queuing the "_login" request switches
-    // the frame key to the account's shared secret at once, so every reply
-    // is read with it.
+    // the frame key to the login key at once, so every reply is read with it.
     std::shared_ptr<engine::WebSocketOperation> Send(BaseProtocol& message);
+    // The account's shared secret, handed over by the account storage before
+    // it connects; none (or a wrong length) keeps the frame key at "_login".
+    void SetLoginKey(std::optional<std::vector<std::uint8_t>> key) { m_LoginKey = std::move(key); }
 
     // Socket notifications (main thread), and the message notification (on
     // the receive task: only queues the frame).
@@ -112,6 +115,7 @@ private:
     void ReportDropped();
 
     std::shared_ptr<engine::WebSocketClient> m_Connection;
+    std::optional<std::vector<std::uint8_t>> m_LoginKey;
     std::map<std::string, ProtocolFactory> m_ProtocolMapping;
     FrameQueue m_MessageQueue;
     std::deque<Bytes> m_FilteredMessageQueue;

@@ -57,7 +57,7 @@ bool PlayerAccountStorage::OnPreloginCKey(const HttpMsg& msgResponse) {
 }
 
 bool PlayerAccountStorage::OnPreloginChallenge(const HttpMsg&) {
-    EventHelper::Emit("login_progress", 0.3f);
+    EventHelper::Emit(GameEvents::LoginProgress, 0.3f);
     HttpMsg request;
     request.challenge = HttpAC.Challenge;
     if (PreLoginState == 0) {
@@ -81,10 +81,10 @@ bool PlayerAccountStorage::FinishPrelogin(const HttpMsg& msgResponse) {
     // A reply that does not decode stops here: connecting would log in with
     // a stale id.
     if (!PreloginGameServer(msgResponse)) {
-        EventHelper::Emit("login_error", std::string(c_networkError));
+        EventHelper::Emit(GameEvents::LoginError, std::string(c_networkError));
         return false;
     }
-    EventHelper::Emit("login_progress", 0.45f);
+    EventHelper::Emit(GameEvents::LoginProgress, 0.45f);
     RequestConnect(ServerUrl);
     return true;
 }
@@ -92,19 +92,19 @@ bool PlayerAccountStorage::FinishPrelogin(const HttpMsg& msgResponse) {
 void PlayerAccountStorage::OnResponseError(int action, int /*state*/) {
     switch (static_cast<HttpAction>(action)) {
         case HttpAction::EnLogin:
-            EventHelper::Emit("login_error", std::string("Unregistered account or wrong password!"));
+            EventHelper::Emit(GameEvents::LoginError, std::string("Unregistered account or wrong password!"));
             engine::Debug::Log("Unregistered account or wrong password!");
             break;
         case HttpAction::EnGuestLogin:
-            EventHelper::Emit("login_error", std::string(c_networkError));
+            EventHelper::Emit(GameEvents::LoginError, std::string(c_networkError));
             engine::Debug::Log(c_networkError);
             break;
         case HttpAction::EnCKey:
-            EventHelper::Emit("login_error", std::string(c_networkError));
+            EventHelper::Emit(GameEvents::LoginError, std::string(c_networkError));
             engine::Debug::Log("CKey error!");
             break;
         case HttpAction::EnChallenge:
-            EventHelper::Emit("login_error", std::string(c_networkError));
+            EventHelper::Emit(GameEvents::LoginError, std::string(c_networkError));
             engine::Debug::Log("Challenge validation fail!");
             break;
         default:
@@ -144,8 +144,11 @@ bool PlayerAccountStorage::PreloginGameServer(const HttpMsg& msgResponse) {
 void PlayerAccountStorage::RequestConnect(const std::string& url) {
     Await("game server connection");
     Network* network = Network::Instance();
+    network->SetLoginKey(HttpAC.Secret);
     if (!network->IsConnected()) network->Connect("ws://" + url);
 }
+
+bool PlayerAccountStorage::IsConnected() const { return Network::Instance()->IsConnected(); }
 
 void PlayerAccountStorage::SavePlayerData() {
     if (!Account.empty()) engine::ProtectedStore::Set(c_keyAccount, Account);
@@ -182,12 +185,12 @@ void PlayerAccountStorage::StartPrelogin() {
 void PlayerAccountStorage::Awake() {
     if (!ClaimInstance(this)) return;
     // The game-login steps run in the player storage; these only follow them.
-    Listen("conneted", this, &PlayerAccountStorage::OnConnectedStep);
-    Listen("sNoUser", this, &PlayerAccountStorage::OnNoUserStep);
-    Listen("sCreateAccount", this, &PlayerAccountStorage::OnCreateAccountStep);
-    Listen("sExistUser", this, &PlayerAccountStorage::OnExistUserStep);
-    Listen("sLoadFinish", this, &PlayerAccountStorage::OnLoadFinishStep);
-    Listen("login_error", this, &PlayerAccountStorage::OnLoginError);
+    Listen(GameEvents::Connected, this, &PlayerAccountStorage::OnConnectedStep);
+    Listen(GameEvents::sNoUser, this, &PlayerAccountStorage::OnNoUserStep);
+    Listen(GameEvents::sCreateAccount, this, &PlayerAccountStorage::OnCreateAccountStep);
+    Listen(GameEvents::sExistUser, this, &PlayerAccountStorage::OnExistUserStep);
+    Listen(GameEvents::sLoadFinish, this, &PlayerAccountStorage::OnLoadFinishStep);
+    Listen(GameEvents::LoginError, this, &PlayerAccountStorage::OnLoginError);
 }
 
 void PlayerAccountStorage::OnDestroy() { UnlistenAll(); }
@@ -209,7 +212,7 @@ engine::Routine PlayerAccountStorage::WatchStep(std::uint64_t generation, float 
     StopAwaiting();
     engine::Debug::LogError("sign-in stopped: the " + step + " step had no answer within " +
                             engine::Json::FloatText(seconds) + " s");
-    EventHelper::Emit("login_error", std::string(c_networkError));
+    EventHelper::Emit(GameEvents::LoginError, std::string(c_networkError));
 }
 
 void PlayerAccountStorage::OnConnectedStep() { Await("game login"); }

@@ -75,6 +75,8 @@ public:
     bool PreloginGameServer(const HttpMsg& msgResponse);
     // Opens the game connection to "ws://" + url unless it is open.
     void RequestConnect(const std::string& url);
+    // Whether the game-server connection is open.
+    bool IsConnected() const;
     // Writes the non-empty account, password and nick name, and flushes.
     void SavePlayerData();
     // False when no "roleId" is stored (or a stored value does not decode,

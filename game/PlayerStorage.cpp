@@ -50,21 +50,21 @@ void PlayerStorage::Awake() { ClaimInstance(this); }
 void PlayerStorage::Start() {
     if (!IsInstance(this)) return;
     while (!FameTipsQueue.empty()) FameTipsQueue.pop();
-    Listen("conneted", this, &PlayerStorage::OnConnected);
-    Listen("sNoUser", this, &PlayerStorage::OnNoUser);
-    Listen("sCreateAccount", this, &PlayerStorage::OnCreateAccount);
-    Listen("sExistUser", this, &PlayerStorage::OnExistUser);
-    Listen("sExpUpdate", this, &PlayerStorage::OnExpUpdate);
-    Listen("sExtend", this, &PlayerStorage::OnExtend);
-    Listen("sExtendImmediately", this, &PlayerStorage::OnExtendImmediately);
-    Listen("sExtendLoot", this, &PlayerStorage::OnExtendLoot);
-    Listen("sExtendLootStatusUpdate", this, &PlayerStorage::OnExtendLootStatusUpdate);
-    Listen("sGoldUpdate", this, &PlayerStorage::OnGoldUpdate);
-    Listen("sLoadFinish", this, &PlayerStorage::OnLoadFinish);
-    Listen("sRoleData", this, &PlayerStorage::OnRoleData);
-    Listen("sServerTimestamp", this, &PlayerStorage::OnServerTimestamp);
-    Listen("sSettleAFK", this, &PlayerStorage::OnSettleAFK);
-    Listen("reset_hall_items", this, &PlayerStorage::OnResetHallItems);
+    Listen(GameEvents::Connected, this, &PlayerStorage::OnConnected);
+    Listen(GameEvents::sNoUser, this, &PlayerStorage::OnNoUser);
+    Listen(GameEvents::sCreateAccount, this, &PlayerStorage::OnCreateAccount);
+    Listen(GameEvents::sExistUser, this, &PlayerStorage::OnExistUser);
+    Listen(GameEvents::sExpUpdate, this, &PlayerStorage::OnExpUpdate);
+    Listen(GameEvents::sExtend, this, &PlayerStorage::OnExtend);
+    Listen(GameEvents::sExtendImmediately, this, &PlayerStorage::OnExtendImmediately);
+    Listen(GameEvents::sExtendLoot, this, &PlayerStorage::OnExtendLoot);
+    Listen(GameEvents::sExtendLootStatusUpdate, this, &PlayerStorage::OnExtendLootStatusUpdate);
+    Listen(GameEvents::sGoldUpdate, this, &PlayerStorage::OnGoldUpdate);
+    Listen(GameEvents::sLoadFinish, this, &PlayerStorage::OnLoadFinish);
+    Listen(GameEvents::sRoleData, this, &PlayerStorage::OnRoleData);
+    Listen(GameEvents::sServerTimestamp, this, &PlayerStorage::OnServerTimestamp);
+    Listen(GameEvents::sSettleAFK, this, &PlayerStorage::OnSettleAFK);
+    Listen(GameEvents::ResetHallItems, this, &PlayerStorage::OnResetHallItems);
 }
 
 void PlayerStorage::OnDestroy() {
@@ -158,7 +158,7 @@ engine::Routine PlayerStorage::RewardAdCompleted() {
     engine::Ref<PlayerStorage> self(this);
     if (RoleData* role = RoleFor("an advert completion")) role->DailyAdVideoPlayedTimes += 1;
     TaskStorage::Instance()->UpdateAdTask();
-    EventHelper::Emit("task_refresh");
+    EventHelper::Emit(GameEvents::TaskRefresh);
     co_await engine::EndOfFrame{};
     if (PlayerStorage* storage = self.get()) storage->RequestRewardAdCompleted();
 }
@@ -246,7 +246,7 @@ void PlayerStorage::AdvanceGuideFrom(const std::string& step, int32_t guide) {
 void PlayerStorage::OnConnected() {
     m_PlayerId = PlayerAccountStorage::Instance()->PlayerId;
     if (m_PlayerId <= 0) return;
-    EventHelper::Emit("login_progress", 0.6f);
+    EventHelper::Emit(GameEvents::LoginProgress, 0.6f);
     RequestLogin();
 }
 
@@ -267,7 +267,7 @@ void PlayerStorage::OnExistUser(ExistUserProtocol* msg) {
         Notice("your account is banning");
         return;
     }
-    EventHelper::Emit("login_progress", 0.9f);
+    EventHelper::Emit(GameEvents::LoginProgress, 0.9f);
     RequestLoadFinish();
 }
 
@@ -276,13 +276,13 @@ void PlayerStorage::OnLoadFinish(LoadFinishProtocol* msg) {
         Notice("data error!");
         return;
     }
-    EventHelper::Emit("login_progress", 1.0f);
+    EventHelper::Emit(GameEvents::LoginProgress, 1.0f);
 }
 
 // ---- hall listeners
 
 void PlayerStorage::OnExtend(ExtendProtocol* msg) {
-    EventHelper::Emit("loading_finish");
+    EventHelper::Emit(GameEvents::LoadingFinish);
     switch (msg->result) {
         case 1: Notice("data error!"); return;
         case 2:
@@ -297,15 +297,15 @@ void PlayerStorage::OnExtend(ExtendProtocol* msg) {
     role->LastLevelGold = msg->lastLevelGold;
     const int32_t before = role->Level;
     role->Level = msg->level;
-    EventHelper::Emit("extended_response", before, msg->level);
-    EventHelper::Emit("extend_response");
+    EventHelper::Emit(GameEvents::ExtendedResponse, before, msg->level);
+    EventHelper::Emit(GameEvents::ExtendResponse);
     m_LevelList.clear();
     m_RelicList.clear();
     AdvanceGuideFrom("6", 6);
 }
 
 void PlayerStorage::OnExtendImmediately(ExtendImmediatelyProtocol* msg) {
-    EventHelper::Emit("loading_finish");
+    EventHelper::Emit(GameEvents::LoadingFinish);
     switch (msg->result) {
         case 1:
         case 3: Notice("data error!"); return;
@@ -316,17 +316,17 @@ void PlayerStorage::OnExtendImmediately(ExtendImmediatelyProtocol* msg) {
     if (!role) return;
     role->ExtendFinishTimestamp = msg->extendFinishTimestamp;
     role->ExtendLootStatus = msg->extendLootStatus;
-    EventHelper::Emit("extend_state");
+    EventHelper::Emit(GameEvents::ExtendState);
 }
 
 void PlayerStorage::OnExtendLoot(ExtendLootProtocol* msg) {
-    EventHelper::Emit("loading_finish");
+    EventHelper::Emit(GameEvents::LoadingFinish);
     if (!LootSucceeded(msg->result)) return;
     RoleData* role = RoleFor("\"sExtendLoot\"");
     if (!role) return;
     role->ExtendLootStatus = msg->extendLootStatus;
     role->ExtendFinishTimestamp = m_ServerTimestamp;
-    EventHelper::Emit("extend_state");
+    EventHelper::Emit(GameEvents::ExtendState);
     AdvanceGuideFrom("8", 8);
 }
 
@@ -344,7 +344,7 @@ void PlayerStorage::OnExtendLootStatusUpdate(ExtendLootStatusUpdateProtocol* msg
         Notice(TextFormat::Format(CommonDefinde::LanguageText(907), {CountDown(before), CountDown(after)}), "", 2.15f);
     }
     role->ExtendFinishTimestamp = msg->extendFinishTimestamp;
-    EventHelper::Emit("extend_state");
+    EventHelper::Emit(GameEvents::ExtendState);
 }
 
 void PlayerStorage::OnSettleAFK(SettleAFKProtocol* msg) {
@@ -360,7 +360,7 @@ void PlayerStorage::OnGoldUpdate(GoldUpdateProtocol* msg) {
     if (!role) return;
     const int64_t before = role->Gold;
     role->Gold = msg->currentGold;
-    EventHelper::Emit("update_gold", static_cast<int64_t>(msg->variance));
+    EventHelper::Emit(GameEvents::UpdateGold, static_cast<int64_t>(msg->variance));
     if (role->Gold > before) Notice(TextFormat::Format("+{0}", {std::to_string(msg->variance)}), "icon_coin");
 }
 
@@ -383,7 +383,7 @@ void PlayerStorage::OnRoleData(RoleDataProtocol* msg) {
         return;
     }
     m_RoleData = *msg->roleData;
-    EventHelper::Emit("extend_response");
+    EventHelper::Emit(GameEvents::ExtendResponse);
 }
 
 void PlayerStorage::OnServerTimestamp(ServerTimestampProtocol* msg) {

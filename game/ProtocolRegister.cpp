@@ -2,33 +2,42 @@
 
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
+#include "game/GameEvents.h"
 #include "game/Protocols.h"
 
 // Scenes name it as a component.
 MUSEUM_REGISTER_TYPE(ProtocolRegister, engine::Behaviour);
 
+namespace {
+// The message class is the one its event key carries.
+template <class P>
+void Add(const ProtocolRegister::AddProtocolFn& add, const GameEvent<P*>& key) {
+    add(key.text, ProtocolFactoryOf<P>());
+}
+}  // namespace
+
 void ProtocolRegister::RegistAllProtocols(const AddProtocolFn& add) {
-    add("sCreateAccount", ProtocolFactoryOf<CreateAccountProtocol>());
-    add("sExcavate", ProtocolFactoryOf<ExcavateProtocol>());
-    add("sExistUser", ProtocolFactoryOf<ExistUserProtocol>());
-    add("sExpUpdate", ProtocolFactoryOf<ExpUpdateProtocol>());
-    add("sExtendImmediately", ProtocolFactoryOf<ExtendImmediatelyProtocol>());
-    add("sExtend", ProtocolFactoryOf<ExtendProtocol>());
-    add("sExtendLoot", ProtocolFactoryOf<ExtendLootProtocol>());
-    add("sExtendLootStatusUpdate", ProtocolFactoryOf<ExtendLootStatusUpdateProtocol>());
-    add("sGoldUpdate", ProtocolFactoryOf<GoldUpdateProtocol>());
-    add("sLoadFinish", ProtocolFactoryOf<LoadFinishProtocol>());
-    add("sMailAttachmentLoot", ProtocolFactoryOf<MailAttachmentLootProtocol>());
-    add("sMailData", ProtocolFactoryOf<MailDataProtocol>());
-    add("sNoUser", ProtocolFactoryOf<NoUserProtocol>());
-    add("sPromoteRelic", ProtocolFactoryOf<PromoteRelicProtocol>());
-    add("sRelicData", ProtocolFactoryOf<RelicDataProtocol>());
-    add("sRoleData", ProtocolFactoryOf<RoleDataProtocol>());
-    add("sServerTimestamp", ProtocolFactoryOf<ServerTimestampProtocol>());
-    add("sSettleAFK", ProtocolFactoryOf<SettleAFKProtocol>());
-    add("sTaskData", ProtocolFactoryOf<TaskDataProtocol>());
-    add("sTaskLoot", ProtocolFactoryOf<TaskLootProtocol>());
-    add("sTaskUpdate", ProtocolFactoryOf<TaskUpdateProtocol>());
+    Add(add, GameEvents::sCreateAccount);
+    Add(add, GameEvents::sExcavate);
+    Add(add, GameEvents::sExistUser);
+    Add(add, GameEvents::sExpUpdate);
+    Add(add, GameEvents::sExtendImmediately);
+    Add(add, GameEvents::sExtend);
+    Add(add, GameEvents::sExtendLoot);
+    Add(add, GameEvents::sExtendLootStatusUpdate);
+    Add(add, GameEvents::sGoldUpdate);
+    Add(add, GameEvents::sLoadFinish);
+    Add(add, GameEvents::sMailAttachmentLoot);
+    Add(add, GameEvents::sMailData);
+    add(GameEvents::sNoUser.text, ProtocolFactoryOf<NoUserProtocol>());
+    Add(add, GameEvents::sPromoteRelic);
+    Add(add, GameEvents::sRelicData);
+    Add(add, GameEvents::sRoleData);
+    Add(add, GameEvents::sServerTimestamp);
+    Add(add, GameEvents::sSettleAFK);
+    Add(add, GameEvents::sTaskData);
+    Add(add, GameEvents::sTaskLoot);
+    Add(add, GameEvents::sTaskUpdate);
 }
 
 void ProtocolRegister::Awake() { ClaimInstance(this); }

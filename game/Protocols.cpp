@@ -86,7 +86,7 @@ void CreateAccountProtocol::ReadMembers(const JsonFields::Members& o) {
 
 void ExistUserProtocol::ReadMembers(const JsonFields::Members& o) { Read(o, "nStatus", nStatus, ""); }
 
-void NoUserProtocol::Process(const std::string&) { EventHelper::Emit("sNoUser"); }
+void NoUserProtocol::Process(const std::string&) { EventHelper::Emit(GameEvents::sNoUser); }
 
 std::string LoadFinishProtocol::RequestText() const { return Line(requestId); }
 void LoadFinishProtocol::ReadMembers(const JsonFields::Members& o) { Read(o, "result", result, ""); }

@@ -25,10 +25,10 @@ void RelicStorage::Awake() { ClaimInstance(this); }
 
 void RelicStorage::Start() {
     if (!IsInstance(this)) return;
-    Listen("sExcavate", this, &RelicStorage::OnExcavate);
-    Listen("sMailAttachmentLoot", this, &RelicStorage::OnMailAttachmentLoot);
-    Listen("sPromoteRelic", this, &RelicStorage::OnPromoteRelic);
-    Listen("sRelicData", this, &RelicStorage::OnRelicData);
+    Listen(GameEvents::sExcavate, this, &RelicStorage::OnExcavate);
+    Listen(GameEvents::sMailAttachmentLoot, this, &RelicStorage::OnMailAttachmentLoot);
+    Listen(GameEvents::sPromoteRelic, this, &RelicStorage::OnPromoteRelic);
+    Listen(GameEvents::sRelicData, this, &RelicStorage::OnRelicData);
 }
 
 void RelicStorage::OnDestroy() {
@@ -103,7 +103,7 @@ int32_t RelicStorage::GetRelicMaxCountByType(int32_t relicType) {
 // ---- listeners
 
 void RelicStorage::OnExcavate(ExcavateProtocol* msg) {
-    EventHelper::Emit("loading_finish");
+    EventHelper::Emit(GameEvents::LoadingFinish);
     if (msg->result == 1) return;
     if (msg->result == 2) {
         Notice(CommonDefinde::LanguageText(901));
@@ -113,7 +113,7 @@ void RelicStorage::OnExcavate(ExcavateProtocol* msg) {
     m_ExcavateTimes = msg->times;
     if (msg->relicResult)
         for (int32_t id : *msg->relicResult) AddRelic(id, 1);
-    EventHelper::Emit("reset_hall_items");
+    EventHelper::Emit(GameEvents::ResetHallItems);
     ApplicationStatusManager::EnterStatus("RelicLootStatus", true);
     const std::string step = CallUpward(&IScreenServices::GuideCurrentKey);
     if (step == "3" || step == "12") CallUpward(&IScreenServices::GuideNext);
@@ -125,16 +125,16 @@ void RelicStorage::OnPromoteRelic(PromoteRelicProtocol* msg) {
     switch (msg->result) {
         case 1:
         case 2:
-        case 4: EventHelper::Emit("loading_finish"); return;
+        case 4: EventHelper::Emit(GameEvents::LoadingFinish); return;
         case 3:
-            EventHelper::Emit("loading_finish");
+            EventHelper::Emit(GameEvents::LoadingFinish);
             Notice("need more chips");
             return;
         default: break;
     }
     if (!msg->relicData) {
         engine::Debug::LogError("RelicStorage: \"sPromoteRelic\" accepted without a relic record; dropped");
-        EventHelper::Emit("loading_finish");
+        EventHelper::Emit(GameEvents::LoadingFinish);
         return;
     }
     RelicData promoted = *msg->relicData;
@@ -142,18 +142,18 @@ void RelicStorage::OnPromoteRelic(PromoteRelicProtocol* msg) {
     if (!held) {
         engine::Debug::LogError("RelicStorage: \"sPromoteRelic\" for relic " + std::to_string(promoted.cfgId) +
                                 ", which is not in the collection; dropped");
-        EventHelper::Emit("loading_finish");
+        EventHelper::Emit(GameEvents::LoadingFinish);
         return;
     }
     promoted.Init();
     const RelicData before = *held;
-    EventHelper::Emit("promote_response", before, promoted);
+    EventHelper::Emit(GameEvents::PromoteResponse, before, promoted);
     const int32_t id = promoted.cfgId;
     m_RelicMap.Set(id, std::move(promoted));
-    EventHelper::Emit("relic_promoted", id);
-    EventHelper::Emit("reset_relics");
-    EventHelper::Emit("reset_hall_items");
-    EventHelper::Emit("update_exp");
+    EventHelper::Emit(GameEvents::RelicPromoted, id);
+    EventHelper::Emit(GameEvents::ResetRelics);
+    EventHelper::Emit(GameEvents::ResetHallItems);
+    EventHelper::Emit(GameEvents::UpdateExp);
 }
 
 void RelicStorage::OnRelicData(RelicDataProtocol* msg) {
@@ -183,6 +183,6 @@ void RelicStorage::OnMailAttachmentLoot(MailAttachmentLootProtocol* msg) {
     if (msg->attachmentList)
         for (const AttachmentData& attachment : *msg->attachmentList)
             if (attachment.cfgId != 1) AddRelic(attachment.cfgId, attachment.amount);
-    EventHelper::Emit("mail_refresh");
-    EventHelper::Emit("update_exp");
+    EventHelper::Emit(GameEvents::MailRefresh);
+    EventHelper::Emit(GameEvents::UpdateExp);
 }

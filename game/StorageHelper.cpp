@@ -5,6 +5,7 @@
 #include "game/PlayerStorage.h"
 #include "game/RelicStorage.h"
 #include "game/TaskStorage.h"
+#include "game/MailStorage.h"
 
 MUSEUM_REGISTER_TYPE(StorageHelper, engine::Behaviour);
 
@@ -12,5 +13,6 @@ PlayerAccountStorage* StorageHelper::Account() { return PlayerAccountStorage::In
 PlayerStorage* StorageHelper::Player() { return PlayerStorage::Instance(); }
 RelicStorage* StorageHelper::Relic() { return RelicStorage::Instance(); }
 TaskStorage* StorageHelper::Task() { return TaskStorage::Instance(); }
+MailStorage* StorageHelper::Mail() { return MailStorage::Instance(); }
 
 void StorageHelper::Awake() { ClaimInstance(this); }

@@ -1,7 +1,6 @@
 #pragma once
 // The facade through which the screens reach the storages. Each property
-// answers that storage's instance; the mail storage is reached through
-// MailStorage::Instance. Main thread only.
+// answers that storage's instance. Main thread only.
 
 #include "game/SceneSingleton.h"
 #include "engine/Object.h"
@@ -10,6 +9,7 @@ class PlayerAccountStorage;
 class PlayerStorage;
 class RelicStorage;
 class TaskStorage;
+class MailStorage;
 
 class StorageHelper : public engine::Behaviour, public SceneSingleton<StorageHelper> {
 public:
@@ -17,6 +17,7 @@ public:
     static PlayerStorage* Player();
     static RelicStorage* Relic();
     static TaskStorage* Task();
+    static MailStorage* Mail();
 
     void Awake() override;
 };

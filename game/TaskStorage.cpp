@@ -20,9 +20,9 @@ void TaskStorage::Awake() { ClaimInstance(this); }
 
 void TaskStorage::Start() {
     if (!IsInstance(this)) return;
-    Listen("sTaskData", this, &TaskStorage::OnTaskData);
-    Listen("sTaskLoot", this, &TaskStorage::OnTaskLoot);
-    Listen("sTaskUpdate", this, &TaskStorage::OnTaskUpdate);
+    Listen(GameEvents::sTaskData, this, &TaskStorage::OnTaskData);
+    Listen(GameEvents::sTaskLoot, this, &TaskStorage::OnTaskLoot);
+    Listen(GameEvents::sTaskUpdate, this, &TaskStorage::OnTaskUpdate);
 }
 
 void TaskStorage::OnDestroy() {
@@ -61,7 +61,7 @@ void TaskStorage::UpdateAdTask() {
     }
 }
 
-void TaskStorage::RaiseTaskNotice() const { EventHelper::Emit("toggle_tap_notice", c_TaskTab, GetTaskNotice()); }
+void TaskStorage::RaiseTaskNotice() const { EventHelper::Emit(GameEvents::ToggleTapNotice, c_TaskTab, GetTaskNotice()); }
 
 bool TaskStorage::Refill(OrderedMap<int32_t, TaskData>& map, const char* field, const std::string& json) {
     std::vector<TaskData> tasks;
@@ -92,11 +92,11 @@ void TaskStorage::OnTaskData(TaskDataProtocol* msg) {
 }
 
 void TaskStorage::OnTaskLoot(TaskLootProtocol* msg) {
-    EventHelper::Emit("loading_finish");
+    EventHelper::Emit(GameEvents::LoadingFinish);
     if (!LootSucceeded(msg->result)) return;
     if (TaskData* task = GetTaskById(msg->taskCfgId)) task->state = msg->taskStatus;
     RaiseTaskNotice();
-    EventHelper::Emit("task_refresh");
+    EventHelper::Emit(GameEvents::TaskRefresh);
 }
 
 void TaskStorage::OnTaskUpdate(TaskUpdateProtocol* msg) {
@@ -104,6 +104,6 @@ void TaskStorage::OnTaskUpdate(TaskUpdateProtocol* msg) {
     if (!task || task->progress == msg->taskProgress) return;
     task->state = msg->taskStatus;
     task->progress = msg->taskProgress;
-    EventHelper::Emit("task_update", msg->taskCfgId, *task);
+    EventHelper::Emit(GameEvents::TaskUpdate, msg->taskCfgId, *task);
     RaiseTaskNotice();
 }

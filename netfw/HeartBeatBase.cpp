@@ -1,16 +1,17 @@
 #include "netfw/HeartBeatBase.h"
 
 #include "engine/TypeRegistry.h"
-#include "netfw/NetworkManager.h"
 
 MUSEUM_REGISTER_TYPE(HeartBeatBase, void);
 
 HeartBeatBase::HeartBeatBase()
     : m_loop(HeartBeatLoop::Hooks{
-          [] { return NetworkManager::IsConnect(); },
-          [] { return NetworkManager::GetHeartBeatMessage(); },
+          [this] { return m_hooks.isConnected && m_hooks.isConnected(); },
+          [this] { return m_hooks.takeReply && m_hooks.takeReply(); },
           [this] { SendHeartBeatMessage(); },
-          [] { NetworkManager::DisConnect(); },
+          [this] {
+              if (m_hooks.disconnect) m_hooks.disconnect();
+          },
       }) {}
 
 HeartBeatBase::~HeartBeatBase() { m_loop.Stop(); }
@@ -27,5 +28,5 @@ void HeartBeatBase::Dispose() { m_loop.Stop(); }
 bool HeartBeatBase::IsHeartBeatMessage(const NetWorkMessage& msg) { return msg.m_MessageType == c_HeartBeatMT; }
 
 void HeartBeatBase::SendHeartBeatMessage() {
-    NetworkManager::SendMessage(std::string(c_HeartBeatMT), NetMessageData::object());
+    if (m_hooks.send) m_hooks.send(std::string(c_HeartBeatMT), NetMessageData::object());
 }

@@ -1,10 +1,13 @@
 #pragma once
-// The facade's heartbeat: sends {"MT":"HB"} through NetworkManager every
+// The facade's heartbeat: sends {"MT":"HB"} through its owner every
 // interval while connected and disconnects when no heartbeat came back for
 // 2 x interval + 1000 ms. Times in milliseconds. Its two threads run from
-// Init until Dispose.
+// Init until Dispose and call the hooks; the owner (NetworkManager) sets them
+// before Init.
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "netfw/HeartBeatLoop.h"
 #include "netfw/NetWorkMessage.h"
@@ -15,8 +18,20 @@ public:
     static constexpr int ReciveThreadSleepTime = 250;
     static constexpr int SendThreadSleepTime = 250;
 
+    // What the heartbeat needs of its connection; a missing hook reads as
+    // not connected, no reply, and does nothing.
+    struct Hooks {
+        std::function<bool()> isConnected;
+        std::function<bool()> takeReply;  // consumes one received heartbeat
+        std::function<void(const std::string& messageType, const NetMessageData& data)> send;
+        std::function<void()> disconnect;
+    };
+
     HeartBeatBase();
     virtual ~HeartBeatBase();
+
+    // Call before Init (the workers read the hooks unlocked).
+    void SetHooks(Hooks hooks) { m_hooks = std::move(hooks); }
 
     virtual void Init(float spaceTime);
     virtual void Dispose();
@@ -32,6 +47,7 @@ public:
     HeartBeatLoop& loop() { return m_loop; }
 
 private:
+    Hooks m_hooks;
     HeartBeatLoop m_loop;
 
 public:

@@ -45,6 +45,9 @@ public:
     template <class T>
     static void InitHeartBeat(float spaceTime) {
         auto hb = std::make_shared<T>();
+        hb->SetHooks({[] { return IsConnect(); }, [] { return GetHeartBeatMessage(); },
+                      [](const std::string& type, const NetMessageData& data) { SendMessage(type, data); },
+                      [] { DisConnect(); }});
         {
             std::lock_guard<std::mutex> lock(s_lock);
             s_heatBeat = hb;

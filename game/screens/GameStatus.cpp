@@ -4,12 +4,13 @@
 #include "engine/TypeRegistry.h"
 #include "game/PlayerStorage.h"
 #include "game/screens/GuideSyetem.h"
+#include "game/StorageHelper.h"
 
 MUSEUM_REGISTER_TYPE(GameStatus, IApplicationStatus);
 
 void GameStatus::OnEnterStatus() {
     // A key the guide table lacks is logged; the hall opens all the same.
-    GuardedCall([] { GuideSyetem::Instance()->Start(PlayerStorage::Instance()->GuideKey().value_or(std::string())); },
+    GuardedCall([] { GuideSyetem::Instance()->Start(StorageHelper::Player()->GuideKey().value_or(std::string())); },
                 "GameStatus guide start: ");
     OpenUI("MajorGameWindow");
 }

@@ -11,6 +11,7 @@
 #include "game/PlayerStorage.h"
 #include "game/screens/Relic.h"
 #include "game/screens/RelicIcon.h"
+#include "game/StorageHelper.h"
 #include "ui/UIManager.h"
 #include "ui/UIWindowBase.h"
 
@@ -31,7 +32,7 @@ void PillarItem::Refresh(const RelicData* relic) {
 
 void HallItem::Refresh() {
     float height = c_HallHeight;
-    PlayerStorage* player = PlayerStorage::Instance();
+    PlayerStorage* player = StorageHelper::Player();
     const std::vector<RelicData> relics = player->GetRelicDisplay();
     const std::vector<int32_t> pillars = player->GetRelicPillarLevelList();
     int n = static_cast<int>(pillars.size());
@@ -43,7 +44,7 @@ void HallItem::Refresh() {
     if (n > 0) ShowHall(relics, pillars, height);
     for (int i = n; i < c_PillarSlots; ++i) SetActive(Slot(i), false);
     SetHeight(RectTransform(), height);
-    EventHelper::Emit("reset_hall_content", c_HallHeight - height);
+    EventHelper::Emit(GameEvents::ResetHallContent, c_HallHeight - height);
 }
 
 void HallItem::ShowHall(const std::vector<RelicData>& relics, const std::vector<int32_t>& pillars, float& height) {

@@ -12,7 +12,7 @@ MUSEUM_REGISTER_TYPE(LoadingWindow, UIWindowBase);
 void LoadingWindow::OnInit() { m_Loading = GetImage("Image_Loading"); }
 
 void LoadingWindow::OnOpen() {
-    EventHelper::On("loading_finish", this, &LoadingWindow::OnFinish);
+    EventHelper::On(GameEvents::LoadingFinish, this, &LoadingWindow::OnFinish);
     m_connectedAtOpen = Network::Instance()->IsConnected();
     OnLoading();
 }
@@ -30,12 +30,12 @@ void LoadingWindow::OnLoading() {
 }
 
 void LoadingWindow::OnClose() {
-    EventHelper::Off("loading_finish", this, &LoadingWindow::OnFinish);
+    EventHelper::Off(GameEvents::LoadingFinish, this, &LoadingWindow::OnFinish);
     if (m_RotateTween) AnimSystem::Pause(m_RotateTween);
 }
 
 void LoadingWindow::OnUIDestroy() {
-    EventHelper::Off("loading_finish", this, &LoadingWindow::OnFinish);
+    EventHelper::Off(GameEvents::LoadingFinish, this, &LoadingWindow::OnFinish);
     if (m_RotateTween) AnimSystem::StopAnim(m_RotateTween);
     m_RotateTween = nullptr;
 }

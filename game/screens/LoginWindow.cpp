@@ -36,11 +36,11 @@ void LoginWindow::Awake() {
 
 void LoginWindow::OnOpen() {
     m_entered = false;
-    EventHelper::On("login_progress", this, &LoginWindow::OnLoginProgress);
-    EventHelper::On("login_error", this, static_cast<TextHandler>(&LoginWindow::OnLoginError));
-    EventHelper::On("sExistUser", this, &LoginWindow::OnExistUser);
-    EventHelper::On("sCreateAccount", this, &LoginWindow::OnCreateAccount);
-    EventHelper::On("sLoadFinish", this, &LoginWindow::OnLoadFinish);
+    EventHelper::On(GameEvents::LoginProgress, this, &LoginWindow::OnLoginProgress);
+    EventHelper::On(GameEvents::LoginError, this, static_cast<TextHandler>(&LoginWindow::OnLoginError));
+    EventHelper::On(GameEvents::sExistUser, this, &LoginWindow::OnExistUser);
+    EventHelper::On(GameEvents::sCreateAccount, this, &LoginWindow::OnCreateAccount);
+    EventHelper::On(GameEvents::sLoadFinish, this, &LoginWindow::OnLoadFinish);
     sliderProgress = GetSlider("Slider_Progress");
     SetActive("Image_Window", false);
     SetActive("Image_Window_TapTap", true);
@@ -50,11 +50,11 @@ void LoginWindow::OnOpen() {
 }
 
 void LoginWindow::OnClose() {
-    EventHelper::Off("login_progress", this, &LoginWindow::OnLoginProgress);
-    EventHelper::Off("login_error", this, static_cast<TextHandler>(&LoginWindow::OnLoginError));
-    EventHelper::Off("sExistUser", this, &LoginWindow::OnExistUser);
-    EventHelper::Off("sCreateAccount", this, &LoginWindow::OnCreateAccount);
-    EventHelper::Off("sLoadFinish", this, &LoginWindow::OnLoadFinish);
+    EventHelper::Off(GameEvents::LoginProgress, this, &LoginWindow::OnLoginProgress);
+    EventHelper::Off(GameEvents::LoginError, this, static_cast<TextHandler>(&LoginWindow::OnLoginError));
+    EventHelper::Off(GameEvents::sExistUser, this, &LoginWindow::OnExistUser);
+    EventHelper::Off(GameEvents::sCreateAccount, this, &LoginWindow::OnCreateAccount);
+    EventHelper::Off(GameEvents::sLoadFinish, this, &LoginWindow::OnLoadFinish);
     RemoveAllListener();
 }
 

@@ -11,6 +11,7 @@
 #include "game/MailStorage.h"
 #include "game/screens/Attachment.h"
 #include "game/screens/CellButtonPress.h"
+#include "game/StorageHelper.h"
 #include "ui/UIManager.h"
 #include "ui/UIWindowBase.h"
 
@@ -91,5 +92,5 @@ void MailCell::OnOpen() {
 
 void MailCell::Loot() {
     if (m_mail.Attachment().empty() || m_mail.mail_state == 2) return;
-    MailStorage::Instance()->RequestLoot(m_mail.id);
+    StorageHelper::Mail()->RequestLoot(m_mail.id);
 }

@@ -7,6 +7,7 @@
 #include "game/EventHelper.h"
 #include "game/MailStorage.h"
 #include "game/screens/TipsHelper.h"
+#include "game/StorageHelper.h"
 #include "ui/UIManager.h"
 
 MUSEUM_REGISTER_TYPE(MailWindow, UIWindowBase);
@@ -22,7 +23,7 @@ void MailWindow::OnInit() {
 }
 
 void MailWindow::OnOpen() {
-    EventHelper::On("mail_refresh", this, &MailWindow::OnMailRefresh);
+    EventHelper::On(GameEvents::MailRefresh, this, &MailWindow::OnMailRefresh);
     AddOnClickListener("Button_Close", InputEventHandle<InputUIOnClickEvent>::Bind(this, &MailWindow::OnClickClose));
     AddOnClickListener("Button_Loot_All", InputEventHandle<InputUIOnClickEvent>::Bind(this, &MailWindow::OnClickLoot), {},
                        true);
@@ -31,7 +32,7 @@ void MailWindow::OnOpen() {
 }
 
 void MailWindow::OnClose() {
-    EventHelper::Off("mail_refresh", this, &MailWindow::OnMailRefresh);
+    EventHelper::Off(GameEvents::MailRefresh, this, &MailWindow::OnMailRefresh);
     RemoveAllListener();
     m_MailList->Dispose();
 }
@@ -39,7 +40,7 @@ void MailWindow::OnClose() {
 std::vector<ReusingRow>& MailWindow::GetCellData() {
     m_ViewerData.clear();
     m_CellData.clear();
-    MailStorage* store = MailStorage::Instance();
+    MailStorage* store = StorageHelper::Mail();
     store->SetIsNew(false);
     std::vector<MailData> mails;
     for (const auto& [id, mail] : store->m_MailDataMap) mails.push_back(mail);
@@ -63,7 +64,7 @@ engine::Routine MailWindow::Refresh() {
 void MailWindow::OnClickClose(InputUIOnClickEvent&) { UIManager::CloseUIWindow(this, true); }
 
 void MailWindow::OnClickLoot(InputUIOnClickEvent&) {
-    MailStorage* store = MailStorage::Instance();
+    MailStorage* store = StorageHelper::Mail();
     store->SetIsNew(false);
     bool any = false;
     for (auto& [id, mail] : store->m_MailDataMap)

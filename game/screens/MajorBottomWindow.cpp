@@ -11,6 +11,7 @@
 #include "game/TaskStorage.h"
 #include "game/screens/GuideSyetem.h"
 #include "game/screens/ScreenText.h"
+#include "game/StorageHelper.h"
 
 MUSEUM_REGISTER_TYPE(MajorBottomWindow, UIWindowBase);
 
@@ -44,17 +45,17 @@ void MajorBottomWindow::OnInit() {
 }
 
 void MajorBottomWindow::OnOpen() {
-    EventHelper::On("trigger_toggle_tap", this, &MajorBottomWindow::OnTriggerToggleTap);
-    EventHelper::On("toggle_tap_notice", this, &MajorBottomWindow::OnrToggleTapNotice);
+    EventHelper::On(GameEvents::TriggerToggleTap, this, &MajorBottomWindow::OnTriggerToggleTap);
+    EventHelper::On(GameEvents::ToggleTapNotice, this, &MajorBottomWindow::OnrToggleTapNotice);
     ShowPage();
 }
 
 void MajorBottomWindow::OnClose() {
-    EventHelper::Off("trigger_toggle_tap", this, &MajorBottomWindow::OnTriggerToggleTap);
-    EventHelper::Off("toggle_tap_notice", this, &MajorBottomWindow::OnrToggleTapNotice);
+    EventHelper::Off(GameEvents::TriggerToggleTap, this, &MajorBottomWindow::OnTriggerToggleTap);
+    EventHelper::Off(GameEvents::ToggleTapNotice, this, &MajorBottomWindow::OnrToggleTapNotice);
 }
 
-void MajorBottomWindow::ShowPage() { OnrToggleTapNotice(c_TaskTab, TaskStorage::Instance()->GetTaskNotice()); }
+void MajorBottomWindow::ShowPage() { OnrToggleTapNotice(c_TaskTab, StorageHelper::Task()->GetTaskNotice()); }
 
 void MajorBottomWindow::OnToggleValueChanged(int index) {
     if (index < 0 || index >= static_cast<int>(m_ToggleList.size())) return;

@@ -22,6 +22,7 @@
 #include "game/screens/ScreenText.h"
 #include "game/screens/TipsHelper.h"
 #include "game/screens/Tool.h"
+#include "game/StorageHelper.h"
 #include "ui/UIManager.h"
 
 MUSEUM_REGISTER_TYPE(MajorGameWindow, UIWindowBase);
@@ -43,10 +44,10 @@ void MajorGameWindow::OnInit() {
 }
 
 void MajorGameWindow::OnOpen() {
-    EventHelper::On("extend_state", this, &MajorGameWindow::OnShowButtonExtend);
-    EventHelper::On("extended_response", this, &MajorGameWindow::OnShowPageExtended);
-    EventHelper::On("reset_hall_content", this, &MajorGameWindow::OnResetHallContent);
-    EventHelper::On("get_new_mails", this, &MajorGameWindow::OnGetNewMails);
+    EventHelper::On(GameEvents::ExtendState, this, &MajorGameWindow::OnShowButtonExtend);
+    EventHelper::On(GameEvents::ExtendedResponse, this, &MajorGameWindow::OnShowPageExtended);
+    EventHelper::On(GameEvents::ResetHallContent, this, &MajorGameWindow::OnResetHallContent);
+    EventHelper::On(GameEvents::GetNewMails, this, &MajorGameWindow::OnGetNewMails);
     m_ExhibitionHall = GetScrollRect("ExhibitionHall");
     m_Hall = dynamic_cast<HallItem*>(GetUIBase("HallItem"));
     m_ButtonExtend = GetImage("Button_Extend");
@@ -58,10 +59,10 @@ void MajorGameWindow::OnOpen() {
 }
 
 void MajorGameWindow::Unsubscribe() {
-    EventHelper::Off("extend_state", this, &MajorGameWindow::OnShowButtonExtend);
-    EventHelper::Off("extended_response", this, &MajorGameWindow::OnShowPageExtended);
-    EventHelper::Off("reset_hall_content", this, &MajorGameWindow::OnResetHallContent);
-    EventHelper::Off("get_new_mails", this, &MajorGameWindow::OnGetNewMails);
+    EventHelper::Off(GameEvents::ExtendState, this, &MajorGameWindow::OnShowButtonExtend);
+    EventHelper::Off(GameEvents::ExtendedResponse, this, &MajorGameWindow::OnShowPageExtended);
+    EventHelper::Off(GameEvents::ResetHallContent, this, &MajorGameWindow::OnResetHallContent);
+    EventHelper::Off(GameEvents::GetNewMails, this, &MajorGameWindow::OnGetNewMails);
     StopCountDown();
 }
 
@@ -76,11 +77,11 @@ void MajorGameWindow::ShowPage() {
     ResetLevel();
     OnShowButtonExtend();
     if (HallItem* hall = m_Hall.get()) hall->Refresh();
-    if (MailStorage::Instance()->IsNew()) OnGetNewMails();
+    if (StorageHelper::Mail()->IsNew()) OnGetNewMails();
 }
 
 void MajorGameWindow::ResetLevel() {
-    PlayerStorage* player = PlayerStorage::Instance();
+    PlayerStorage* player = StorageHelper::Player();
     const int32_t level = player->Level();
     SetText("Text_Level", ScreenText::Get(c_LvFormat, {std::to_string(level)}));
     SetText("Text_Income", ScreenText::Get(c_PerHour, {std::to_string(player->AfkLootPerHour())}));
@@ -95,7 +96,7 @@ void MajorGameWindow::StopCountDown() {
 }
 
 void MajorGameWindow::OnShowButtonExtend() {
-    PlayerStorage* player = PlayerStorage::Instance();
+    PlayerStorage* player = StorageHelper::Player();
     if (player->ExtendLootStatus() == 1) {
         StopCountDown();
         SetActive("Text_Fame", false);
@@ -141,7 +142,7 @@ void MajorGameWindow::OnTimerExtendCallback(const ObjectArray&) {
 }
 
 void MajorGameWindow::OnClickButtonExtend(InputUIOnClickEvent&) {
-    PlayerStorage* player = PlayerStorage::Instance();
+    PlayerStorage* player = StorageHelper::Player();
     if (player->ExtendLootStatus() == 1) {
         player->RequestExtendLoot();
         UIManager::OpenUIWindow("LoadingWindow");
@@ -169,7 +170,7 @@ void MajorGameWindow::OnClickButtonExtend(InputUIOnClickEvent&) {
 }
 
 void MajorGameWindow::MessageBoxCallback() {
-    PlayerStorage::Instance()->RequestExtendImmediately();
+    StorageHelper::Player()->RequestExtendImmediately();
     UIManager::OpenUIWindow("LoadingWindow");
 }
 
@@ -177,9 +178,9 @@ void MajorGameWindow::OnClickButtonSettle(InputUIOnClickEvent&) {
     UIManager::OpenUIWindow("SettleAfkWindow");
     GuideSyetem* guide = GuideSyetem::Instance();
     if (guide->m_currentGuideKey == "9") {
-        PlayerStorage::Instance()->RequestUpdateGuide("9");
+        StorageHelper::Player()->RequestUpdateGuide("9");
         guide->Next();
-        PlayerStorage::Instance()->SetGuide(10);
+        StorageHelper::Player()->SetGuide(10);
     }
 }
 

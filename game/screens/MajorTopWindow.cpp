@@ -10,6 +10,7 @@
 #include "game/screens/GMWindow.h"
 #include "game/screens/ScreenText.h"
 #include "game/screens/TipsHelper.h"
+#include "game/StorageHelper.h"
 #include "ui/UIManager.h"
 
 MUSEUM_REGISTER_TYPE(MajorTopWindow, UIWindowBase);
@@ -26,17 +27,17 @@ void MajorTopWindow::OnInit() {
 }
 
 void MajorTopWindow::OnOpen() {
-    EventHelper::On("update_gold", this, &MajorTopWindow::OnUpdateGold);
-    EventHelper::On("update_exp", this, &MajorTopWindow::OnUpdateFame);
-    EventHelper::On("extend_response", this, &MajorTopWindow::OnUpdateLevelAndTitle);
+    EventHelper::On(GameEvents::UpdateGold, this, &MajorTopWindow::OnUpdateGold);
+    EventHelper::On(GameEvents::UpdateExp, this, &MajorTopWindow::OnUpdateFame);
+    EventHelper::On(GameEvents::ExtendResponse, this, &MajorTopWindow::OnUpdateLevelAndTitle);
     AddOnClickListener("Button_Setting", Click::Bind(this, &MajorTopWindow::OnClickSetting), {}, false);
     ShowPage();
 }
 
 void MajorTopWindow::OnUIDestroy() {
-    EventHelper::Off("update_gold", this, &MajorTopWindow::OnUpdateGold);
-    EventHelper::Off("update_exp", this, &MajorTopWindow::OnUpdateFame);
-    EventHelper::Off("extend_response", this, &MajorTopWindow::OnUpdateLevelAndTitle);
+    EventHelper::Off(GameEvents::UpdateGold, this, &MajorTopWindow::OnUpdateGold);
+    EventHelper::Off(GameEvents::UpdateExp, this, &MajorTopWindow::OnUpdateFame);
+    EventHelper::Off(GameEvents::ExtendResponse, this, &MajorTopWindow::OnUpdateLevelAndTitle);
 }
 
 void MajorTopWindow::OnClose() {
@@ -50,16 +51,16 @@ void MajorTopWindow::OnShow() {
 }
 
 void MajorTopWindow::ShowPage() {
-    PlayerStorage* player = PlayerStorage::Instance();
+    PlayerStorage* player = StorageHelper::Player();
     OnUpdateLevelAndTitle();
     SetText("Text_Fame_Exp", std::to_string(player->Exp()));
     SetText("Text_Gold", std::to_string(player->Gold()));
 }
 
-void MajorTopWindow::OnUpdateGold(int64_t) { SetText("Text_Gold", std::to_string(PlayerStorage::Instance()->Gold())); }
+void MajorTopWindow::OnUpdateGold(int64_t) { SetText("Text_Gold", std::to_string(StorageHelper::Player()->Gold())); }
 
 void MajorTopWindow::OnUpdateLevelAndTitle() {
-    PlayerStorage* player = PlayerStorage::Instance();
+    PlayerStorage* player = StorageHelper::Player();
     // The level text and the hall's name make one format.
     SetText("Text_Level", ScreenText::Join({c_LvFormat, c_Hall}, {std::to_string(player->Level())}));
     std::string title;
@@ -72,7 +73,7 @@ void MajorTopWindow::OnUpdateLevelAndTitle() {
 }
 
 void MajorTopWindow::OnUpdateFame() {
-    PlayerStorage* player = PlayerStorage::Instance();
+    PlayerStorage* player = StorageHelper::Player();
     if (player->FameTipsQueue.empty()) return;
     const int32_t difference = player->FameTipsQueue.front();
     player->FameTipsQueue.pop();

@@ -9,7 +9,7 @@
 MUSEUM_REGISTER_TYPE(MessageBoxWindow, UIWindowBase);
 
 void MessageBoxWindow::OnOpen() {
-    EventHelper::On(TipsHelper::c_openMessageBox, this, &MessageBoxWindow::OnOpenMessageBox);
+    EventHelper::On(GameEvents::OpenMessageBox, this, &MessageBoxWindow::OnOpenMessageBox);
     AddOnClickListener("Button_Confirm",
                        InputEventHandle<InputUIOnClickEvent>::Bind(this, &MessageBoxWindow::OnClickButtonConfirm), {},
                        true);
@@ -35,7 +35,7 @@ void MessageBoxWindow::OnClickButtonConfirm(InputUIOnClickEvent&) {
 void MessageBoxWindow::OnClickButtonCancel(InputUIOnClickEvent&) { UIManager::CloseUIWindow(this, true); }
 
 void MessageBoxWindow::OnClose() {
-    EventHelper::Off(TipsHelper::c_openMessageBox, this, &MessageBoxWindow::OnOpenMessageBox);
+    EventHelper::Off(GameEvents::OpenMessageBox, this, &MessageBoxWindow::OnOpenMessageBox);
     RemoveAllListener();
     m_Callback = nullptr;
 }

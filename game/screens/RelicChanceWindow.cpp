@@ -29,5 +29,5 @@ void RelicChanceWindow::OnClose() { RemoveAllListener(); }
 
 void RelicChanceWindow::OnClickButtonClose(InputUIOnClickEvent&) {
     UIManager::CloseUIWindow(this, false);
-    EventHelper::Emit("close_relic_chance_window");
+    EventHelper::Emit(GameEvents::CloseRelicChanceWindow);
 }

@@ -35,5 +35,5 @@ void RelicDescription::SetContent(int index, const ReusingRow& data) {
     GetRectTransform("Description")->SetSizeWithCurrentAnchors(c_Vertical, description);
     const float height = std::max(p("Text_Belong") + c_Padding + size + source + description, c_MinHeight);
     if (engine::RectTransform* own = RectTransform()) own->SetSizeWithCurrentAnchors(c_Vertical, height);
-    EventHelper::Emit("refresh_content", height);
+    EventHelper::Emit(GameEvents::RefreshContent, height);
 }

@@ -24,13 +24,13 @@ void RelicItem::OnInit() {
 
 void RelicItem::OnEnter() {
     if (m_Listening) return;
-    EventHelper::On("relic_promoted", this, &RelicItem::OnPromoted);
+    EventHelper::On(GameEvents::RelicPromoted, this, &RelicItem::OnPromoted);
     m_Listening = true;
 }
 
 void RelicItem::StopListening() {
     if (!m_Listening) return;
-    EventHelper::Off("relic_promoted", this, &RelicItem::OnPromoted);
+    EventHelper::Off(GameEvents::RelicPromoted, this, &RelicItem::OnPromoted);
     m_Listening = false;
 }
 

@@ -43,8 +43,8 @@ void RelicPromoteWindow::OnOpen() {
         AnimSystem::FinishAnim(m_FadeAnim);
         m_FadeAnim = nullptr;
     }
-    EventHelper::On("promote_response", this, &RelicPromoteWindow::OnPromoteResponse);
-    EventHelper::On("refresh_content", this, &RelicPromoteWindow::OnRefreshContent);
+    EventHelper::On(GameEvents::PromoteResponse, this, &RelicPromoteWindow::OnPromoteResponse);
+    EventHelper::On(GameEvents::RefreshContent, this, &RelicPromoteWindow::OnRefreshContent);
     AddOnClickListener("Button_Promote",
                        InputEventHandle<InputUIOnClickEvent>::Bind(this, &RelicPromoteWindow::OnClickButtonPromote), {},
                        true);
@@ -136,7 +136,7 @@ void RelicPromoteWindow::OnClickButtonPromote(InputUIOnClickEvent&) {
 
 void RelicPromoteWindow::OnPromoteResponse(RelicData before, RelicData after) {
     PromoteSucceedWindow::Data data{{"Type", 2}, {"Source", before}, {"Destination", after}};
-    EventHelper::Emit("loading_finish");
+    EventHelper::Emit(GameEvents::LoadingFinish);
     UIManager::CloseUIWindow(this, true);
     if (UIWindowBase* popup = UIManager::OpenUIWindow("PromoteSucceedWindow")) popup->Refresh({std::any(data)});
 }
@@ -150,8 +150,8 @@ void RelicPromoteWindow::OnRefreshContent(float height) {
 void RelicPromoteWindow::OnClickButtonClose(InputUIOnClickEvent&) { UIManager::CloseUIWindow(this, false); }
 
 void RelicPromoteWindow::OnClose() {
-    EventHelper::Off("promote_response", this, &RelicPromoteWindow::OnPromoteResponse);
-    EventHelper::Off("refresh_content", this, &RelicPromoteWindow::OnRefreshContent);
+    EventHelper::Off(GameEvents::PromoteResponse, this, &RelicPromoteWindow::OnPromoteResponse);
+    EventHelper::Off(GameEvents::RefreshContent, this, &RelicPromoteWindow::OnRefreshContent);
     RemoveAllListener();
 }
 

@@ -7,7 +7,7 @@
 #include "engine/TypeRegistry.h"
 #include "game/CommonDefinde.h"
 #include "game/EventHelper.h"
-#include "game/Network.h"
+#include "game/PlayerAccountStorage.h"
 #include "game/PlayerStorage.h"
 #include "game/RelicStorage.h"
 #include "game/StorageHelper.h"
@@ -19,7 +19,6 @@ MUSEUM_REGISTER_TYPE(RuinsWindow, UIWindowBase);
 
 namespace {
 constexpr float c_noticeTime = 0.75f;
-constexpr const char* c_closeChance = "close_relic_chance_window";
 }  // namespace
 
 void RuinsWindow::OnInit() {
@@ -29,7 +28,7 @@ void RuinsWindow::OnInit() {
 }
 
 void RuinsWindow::OnOpen() {
-    EventHelper::On(c_closeChance, this, &RuinsWindow::OnCloseRelicChanceWindow);
+    EventHelper::On(GameEvents::CloseRelicChanceWindow, this, &RuinsWindow::OnCloseRelicChanceWindow);
     const auto excavate = InputEventHandle<InputUIOnClickEvent>::Bind(this, &RuinsWindow::OnClickButtonExcavate);
     AddOnClickListener("Button_Excavate_Single", excavate, "1", true);
     AddOnClickListener("Button_Excavate_Multiple", excavate, "10", true);
@@ -39,7 +38,7 @@ void RuinsWindow::OnOpen() {
 }
 
 void RuinsWindow::OnClose() {
-    EventHelper::Off(c_closeChance, this, &RuinsWindow::OnCloseRelicChanceWindow);
+    EventHelper::Off(GameEvents::CloseRelicChanceWindow, this, &RuinsWindow::OnCloseRelicChanceWindow);
     RemoveAllListener();
 }
 
@@ -73,7 +72,7 @@ void RuinsWindow::OnClickButtonExcavate(InputUIOnClickEvent& e) {
     // Without a connection the request was dropped (the connection shows its
     // notice): no answer will come to close a loading window. A loading
     // window that fails to open does not stop the guide step.
-    if (Network::Instance()->IsConnected())
+    if (StorageHelper::Account()->IsConnected())
         GuardedCall([] { UIManager::OpenUIWindow("LoadingWindow"); }, "RuinsWindow: ");
 
     const std::string& step = GuideSyetem::Instance()->m_currentGuideKey;

@@ -6,6 +6,7 @@
 #include "game/PlayerStorage.h"
 #include "game/screens/ScreenText.h"
 #include "game/screens/TipsHelper.h"
+#include "game/StorageHelper.h"
 #include "ui/UIManager.h"
 
 MUSEUM_REGISTER_TYPE(SettingWindow, UIWindowBase);
@@ -16,7 +17,7 @@ using Click = InputEventHandle<InputUIOnClickEvent>;
 }  // namespace
 
 void SettingWindow::OnInit() {
-    SetText("Text_Name", PlayerStorage::Instance()->Name());
+    SetText("Text_Name", StorageHelper::Player()->Name());
     m_Name = GetText("Text_Name")->text();
     m_QQGroup = GetText("Text_QQGroup")->text();
 }

@@ -9,6 +9,7 @@
 #include "game/screens/GuideSyetem.h"
 #include "game/screens/ScreenText.h"
 #include "game/screens/Tool.h"
+#include "game/StorageHelper.h"
 #include "ui/UIManager.h"
 
 MUSEUM_REGISTER_TYPE(SettleAfkWindow, UIWindowBase);
@@ -42,7 +43,7 @@ void SettleAfkWindow::OnUIDestroy() {
 }
 
 void SettleAfkWindow::ShowIncome() {
-    PlayerStorage* player = PlayerStorage::Instance();
+    PlayerStorage* player = StorageHelper::Player();
     if (player->Guide() <= c_GuideSettled) {
         SetActive("Node_Income", true);
         SetText("Text_Afk_Income", std::to_string(CommonDefinde::FisrtDungeonGold()));
@@ -59,7 +60,7 @@ void SettleAfkWindow::ShowIncome() {
 }
 
 void SettleAfkWindow::ShowPage() {
-    PlayerStorage* player = PlayerStorage::Instance();
+    PlayerStorage* player = StorageHelper::Player();
     SetText("Text_Income_Perhour", ScreenText::Get(c_PerHour, {std::to_string(player->AfkLootPerHour())}));
     SetActive("Text_No_Income", false);
     m_SettleAfkSpan = player->AfkTimeSpan();
@@ -74,14 +75,14 @@ void SettleAfkWindow::OnTick(const ObjectArray&) {
     if (m_SettleAfkSpan < 0 || m_SettleAfkSpan >= CommonDefinde::TwelveHours) return;
     SetText("Text_Tick", Tool::GetCountDown(m_SettleAfkSpan));
     ++m_SettleAfkSpan;
-    PlayerStorage* player = PlayerStorage::Instance();
+    PlayerStorage* player = StorageHelper::Player();
     m_LastSecondIncome = player->AfkLootTotal();
     if (player->Guide() <= c_GuideSettled) return;
     ShowIncome();
 }
 
 void SettleAfkWindow::OnClickSettle(InputUIOnClickEvent&) {
-    PlayerStorage* player = PlayerStorage::Instance();
+    PlayerStorage* player = StorageHelper::Player();
     GuideSyetem* guide = GuideSyetem::Instance();
     if (guide->m_currentGuideKey == "10") {
         player->RequestSettleAfk();

@@ -42,13 +42,13 @@ void StorageRoomWindow::OnInit() {
 }
 
 void StorageRoomWindow::OnOpen() {
-    EventHelper::On("reset_relics", this, &StorageRoomWindow::OnResetData);
+    EventHelper::On(GameEvents::ResetRelics, this, &StorageRoomWindow::OnResetData);
     m_StorageRoom->Init(UIEventKey(), 0);
     m_StorageRoom->SetData(GetCellData());
 }
 
 void StorageRoomWindow::OnClose() {
-    EventHelper::Off("reset_relics", this, &StorageRoomWindow::OnResetData);
+    EventHelper::Off(GameEvents::ResetRelics, this, &StorageRoomWindow::OnResetData);
     m_StorageRoom->Dispose();
 }
 

@@ -47,7 +47,7 @@ void TaskCell::OnInit() {
 
 void TaskCell::OnEnter() {
     if (!m_Listening) {
-        EventHelper::On("task_update", this, &TaskCell::OnTaskUpdate);
+        EventHelper::On(GameEvents::TaskUpdate, this, &TaskCell::OnTaskUpdate);
         m_Listening = true;
     }
     m_BtnLoot = GetButton("Button_Loot");
@@ -56,7 +56,7 @@ void TaskCell::OnEnter() {
 
 void TaskCell::StopListening() {
     if (!m_Listening) return;
-    EventHelper::Off("task_update", this, &TaskCell::OnTaskUpdate);
+    EventHelper::Off(GameEvents::TaskUpdate, this, &TaskCell::OnTaskUpdate);
     m_Listening = false;
 }
 
@@ -209,7 +209,7 @@ void TaskCell::MessageBoxCallback() {
 
 void TaskCell::Do() {
     if (m_TaskType == c_TypeExcavate) {
-        EventHelper::Emit("trigger_toggle_tap", c_RuinsTab);
+        EventHelper::Emit(GameEvents::TriggerToggleTap, c_RuinsTab);
         return;
     }
     // An advert already loading or playing ignores the request and would

@@ -32,13 +32,13 @@ void TaskWindow::OnInit() {
 }
 
 void TaskWindow::OnOpen() {
-    EventHelper::On("task_refresh", this, &TaskWindow::OnTaskRefresh);
+    EventHelper::On(GameEvents::TaskRefresh, this, &TaskWindow::OnTaskRefresh);
     m_TaskList->Init(UIEventKey(), 0);
     m_TaskList->SetData(GetCellData());
 }
 
 void TaskWindow::OnClose() {
-    EventHelper::Off("task_refresh", this, &TaskWindow::OnTaskRefresh);
+    EventHelper::Off(GameEvents::TaskRefresh, this, &TaskWindow::OnTaskRefresh);
     m_TaskList->Dispose();
 }
 

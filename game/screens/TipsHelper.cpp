@@ -53,5 +53,5 @@ void TipsHelper::NumUpdate(const std::string& content, float x, float y) {
 
 void TipsHelper::Alert(const std::string& content, std::function<void()> confirm) {
     Open("MessageBoxWindow");
-    EventHelper::Emit(c_openMessageBox, content, std::move(confirm));
+    EventHelper::Emit(GameEvents::OpenMessageBox, content, std::move(confirm));
 }

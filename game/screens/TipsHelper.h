@@ -25,7 +25,6 @@ public:
     };
 
     static constexpr size_t c_maxNotices = 32;
-    static constexpr const char* c_openMessageBox = "open_message_box";
 
     // The singleton. When the scene holds none, a "TipsHelper" object is
     // created for it, so callers never find it missing.

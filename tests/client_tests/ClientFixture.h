@@ -35,13 +35,13 @@ public:
 
     LoginTapper() {
         ApplicationManager::s_OnApplicationUpdate.Add(this, &LoginTapper::Update);
-        EventHelper::On("login_progress", Callback<float>::Bind(this, [this](float p) { progress.push_back(p); }));
-        EventHelper::On("login_error", Callback<std::string>::Bind(this, [this](std::string e) { errors.push_back(e); }));
+        EventHelper::On(GameEvents::LoginProgress, Callback<float>::Bind(this, [this](float p) { progress.push_back(p); }));
+        EventHelper::On(GameEvents::LoginError, Callback<std::string>::Bind(this, [this](std::string e) { errors.push_back(e); }));
     }
     ~LoginTapper() {
         ApplicationManager::s_OnApplicationUpdate.Remove(this, &LoginTapper::Update);
-        EventHelper::Off("login_progress", Callback<float>::Bind(this, [](float) {}));
-        EventHelper::Off("login_error", Callback<std::string>::Bind(this, [](std::string) {}));
+        EventHelper::Off(GameEvents::LoginProgress, Callback<float>::Bind(this, [](float) {}));
+        EventHelper::Off(GameEvents::LoginError, Callback<std::string>::Bind(this, [](std::string) {}));
     }
     LoginTapper(const LoginTapper&) = delete;
     LoginTapper& operator=(const LoginTapper&) = delete;

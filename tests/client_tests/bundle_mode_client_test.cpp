@@ -52,7 +52,7 @@ TEST_F(BundleClientTest, StartsInBundleModeUpdatesFromTheLocalServerAndLogsIn) {
     LoginTapper tapper;
     bool loggedIn = false;
     int token = 0;
-    EventHelper::On("login_progress", Callback<float>::Bind(&token, [&](float p) { loggedIn = loggedIn || p >= 1.0f; }));
+    EventHelper::On(GameEvents::LoginProgress, Callback<float>::Bind(&token, [&](float p) { loggedIn = loggedIn || p >= 1.0f; }));
     std::function<void()> poll = [&] {
         if (loggedIn && RecordManager::GetBoolRecord("HotUpdateRecord", "UseHotUpdate", false))
             engine::Application::Quit();
@@ -61,7 +61,7 @@ TEST_F(BundleClientTest, StartsInBundleModeUpdatesFromTheLocalServerAndLogsIn) {
     };
     engine::Engine::Post(poll);
     EXPECT_EQ(RunClient(*o), 0);
-    EventHelper::Off("login_progress", Callback<float>::Bind(&token, [](float) {}));
+    EventHelper::Off(GameEvents::LoginProgress, Callback<float>::Bind(&token, [](float) {}));
 
     EXPECT_TRUE(loggedIn);
     EXPECT_EQ(tapper.errors, std::vector<std::string>{});
@@ -97,7 +97,7 @@ TEST_F(BundleClientTest, LaterScreensOpenFromTheShippedBundles) {
     std::vector<std::string> opened;
     std::vector<std::string> errors;
     int token = 0;
-    EventHelper::On("login_progress", Callback<float>::Bind(&token, [&](float p) { loggedIn = loggedIn || p >= 1.0f; }));
+    EventHelper::On(GameEvents::LoginProgress, Callback<float>::Bind(&token, [&](float p) { loggedIn = loggedIn || p >= 1.0f; }));
     std::function<void()> poll = [&] {
         if (!loggedIn) {
             engine::Engine::Post(poll);
@@ -114,7 +114,7 @@ TEST_F(BundleClientTest, LaterScreensOpenFromTheShippedBundles) {
     };
     engine::Engine::Post(poll);
     EXPECT_EQ(RunClient(*o), 0);
-    EventHelper::Off("login_progress", Callback<float>::Bind(&token, [](float) {}));
+    EventHelper::Off(GameEvents::LoginProgress, Callback<float>::Bind(&token, [](float) {}));
 
     EXPECT_TRUE(loggedIn);
     EXPECT_TRUE(bundleMode);

@@ -77,10 +77,10 @@ public:
     RequestPeer() {
         m_peer.SetEcho(false);
         const auto opened = Callback<>::Bind(this, [this] { m_connected = true; });
-        EventHelper::On("conneted", opened);
+        EventHelper::On(GameEvents::Connected, opened);
         Network::Instance()->Connect(m_peer.url());
         PumpUntil([this] { return m_connected; });
-        EventHelper::Off("conneted", opened);
+        EventHelper::Off(GameEvents::Connected, opened);
     }
     bool connected() const { return m_connected; }
     testsupport::WsTestPeer& peer() { return m_peer; }
@@ -135,22 +135,22 @@ private:
 class EventLog {
 public:
     EventLog() {
-        Add<float>("login_progress");
-        Add<>("loading_finish");
-        Add<>("extend_state");
-        Add<>("extend_response");
-        Add<int, int>("extended_response");
-        Add<int64_t>("update_gold");
-        Add<>("update_exp");
-        Add<>("reset_hall_items");
-        Add<>("reset_relics");
-        Add<RelicData, RelicData>("promote_response");
-        Add<int>("relic_promoted");
-        Add<>("mail_refresh");
-        Add<>("get_new_mails");
-        Add<>("task_refresh");
-        Add<int, TaskData>("task_update");
-        Add<int, bool>("toggle_tap_notice");
+        Add(GameEvents::LoginProgress);
+        Add(GameEvents::LoadingFinish);
+        Add(GameEvents::ExtendState);
+        Add(GameEvents::ExtendResponse);
+        Add(GameEvents::ExtendedResponse);
+        Add(GameEvents::UpdateGold);
+        Add(GameEvents::UpdateExp);
+        Add(GameEvents::ResetHallItems);
+        Add(GameEvents::ResetRelics);
+        Add(GameEvents::PromoteResponse);
+        Add(GameEvents::RelicPromoted);
+        Add(GameEvents::MailRefresh);
+        Add(GameEvents::GetNewMails);
+        Add(GameEvents::TaskRefresh);
+        Add(GameEvents::TaskUpdate);
+        Add(GameEvents::ToggleTapNotice);
     }
     ~EventLog() {
         for (auto& off : m_offs) off();
@@ -178,7 +178,8 @@ private:
     }
 
     template <class... T>
-    void Add(const std::string& name) {
+    void Add(const GameEvent<T...>& key) {
+        const std::string name = key.text;
         const long tag = static_cast<long>(m_offs.size());
         auto listener = Callback<T...>::Bind(
             this,
@@ -188,8 +189,8 @@ private:
                 m_events.push_back(line);
             },
             tag);
-        EventHelper::On(name, listener);
-        m_offs.push_back([name, listener] { EventHelper::Off(name, listener); });
+        EventHelper::On(key, listener);
+        m_offs.push_back([key, listener] { EventHelper::Off(key, listener); });
     }
 
     std::vector<std::string> m_events;

@@ -168,3 +168,80 @@ TEST(EventHelper, ConstMemberListeners) {
     EXPECT_EQ(r.seen, 3);
     EXPECT_FALSE(EventHelper::HasEventListener("eh_const"));
 }
+
+namespace {
+// Whether Emit(key, args...) and On(key, target, method) compile.
+template <class K, class... A>
+concept Emittable = requires(const K& key, A... args) { EventHelper::Emit(key, args...); };
+template <class K, class M>
+concept Subscribable = requires(const K& key, Recorder* r, M method) { EventHelper::On(key, r, method); };
+
+constexpr GameEvent<int> c_keyedInt{"eh_keyed_int"};
+}  // namespace
+
+TEST(EventHelper, KeyAndNameReachTheSameList) {
+    Recorder r;
+    EventHelper::On(c_keyedInt, &r, &Recorder::OnInt);
+    EventHelper::Emit("eh_keyed_int", 4);
+    EventHelper::Emit(c_keyedInt, 5);
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"int 4", "int 5"}));
+    EventHelper::Off("eh_keyed_int", &r, &Recorder::OnInt);
+    EXPECT_FALSE(EventHelper::HasEventListener("eh_keyed_int"));
+
+    EventHelper::On("eh_keyed_int", &r, &Recorder::OnInt);
+    EventHelper::Off(c_keyedInt, &r, &Recorder::OnInt);
+    r.calls.clear();
+    EventHelper::Emit(c_keyedInt, 6);
+    EXPECT_TRUE(r.calls.empty());
+    EXPECT_FALSE(EventHelper::HasEventListener("eh_keyed_int"));
+}
+
+TEST(EventHelper, KeyConvertsArgumentsToItsTypes) {
+    // A short or a char emitted under an int key still reaches the int listener.
+    Recorder r;
+    EventHelper::On(c_keyedInt, &r, &Recorder::OnInt);
+    EventHelper::Emit(c_keyedInt, static_cast<short>(9));
+    EventHelper::Off(c_keyedInt, &r, &Recorder::OnInt);
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"int 9"}));
+}
+
+// Wrong argument types and listener types do not compile.
+static_assert(Emittable<decltype(GameEvents::UpdateGold), int64_t>);
+static_assert(!Emittable<decltype(GameEvents::UpdateGold), std::string>);
+static_assert(!Emittable<decltype(GameEvents::UpdateGold)>);
+static_assert(!Emittable<decltype(GameEvents::LoadingFinish), int>);
+static_assert(Emittable<decltype(GameEvents::LoginError), const char*>);
+static_assert(Subscribable<decltype(GameEvents::ToggleTapNotice), void (Recorder::*)(int, bool)>);
+static_assert(!Subscribable<decltype(GameEvents::ToggleTapNotice), void (Recorder::*)(int)>);
+static_assert(!Subscribable<decltype(GameEvents::UpdateGold), void (Recorder::*)(int)>);
+
+TEST(EventHelper, GameEventTextsOnTheBus) {
+    const std::vector<std::pair<std::string, std::string>> texts{
+        {GameEvents::Connected.text, "conneted"},
+        {GameEvents::Error.text, "error"},
+        {GameEvents::LoginProgress.text, "login_progress"},
+        {GameEvents::LoginError.text, "login_error"},
+        {GameEvents::LoadingFinish.text, "loading_finish"},
+        {GameEvents::UpdateGold.text, "update_gold"},
+        {GameEvents::UpdateExp.text, "update_exp"},
+        {GameEvents::ExtendState.text, "extend_state"},
+        {GameEvents::ExtendResponse.text, "extend_response"},
+        {GameEvents::ExtendedResponse.text, "extended_response"},
+        {GameEvents::ResetHallItems.text, "reset_hall_items"},
+        {GameEvents::ResetHallContent.text, "reset_hall_content"},
+        {GameEvents::TriggerToggleTap.text, "trigger_toggle_tap"},
+        {GameEvents::ToggleTapNotice.text, "toggle_tap_notice"},
+        {GameEvents::PromoteResponse.text, "promote_response"},
+        {GameEvents::RelicPromoted.text, "relic_promoted"},
+        {GameEvents::ResetRelics.text, "reset_relics"},
+        {GameEvents::RefreshContent.text, "refresh_content"},
+        {GameEvents::CloseRelicChanceWindow.text, "close_relic_chance_window"},
+        {GameEvents::TaskRefresh.text, "task_refresh"},
+        {GameEvents::TaskUpdate.text, "task_update"},
+        {GameEvents::MailRefresh.text, "mail_refresh"},
+        {GameEvents::GetNewMails.text, "get_new_mails"},
+        {GameEvents::OpenMessageBox.text, "open_message_box"},
+        {GameEvents::sNoUser.text, "sNoUser"},
+    };
+    for (const auto& [text, expected] : texts) EXPECT_EQ(text, expected);
+}

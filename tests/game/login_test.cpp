@@ -46,8 +46,8 @@ protected:
             [](const std::string& id, ProtocolFactory f) { Network::Instance()->AddProtocol(id, std::move(f)); });
         PlayerStorage::Instance();  // the game-login listeners
         account = PlayerAccountStorage::Instance();
-        EventHelper::On("login_progress", Callback<float>::Bind(this, [this](float p) { progress.push_back(p); }));
-        EventHelper::On("login_error", Callback<std::string>::Bind(this, [this](std::string e) { loginErrors.push_back(e); }));
+        EventHelper::On(GameEvents::LoginProgress, Callback<float>::Bind(this, [this](float p) { progress.push_back(p); }));
+        EventHelper::On(GameEvents::LoginError, Callback<std::string>::Bind(this, [this](std::string e) { loginErrors.push_back(e); }));
     }
     void TearDown() override {
         ConnectionFixture::TearDown();

@@ -44,15 +44,15 @@ protected:
         auto record = [this](const std::string& id, std::int64_t v) {
             seen.push_back({id, v, engine::Time::frameCount, LateMarker::s_lateFrame == engine::Time::frameCount});
         };
-        EventHelper::On("sGoldUpdate", Callback<GoldUpdateProtocol*>::Bind(this, [record](GoldUpdateProtocol* m) {
+        EventHelper::On(GameEvents::sGoldUpdate, Callback<GoldUpdateProtocol*>::Bind(this, [record](GoldUpdateProtocol* m) {
                             record("sGoldUpdate", m->currentGold);
                         }));
-        EventHelper::On("sServerTimestamp",
+        EventHelper::On(GameEvents::sServerTimestamp,
                         Callback<ServerTimestampProtocol*>::Bind(
                             this, [record](ServerTimestampProtocol* m) { record("sServerTimestamp", m->time); }));
-        EventHelper::On("sNoUser", Callback<>::Bind(this, [record] { record("sNoUser", 0); }));
-        EventHelper::On("conneted", Callback<>::Bind(this, [this] { ++connected; }));
-        EventHelper::On("error", Callback<std::string>::Bind(this, [this](std::string e) { errors.push_back(e); }));
+        EventHelper::On(GameEvents::sNoUser, Callback<>::Bind(this, [record] { record("sNoUser", 0); }));
+        EventHelper::On(GameEvents::Connected, Callback<>::Bind(this, [this] { ++connected; }));
+        EventHelper::On(GameEvents::Error, Callback<std::string>::Bind(this, [this](std::string e) { errors.push_back(e); }));
     }
 
     void ConnectToPeer() {
@@ -89,8 +89,8 @@ TEST_F(NetworkTest, OpenRaisesConnetedAndPushesAreDecodedOnePerFrameAtItsEnd) {
 }
 
 TEST_F(NetworkTest, RequestFramesAreLengthPrefixedAndLoginSwitchesTheKeyWhenQueued) {
-    PlayerAccountStorage::Instance()->HttpAC.Secret = std::vector<std::uint8_t>(c_secret.begin(), c_secret.end());
     ConnectToPeer();
+    network->SetLoginKey(std::vector<std::uint8_t>(c_secret.begin(), c_secret.end()));
     ExcavateProtocol excavate;
     excavate.times = 10;
     network->Send(excavate);

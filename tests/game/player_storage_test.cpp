@@ -110,7 +110,7 @@ TEST_F(PlayerStorageTest, DisplayShowsTheMostFamousRelicsInCollectionOrderOnTies
 
     relic->AddRelic(5301, 1);  // golden, fame 30: shown after the hall is reset
     EXPECT_EQ(ids(), (std::vector<int32_t>{2102, 3301, 2101}));
-    EventHelper::Emit("reset_hall_items");
+    EventHelper::Emit(GameEvents::ResetHallItems);
     EXPECT_EQ(ids(), (std::vector<int32_t>{5301, 2102, 3301}));
 }
 
@@ -373,7 +373,7 @@ TEST_F(PlayerStorageTest, NewPlayerLoginCreatesTheRoleThenFinishesLoading) {
     RequestPeer server;  // opening the socket raises "conneted"
     ASSERT_TRUE(server.connected());
     EXPECT_EQ(player->m_PlayerId, 42);
-    EventHelper::Emit("sNoUser");
+    EventHelper::Emit(GameEvents::sNoUser);
     Push<CreateAccountProtocol>("sCreateAccount", {{"result", 0}});
     Push<LoadFinishProtocol>("sLoadFinish", {{"result", 0}});
     EXPECT_EQ(server.Flush(), (Strings{"_login  42", "cCreateAccount 游客42 ", "cLoadFinish"}));

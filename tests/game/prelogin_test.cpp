@@ -38,9 +38,9 @@ protected:
         // Waits on real I/O fast-forward the virtual clock; the step
         // deadlines have tests of their own.
         account->StepDeadline = 3600.0f;
-        EventHelper::On("login_progress", Callback<float>::Bind(this, [this](float p) { progress.push_back(p); }));
-        EventHelper::On("login_error", Callback<std::string>::Bind(this, [this](std::string e) { loginErrors.push_back(e); }));
-        EventHelper::On("conneted", Callback<>::Bind(this, [this] { ++connected; }));
+        EventHelper::On(GameEvents::LoginProgress, Callback<float>::Bind(this, [this](float p) { progress.push_back(p); }));
+        EventHelper::On(GameEvents::LoginError, Callback<std::string>::Bind(this, [this](std::string e) { loginErrors.push_back(e); }));
+        EventHelper::On(GameEvents::Connected, Callback<>::Bind(this, [this] { ++connected; }));
     }
     void TearDown() override {
         HttpNetwork::Instance()->Timeout = HttpNetwork::c_timeout;

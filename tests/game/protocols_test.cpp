@@ -293,10 +293,10 @@ TEST(Protocols, ProcessRaisesTheIdWithTheMessage) {
     ExcavateProtocol* seen = nullptr;
     const int token = 0;
     auto listener = Callback<ExcavateProtocol*>::Bind(&token, [&](ExcavateProtocol* m) { seen = m; });
-    EventHelper::On("sExcavate", listener);
+    EventHelper::On(GameEvents::sExcavate, listener);
     auto message = Decoded<ExcavateProtocol>("sExcavate", R"({"times":1,"relicResult":[2101],"result":0})");
     message->Process("sExcavate");
-    EventHelper::Off("sExcavate", listener);
+    EventHelper::Off(GameEvents::sExcavate, listener);
     EXPECT_EQ(seen, message.get());
 }
 
@@ -304,12 +304,12 @@ TEST(Protocols, NoUserIsRaisedWithoutArgumentAndWithoutParameters) {
     int calls = 0;
     const int token = 0;
     auto listener = Callback<>::Bind(&token, [&] { ++calls; });
-    EventHelper::On("sNoUser", listener);
+    EventHelper::On(GameEvents::sNoUser, listener);
     Reader reader;
     Load(reader, "sNoUser", nullptr);
     auto message = ProtocolFactoryOf<NoUserProtocol>()(reader);
     message->Process("sNoUser");
-    EventHelper::Off("sNoUser", listener);
+    EventHelper::Off(GameEvents::sNoUser, listener);
     EXPECT_EQ(calls, 1);
 }
 

@@ -149,12 +149,12 @@ protected:
         GameSettings::GameServerAddress = "";
         float progress = 0;
         const auto onProgress = Callback<float>::Bind(this, [&progress](float p) { progress = p; });
-        EventHelper::On("login_progress", onProgress);
+        EventHelper::On(GameEvents::LoginProgress, onProgress);
         account->Account = user;
         account->Password = "";
         account->StartPrelogin();
         ASSERT_TRUE(PumpUntil([&] { return progress >= 1; }));
-        EventHelper::Off("login_progress", onProgress);
+        EventHelper::Off(GameEvents::LoginProgress, onProgress);
     }
 
     // A returning player with this much gold.

@@ -108,13 +108,13 @@ protected:
         GameSettings::GameServerAddress = "";
         bool done = false;
         const auto progress = Callback<float>::Bind(this, [&done](float v) { done = done || v >= 1; });
-        EventHelper::On("login_progress", progress);
+        EventHelper::On(GameEvents::LoginProgress, progress);
         PlayerAccountStorage* account = PlayerAccountStorage::Instance();
         account->Account = "bo";
         account->Password = "";
         account->StartPrelogin();
         ASSERT_TRUE(testsupport::PumpUntil([&] { return done; }));
-        EventHelper::Off("login_progress", progress);
+        EventHelper::Off(GameEvents::LoginProgress, progress);
         Frames(2);
     }
     peers::GameServer& Server() { return m_servers->game; }

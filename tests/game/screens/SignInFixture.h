@@ -72,7 +72,7 @@ protected:
         ApplicationStatusManager::EnterStatus("MainStatus", false);
         ASSERT_NE(Login(), nullptr);
         // After the window's own listener, so the slider has moved.
-        EventHelper::On("login_progress", Callback<float>::Bind(this, [this](float p) {
+        EventHelper::On(GameEvents::LoginProgress, Callback<float>::Bind(this, [this](float p) {
             progress.push_back(p);
             if (LoginWindow* w = Login()) sliderSeen.push_back(w->sliderProgress->value());
         }));

@@ -93,13 +93,13 @@ protected:
         GameSettings::GameServerAddress = "";
         float progress = 0;
         const auto onProgress = Callback<float>::Bind(this, [&progress](float v) { progress = v; });
-        EventHelper::On("login_progress", onProgress);
+        EventHelper::On(GameEvents::LoginProgress, onProgress);
         PlayerAccountStorage* account = PlayerAccountStorage::Instance();
         account->Account = "cy";
         account->Password = "";
         account->StartPrelogin();
         ASSERT_TRUE(PumpUntil([&] { return progress == 1.0f; }));
-        EventHelper::Off("login_progress", onProgress);
+        EventHelper::Off(GameEvents::LoginProgress, onProgress);
         hall = dynamic_cast<MajorGameWindow*>(UIManager::OpenUIWindow("MajorGameWindow"));
         ASSERT_NE(hall, nullptr);
         Frames(1);
@@ -164,12 +164,12 @@ TEST_F(HallTest, BarsShowThePlayerAndFollowPushes) {
     // fame text follows; an empty queue leaves it as it is.
     player->FameTipsQueue.push(5);
     player->FameTipsQueue.push(-3);
-    EventHelper::Emit("update_exp");
+    EventHelper::Emit(GameEvents::UpdateExp);
     auto* tip = dynamic_cast<NumTipsWindow*>(UIManager::GetUI("NumTipsWindow"));
     ASSERT_NE(tip, nullptr);
     ASSERT_NE(tip->m_TipText.get(), nullptr);
     EXPECT_EQ(tip->m_TipText->text(), "+5");
-    EventHelper::Emit("update_exp");
+    EventHelper::Emit(GameEvents::UpdateExp);
     std::vector<std::string> tips;
     for (const auto& w : UIManager::s_UIs["NumTipsWindow"])
         if (auto* t = dynamic_cast<NumTipsWindow*>(w.get())) tips.push_back(t->m_TipText->text());
@@ -177,13 +177,13 @@ TEST_F(HallTest, BarsShowThePlayerAndFollowPushes) {
     EXPECT_EQ(TextOf(top, "Text_Fame_Exp"), std::to_string(player->Exp()));
     EXPECT_TRUE(player->FameTipsQueue.empty());
     top->SetText("Text_Fame_Exp", "kept");
-    EventHelper::Emit("update_exp");
+    EventHelper::Emit(GameEvents::UpdateExp);
     EXPECT_EQ(TextOf(top, "Text_Fame_Exp"), "kept");
 
     // The task tab's notice follows the task store.
-    EventHelper::Emit("toggle_tap_notice", 3, true);
+    EventHelper::Emit(GameEvents::ToggleTapNotice, 3, true);
     EXPECT_TRUE(bottom->GetChildObject("Toggle_Task")->transform()->Find("Image_Notice")->gameObject()->activeSelf());
-    EventHelper::Emit("toggle_tap_notice", 3, false);
+    EventHelper::Emit(GameEvents::ToggleTapNotice, 3, false);
     EXPECT_FALSE(bottom->GetChildObject("Toggle_Task")->transform()->Find("Image_Notice")->gameObject()->activeSelf());
 }
 
@@ -215,7 +215,7 @@ TEST_F(HallTest, ExtensionRunsThroughItsThreeStatesByTaps) {
     EXPECT_EQ(hall->GetImage("Button_Extend")->sprite(), "toggle_red_bg");
     const int32_t span = static_cast<int32_t>(player->ExtendFinishTimestamp() - player->ServerTimestamp());
     ASSERT_GT(span, 6);
-    EventHelper::Emit("extend_state");
+    EventHelper::Emit(GameEvents::ExtendState);
     EXPECT_EQ(TextOf(hall, "Text_Fame"), Tool::GetCountDown(hall->m_ExtendSpan));
     const int32_t shown = hall->m_ExtendSpan;
     Frames(4, 0.25f);  // 1 s
@@ -263,7 +263,7 @@ TEST_F(HallTest, ANotherCountDownUnderTheSameNameDoesNotDoubleTheSpeed) {
     SignIn(p);
     EXPECT_EQ(TextOf(hall, "Text_Extend"), "扩建中");
     // Shown idle never: the remainder is the server's.
-    for (int i = 0; i < 3; ++i) EventHelper::Emit("extend_state");
+    for (int i = 0; i < 3; ++i) EventHelper::Emit(GameEvents::ExtendState);
     int timers = 0;
     for (const auto& t : Timer::m_timers)
         if (t && t->m_timerName == MajorGameWindow::c_ExtendTimer && !t->m_isDone) ++timers;
@@ -407,9 +407,9 @@ TEST_F(HallTest, TabsEnterTheirStatuses) {
     EXPECT_TRUE(bottom->GetToggle("Toggle_Ruin")->isOn());
     EXPECT_FALSE(bottom->GetToggle("Toggle_Hall")->isOn());
     // The task list asks the bar to show the ruins: already there, nothing changes.
-    EventHelper::Emit("trigger_toggle_tap", 2);
+    EventHelper::Emit(GameEvents::TriggerToggleTap, 2);
     EXPECT_EQ(ApplicationStatusManager::s_currentAppStatusName.value_or(""), "RuinsStatus");
-    EventHelper::Emit("trigger_toggle_tap", 0);
+    EventHelper::Emit(GameEvents::TriggerToggleTap, 0);
     Frames(2);
     EXPECT_EQ(ApplicationStatusManager::s_currentAppStatusName.value_or(""), "GameStatus");
     EXPECT_TRUE(bottom->GetToggle("Toggle_Hall")->isOn());
@@ -450,7 +450,7 @@ TEST_F(HallTest, MailButtonBlinksUntilTheMailWindowOpens) {
     SignIn(Returning());
     engine::Image* info = hall->GetImage("Button_Info");
     EXPECT_FLOAT_EQ(info->color().a, 1);
-    EventHelper::Emit("get_new_mails");
+    EventHelper::Emit(GameEvents::GetNewMails);
     Frames(75, 0.02f);  // 1.5 s: faded out
     EXPECT_LT(info->color().a, 0.05f);
     Frames(75, 0.02f);  // and back in
@@ -463,7 +463,7 @@ TEST_F(HallTest, MailButtonBlinksUntilTheMailWindowOpens) {
     EXPECT_EQ(info->color(), engine::Color::white());  // the blink is paused
     // New mail again: the same tween starts over.
     const AnimHandle tween = hall->m_FadeTween;
-    EventHelper::Emit("get_new_mails");
+    EventHelper::Emit(GameEvents::GetNewMails);
     EXPECT_EQ(hall->m_FadeTween, tween);
     Frames(30, 0.02f);
     EXPECT_LT(info->color().a, 1);

@@ -46,10 +46,10 @@ TEST_F(LoadingWindowTest, TurnsUntilLoadingFinishAndReusesItsTweenFromTheStart) 
     EXPECT_GT(tween->m_currentTime, 1.7f);
     EXPECT_LT(tween->m_currentTime, 2.01f);
 
-    EventHelper::Emit("loading_finish");
+    EventHelper::Emit(GameEvents::LoadingFinish);
     EXPECT_EQ(Loading(), nullptr);
     EXPECT_FALSE(AnimSystem::IsPlaying(tween));
-    EventHelper::Emit("loading_finish");  // no window: nothing
+    EventHelper::Emit(GameEvents::LoadingFinish);  // no window: nothing
     Frames(5, 0.1f);
 
     ASSERT_EQ(UIManager::OpenUIWindow("LoadingWindow"), w);
@@ -58,7 +58,7 @@ TEST_F(LoadingWindowTest, TurnsUntilLoadingFinishAndReusesItsTweenFromTheStart) 
     EXPECT_FLOAT_EQ(tween->m_currentTime, 0.0f);
     Frames(15, 0.1f);
     EXPECT_NEAR(tween->m_currentTime, 1.5f, 1e-3);
-    EventHelper::Emit("loading_finish");
+    EventHelper::Emit(GameEvents::LoadingFinish);
     EXPECT_EQ(Loading(), nullptr);
 }
 

@@ -171,7 +171,7 @@ TEST_F(StorageRoomTest, ARecycledRowForgetsTheCardsOfItsEarlierRelics) {
     EXPECT_EQ(row->m_RelicMap.size(), 1u);
     EXPECT_EQ(row->m_RelicMap.count(4101), 0u);
     EXPECT_EQ(row->m_RelicMap.count(2601), 1u);
-    EventHelper::Emit("relic_promoted", 4101);  // no card of this row shows it any more
+    EventHelper::Emit(GameEvents::RelicPromoted, 4101);  // no card of this row shows it any more
     EXPECT_EQ(dynamic_cast<Relic*>(row->GetUIBase("Relic0"))->m_RelicId, 2601);
 }
 

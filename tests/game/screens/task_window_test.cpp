@@ -173,7 +173,7 @@ TEST_F(TaskWindowTest, CellsSubscribeOnceAcrossReuseAndLeaveTheBusOnClose) {
     TaskData pushed;
     pushed.cfgId = 3;
     pushed.progress = 4;
-    EventHelper::Emit("task_update", 3, pushed);
+    EventHelper::Emit(GameEvents::TaskUpdate, 3, pushed);
     EXPECT_EQ(TextOf(Cell(RowOf("3"))->gameObject(), "Layout_Task_Cell/Text_Progress (Advanced)"), "4/5");
 }
 

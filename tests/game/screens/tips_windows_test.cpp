@@ -119,7 +119,7 @@ TEST_F(TipsWindowsTest, AlertConfirmRunsTheActionOnceAndCancelNever) {
 
     // A box event without text leaves the text and the action as they were.
     TipsHelper::Instance()->Alert("第三次", [&] { confirmed += 10; });
-    EventHelper::Emit(TipsHelper::c_openMessageBox, std::string(), std::function<void()>());
+    EventHelper::Emit(GameEvents::OpenMessageBox, std::string(), std::function<void()>());
     EXPECT_EQ(UIManager::GetUI<MessageBoxWindow>()->GetText("Text_Note")->text(), "第三次");
     Frames(2);
     EXPECT_NE(Tap("PopUp/MessageBoxWindow/Image_Panel/Button_Confirm"), nullptr);
