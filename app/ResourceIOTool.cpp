@@ -138,6 +138,19 @@ std::string ResourceIOTool::ReadStringByBundle(const std::string& path) {
     return text;
 }
 
+std::shared_ptr<engine::Texture> ResourceIOTool::ReadTextureByFile(const std::string& path, int width, int height) {
+    std::optional<std::string> bytes = engine::ReadWholeFile(path);
+    if (!bytes) throw std::runtime_error("cannot read " + path);
+    auto texture = engine::Texture::Create(width, height);
+    texture->LoadImage(*bytes);
+    return texture;
+}
+
+bool ResourceIOTool::WriteTexture2DByFile(const std::string& path, const engine::Texture& texture) {
+    const std::string png = texture.EncodeToPNG();
+    return CreateFile(path, std::span(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));
+}
+
 engine::Coroutine ResourceIOTool::ResourceLoadAsync(const std::string& path, const engine::TypeInfo* type,
                                                     const LoadCallBack& callBack) {
     return GetInstance()->LoadMethod(path, type, callBack);

@@ -14,6 +14,7 @@
 #include "app/LoadState.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
+#include "engine/Texture.h"
 
 namespace engine {
 class Asset;
@@ -45,6 +46,13 @@ public:
     // asset); the bundle is closed with its loaded objects afterwards. A file
     // that is no sound bundle throws std::runtime_error.
     static std::string ReadStringByBundle(const std::string& path);
+    // A new texture of width × height filled by decoding the file's image
+    // bytes (it takes the image's own size, as decoding does). A missing
+    // file or bytes that are no sound image throw std::runtime_error.
+    static std::shared_ptr<engine::Texture> ReadTextureByFile(const std::string& path, int width, int height);
+    // The texture encoded as PNG and written to the path, folder created; the
+    // failure is that of CreateFile.
+    static bool WriteTexture2DByFile(const std::string& path, const engine::Texture& texture);
 
     // Asynchronous loads, run as routines on the instance one step a frame;
     // each step calls the callback with the load's state and, once done, its

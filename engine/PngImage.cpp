@@ -30,6 +30,11 @@ cairo_status_t ReadChunk(void* closure, unsigned char* data, unsigned int length
     return CAIRO_STATUS_SUCCESS;
 }
 
+cairo_status_t WriteChunk(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
 struct SurfaceOwner {
     cairo_surface_t* s;
     ~SurfaceOwner() { if (s) cairo_surface_destroy(s); }
@@ -88,6 +93,33 @@ PngImage DecodePng(std::string_view bytes, int maxSide) {
             dst[3] = uint8_t(a);
         }
     }
+    return out;
+}
+
+std::string EncodePng(const PngImage& image) {
+    if (image.width < 1 || image.height < 1 ||
+        image.rgba.size() != size_t(4) * size_t(image.width) * size_t(image.height))
+        throw std::invalid_argument("PNG image of " + std::to_string(image.width) + " x " +
+                                    std::to_string(image.height) + " pixels cannot be encoded");
+    SurfaceOwner argb{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height)};
+    if (cairo_surface_status(argb.s) != CAIRO_STATUS_SUCCESS) throw std::runtime_error("PNG image: out of memory");
+    cairo_surface_flush(argb.s);
+    unsigned char* data = cairo_image_surface_get_data(argb.s);
+    const int stride = cairo_image_surface_get_stride(argb.s);
+    const uint8_t* src = image.rgba.data();
+    for (int y = 0; y < image.height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
+        for (int x = 0; x < image.width; ++x, src += 4) {
+            const uint32_t a = src[3];
+            const auto pre = [a](uint32_t c) { return (c * a + 127) / 255; };
+            row[x] = (a << 24) | (pre(src[0]) << 16) | (pre(src[1]) << 8) | pre(src[2]);
+        }
+    }
+    cairo_surface_mark_dirty(argb.s);
+    std::string out;
+    const cairo_status_t status = cairo_surface_write_to_png_stream(argb.s, WriteChunk, &out);
+    if (status != CAIRO_STATUS_SUCCESS)
+        throw std::runtime_error(std::string("PNG image cannot be encoded: ") + cairo_status_to_string(status));
     return out;
 }
 

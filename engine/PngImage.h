@@ -2,6 +2,7 @@
 // PNG decoding for textures (cairo stays inside PngImage.cpp). Any thread.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,5 +22,8 @@ void PngSize(std::string_view bytes, int maxSide, int& width, int& height);
 // The whole image; std::runtime_error naming the reason (no PNG, a side
 // outside 1..maxSide, corrupt data).
 PngImage DecodePng(std::string_view bytes, int maxSide);
+// PNG bytes of `image` (straight RGBA, top row first); std::invalid_argument
+// for a side below 1 or pixels that do not match the size.
+std::string EncodePng(const PngImage& image);
 
 }  // namespace engine

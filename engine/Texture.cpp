@@ -107,17 +107,43 @@ void Texture::ReleaseData() {
     std::vector<uint8_t>().swap(m_rgba);
 }
 
+namespace {
+
+// PNG rows run top to bottom; a texture's bottom to top.
+void FlipRows(const std::vector<uint8_t>& from, std::vector<uint8_t>& to, int width, int height) {
+    const size_t row = size_t(4) * size_t(width);
+    to.resize(from.size());
+    for (int y = 0; y < height; ++y)
+        std::copy_n(from.begin() + std::ptrdiff_t(row * size_t(height - 1 - y)), row,
+                    to.begin() + std::ptrdiff_t(row * size_t(y)));
+}
+
+}  // namespace
+
+void Texture::LoadImage(std::string_view bytes) {
+    PngImage img = DecodePng(bytes, kMaxSize);
+    FlipRows(img.rgba, m_rgba, img.width, img.height);
+    m_width = img.width;
+    m_height = img.height;
+    m_unapplied = true;
+}
+
+std::string Texture::EncodeToPNG() const {
+    PngImage img;
+    img.width = m_width;
+    img.height = m_height;
+    if (m_rgba.empty()) {
+        img.rgba.assign(size_t(4) * size_t(m_width) * size_t(m_height), 0);  // never written: transparent
+    } else {
+        FlipRows(m_rgba, img.rgba, m_width, m_height);
+    }
+    return EncodePng(img);
+}
+
 void Texture::Internal_Read(std::string payload) {
     if (IsPng(payload)) {
-        PngImage img = DecodePng(payload, kMaxSize);
-        m_width = img.width;
-        m_height = img.height;
-        // PNG rows run top to bottom; ours bottom to top.
-        const size_t row = size_t(4) * size_t(img.width);
-        m_rgba.resize(img.rgba.size());
-        for (int y = 0; y < img.height; ++y)
-            std::copy_n(img.rgba.begin() + std::ptrdiff_t(row * size_t(img.height - 1 - y)), row,
-                        m_rgba.begin() + std::ptrdiff_t(row * size_t(y)));
+        LoadImage(payload);
+        m_unapplied = false;
         return;
     }
     RecordValues v(payload, {"width", "height"});

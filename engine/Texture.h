@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engine/Asset.h"
@@ -48,6 +49,13 @@ public:
     int applyCount() const { return m_applyCount; }
     // True after a pixel write or resize that no Apply() followed.
     bool hasUnappliedChanges() const { return m_unapplied; }
+
+    // Replaces size and pixels with those of PNG `bytes`; std::runtime_error
+    // naming the reason for bytes that are no sound PNG (the texture is left
+    // as it was).
+    void LoadImage(std::string_view bytes);
+    // The pixels as PNG bytes; std::invalid_argument for an empty texture.
+    std::string EncodeToPNG() const;
 
     void Internal_Read(std::string payload) override;
 

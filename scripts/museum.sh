@@ -146,7 +146,7 @@ case "$cmd" in
             done
         done | shuf > "$jobs_file"
         total=$(wc -l < "$jobs_file")
-        parallel=$(( $(nproc) / 2 ))
+        parallel="${STRESS_JOBS:-$(( $(nproc) / 2 ))}"
         ((parallel > 0)) || parallel=1
         step "$total runs, $parallel at once"
         run_one() {

@@ -17,6 +17,7 @@
 #include "engine/WWW.h"
 #include "support/HttpTestPeer.h"
 #include "support/LogCapture.h"
+#include "support/PngFile.h"
 #include "support/PumpFrames.h"
 
 namespace {
@@ -256,4 +257,33 @@ TEST_F(AsyncLoads, TextFileRoutineGivesTheTextOrNothing) {
     EXPECT_EQ(got, (std::vector<std::string>{"notes", ""}));
     EXPECT_TRUE(a.IsDone());
     EXPECT_TRUE(b.IsDone());
+}
+
+TEST_F(ResourceIOToolTest, TextureFilesReadIntoPixelsAndWriteBackAsPng) {
+    // 2 x 2, top row red and green, bottom row blue and white.
+    const std::vector<uint8_t> top = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    const std::string path = engine::Application::root() + "/textures/in.png";
+    const std::string png = testsupport::MakePng(2, 2, top);
+    ASSERT_TRUE(ResourceIOTool::CreateFile(path, std::span(reinterpret_cast<const uint8_t*>(png.data()), png.size())));
+
+    auto texture = ResourceIOTool::ReadTextureByFile(path, 2, 2);
+    ASSERT_EQ(texture->width(), 2);
+    ASSERT_EQ(texture->height(), 2);
+    EXPECT_EQ(texture->GetPixel(0, 1), engine::Color(1, 0, 0, 1));  // bottom row first
+    EXPECT_EQ(texture->GetPixel(1, 1), engine::Color(0, 1, 0, 1));
+    EXPECT_EQ(texture->GetPixel(0, 0), engine::Color(0, 0, 1, 1));
+
+    texture->SetPixel(1, 0, engine::Color(0, 0, 0, 1));
+    const std::string out = engine::Application::root() + "/written/deeper/out.png";
+    ASSERT_TRUE(ResourceIOTool::WriteTexture2DByFile(out, *texture));
+    auto again = ResourceIOTool::ReadTextureByFile(out, 1, 1);  // the image's size wins
+    ASSERT_EQ(again->width(), 2);
+    EXPECT_EQ(again->GetPixels(), texture->GetPixels());
+}
+
+TEST_F(ResourceIOToolTest, TextureFileThatIsMissingOrNoImageThrows) {
+    EXPECT_THROW(ResourceIOTool::ReadTextureByFile(engine::Application::root() + "/none.png", 2, 2), std::runtime_error);
+    const std::string path = engine::Application::root() + "/bad.png";
+    ASSERT_TRUE(ResourceIOTool::WriteStringByFile(path, "\x89PNG\r\n\x1a\nnot really"));
+    EXPECT_THROW(ResourceIOTool::ReadTextureByFile(path, 2, 2), std::runtime_error);
 }
