@@ -302,7 +302,10 @@ struct FileServer::Impl {
             Log("GET " + target + " -> 404");
             return Head(404, 0, "text/plain", false);
         }
-        std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // One read of the whole file: a large bundle must not stall the reply.
+        std::string body(static_cast<std::size_t>(std::filesystem::file_size(path)), '\0');
+        in.read(body.data(), static_cast<std::streamsize>(body.size()));
+        body.resize(static_cast<std::size_t>(in.gcount()));
         if (cutAt) {
             Log("GET " + target + " -> 200, cut after " + std::to_string(*cutAt) + " bytes");
             keep = false;
