@@ -269,9 +269,9 @@ TEST_F(ResourceIOToolTest, TextureFilesReadIntoPixelsAndWriteBackAsPng) {
     auto texture = ResourceIOTool::ReadTextureByFile(path, 2, 2);
     ASSERT_EQ(texture->width(), 2);
     ASSERT_EQ(texture->height(), 2);
-    EXPECT_EQ(texture->GetPixel(0, 1), engine::Color{1, 0, 0, 1});  // bottom row first
-    EXPECT_EQ(texture->GetPixel(1, 1), engine::Color{0, 1, 0, 1});
-    EXPECT_EQ(texture->GetPixel(0, 0), engine::Color{0, 0, 1, 1});
+    EXPECT_EQ(texture->GetPixel(0, 1), (engine::Color{1, 0, 0, 1}));  // bottom row first
+    EXPECT_EQ(texture->GetPixel(1, 1), (engine::Color{0, 1, 0, 1}));
+    EXPECT_EQ(texture->GetPixel(0, 0), (engine::Color{0, 0, 1, 1}));
 
     texture->SetPixel(1, 0, engine::Color{0, 0, 0, 1});
     const std::string out = engine::Application::root() + "/written/deeper/out.png";
