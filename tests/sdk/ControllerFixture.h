@@ -111,8 +111,9 @@ protected:
         return engine::FakeNativeSdk::RequestsOf("Pay", "OnPay");
     }
 
-    // Frames of 1 ms virtual time while real I/O completes (bounded by real time).
-    static bool Pump(const std::function<bool()>& done, std::chrono::milliseconds bound = std::chrono::seconds(5),
+    // Frames of 1 ms virtual time while real I/O completes. The real-time bound only
+    // limits how long a broken test hangs, so it leaves room for a loaded machine.
+    static bool Pump(const std::function<bool()>& done, std::chrono::milliseconds bound = std::chrono::seconds(30),
                      float dt = 0.001f) {
         auto end = std::chrono::steady_clock::now() + bound;
         while (!done()) {
