@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app/FileCopy.h"
+#include "app/GuardedCall.h"
 #include "app/PathUtils.h"
 #include "app/TextEncoding.h"
 #include "engine/FileIO.h"
@@ -241,12 +242,7 @@ void FileTool::RecursionFileExecute(const std::string& path, const std::optional
             continue;
         }
         if (expandName && !EndsWith(file, "." + *expandName)) continue;
-        try {
-            handle.Invoke(file);
-        } catch (...) {
-            engine::Debug::LogError("RecursionFileExecute Error :" + file + " Exception:" +
-                                    engine::ExceptionFullText(std::current_exception()));
-        }
+        GuardedCall([&] { handle.Invoke(file); }, "RecursionFileExecute Error :" + file + " Exception:");
     }
     for (const auto& f : folders) RecursionFileExecute(f, expandName, handle);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/CallBack.h"
+#include "app/GuardedCall.h"
 
 using EventHandle = engine::Delegate<void(const ObjectArray& args)>;
 
@@ -104,11 +105,7 @@ private:
 template <class T>
 void GlobalEvent::EventDispatcherT<T>::Call(const T& e, const ObjectArray& args) {
     if (m_CallBack.IsEmpty()) return;
-    try {
-        m_CallBack.Invoke(e, args);
-    } catch (...) {
-        LogHandlerException();
-    }
+    GuardedCall([&] { m_CallBack.Invoke(e, args); });
 }
 
 template <class T>

@@ -5,8 +5,9 @@
 
 #include "engine/Log.h"
 
-void LogCaughtException(std::string_view prefix) {
+void LogCaughtException(std::string_view prefix, std::string_view suffix) {
     std::string text(prefix);
     text += engine::ExceptionFullText(std::current_exception());
+    text += suffix;
     engine::Debug::LogError(text);
 }

@@ -7,6 +7,7 @@
 
 #include "app/PathTool.h"
 #include "engine/Application.h"
+#include "engine/Engine.h"
 #include "engine/FileIO.h"
 #include "engine/Log.h"
 #include "engine/ProtectedStore.h"
@@ -35,16 +36,6 @@ std::string Setting(const char* key, size_t length) {
     return value;
 }
 
-// Runs f; an exception is logged as an exception and goes no further.
-template <class F>
-void Guarded(F&& f) {
-    try {
-        f();
-    } catch (...) {
-        engine::Debug::LogException(std::current_exception());
-    }
-}
-
 }  // namespace
 
 CryptoTool& Keychain::Crypto() {
@@ -62,7 +53,8 @@ std::string Keychain::GetPath(const std::string& key) {
 
 std::string Keychain::GetValue(const std::string& key) {
     std::string value;
-    Guarded([&] {
+    // A failure is logged as an exception and goes no further.
+    engine::Engine::Guard([&] {
         const std::string path = GetPath(key);
         if (!std::filesystem::exists(path)) return;
         auto bytes = engine::ReadWholeFile(path);
@@ -73,7 +65,7 @@ std::string Keychain::GetValue(const std::string& key) {
 }
 
 void Keychain::SetValue(const std::string& key, const std::string& value) {
-    Guarded([&] {
+    engine::Engine::Guard([&] {
         const std::string path = GetPath(key);
         if (!engine::WriteFileAtomic(path, Crypto().Encrypt(value)))
             throw std::runtime_error("Keychain: cannot write " + path);
@@ -81,7 +73,7 @@ void Keychain::SetValue(const std::string& key, const std::string& value) {
 }
 
 void Keychain::DeleteValue(const std::string& key) {
-    Guarded([&] {
+    engine::Engine::Guard([&] {
         const std::string path = GetPath(key);
         std::error_code ec;
         if (std::filesystem::exists(path) && !std::filesystem::remove(path, ec))

@@ -116,11 +116,7 @@ void DevelopReplayManager::ChoseReplayMode(bool isReplay, const std::string& rep
 
     ApplicationManager::s_OnApplicationOnGUI.Remove(&DevelopReplayManager::ReplayMenuGUI);
     engine::Time::timeScale = 1;
-    try {
-        s_onLunchCallBack.Invoke();
-    } catch (...) {
-        engine::Debug::LogError(engine::ExceptionFullText(std::current_exception()));
-    }
+    GuardedCall([] { s_onLunchCallBack.Invoke(); });
 }
 
 // ---------------------------------------------------------------- recording files

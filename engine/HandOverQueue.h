@@ -23,6 +23,7 @@
 #include <limits>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -112,6 +113,12 @@ public:
         return m_bytes;
     }
     const HandOverLimits& Limits() const { return m_limits; }
+
+    // Any thread. A copy of what waits, oldest first; nothing is taken.
+    std::vector<T> Snapshot() const {
+        std::lock_guard lock(m_mutex);
+        return std::vector<T>(m_items.begin(), m_items.end());
+    }
 
     // Any thread. Drops what waits (and the drop count).
     void Clear() {

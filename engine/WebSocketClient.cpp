@@ -1,7 +1,8 @@
 // WebSocket client over Boost.Beast. All socket work runs on the client's own
 // I/O thread (one io_context, so its handlers never overlap); the main thread
 // reaches it only through net::post, and it reaches the main thread only
-// through Engine::Post. Received messages wait in `incoming` for Dispatch.
+// through Engine::Post. Received messages wait in `incoming` (the hand-over
+// queue) for Dispatch.
 //
 // On the stream, one read (the read loop) and one write-kind operation (a
 // message or the close) are in flight at most. A close asked for while a
@@ -20,7 +21,6 @@
 #include <boost/beast/websocket.hpp>
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -28,6 +28,7 @@
 #include <tuple>
 
 #include "engine/Engine.h"
+#include "engine/HandOverQueue.h"
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
 
@@ -152,13 +153,9 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<Impl> {
     std::vector<Op> closeOps;
     std::thread thread;
 
-    // Dispatch side, locked.
-    std::mutex inMutex;
-    std::condition_variable inCv;
-    std::deque<Bytes> incoming;
-    std::size_t incomingBytes = 0;
-    std::size_t dropped = 0;  // since the last Dispatch
-    bool wake = false;
+    // Received messages: pushed on the I/O thread, taken by Dispatch.
+    HandOverQueue<Bytes> incoming{{WebSocketClient::kMaxQueuedMessages, WebSocketClient::kMaxQueuedBytes},
+                                  [](const Bytes& b) { return b.size(); }};
 
     std::mutex handlersMutex;
     MessageHandler handlers;
@@ -236,22 +233,14 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<Impl> {
                 replyAwaited = false;
                 idleTimer.cancel();
             }
-            bool first = false;
-            {
-                std::lock_guard<std::mutex> lock(inMutex);
-                if (incoming.size() >= kMaxQueuedMessages || message.size() > kMaxQueuedBytes - incomingBytes) {
-                    first = dropped++ == 0;
-                } else {
-                    incomingBytes += message.size();
-                    incoming.push_back(std::move(message));
-                    ++receivedCount;
-                }
-            }
-            if (first)
+            // Counted before it can be dispatched; a dropped one is taken back.
+            ++receivedCount;
+            const HandOverPush pushed = incoming.Push(std::move(message));
+            if (pushed != HandOverPush::Queued) --receivedCount;
+            if (pushed == HandOverPush::FirstDropped)
                 Debug::LogWarning("WebSocket receive queue full (" + std::to_string(kMaxQueuedMessages) +
                                   " messages or " + std::to_string(kMaxQueuedBytes) +
                                   " bytes): received messages are dropped");
-            inCv.notify_all();
             read();
         });
     }
@@ -406,13 +395,10 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<Impl> {
         connectOp.reset();
     }
 
-    // Under the dispatch lock, so a Dispatch about to wait cannot miss it.
+    // Then wakes Dispatch: one about to wait returns at once.
     void markClosed() {
-        {
-            std::lock_guard<std::mutex> lock(inMutex);
-            state = WebSocketState::Closed;
-        }
-        inCv.notify_all();
+        state = WebSocketState::Closed;
+        incoming.Wake();
     }
 };
 
@@ -528,22 +514,11 @@ std::shared_ptr<WebSocketOperation> WebSocketClient::Close(WebSocketCloseCode co
 
 std::size_t WebSocketClient::Dispatch(std::chrono::milliseconds maxWait) {
     Impl& impl = *m_impl;
-    std::deque<Bytes> batch;
-    std::size_t dropped = 0;
-    {
-        std::unique_lock<std::mutex> lock(impl.inMutex);
-        if (impl.incoming.empty() && maxWait.count() > 0) {
-            impl.inCv.wait_for(lock, maxWait, [&] {
-                return !impl.incoming.empty() || impl.wake || impl.state.load() == WebSocketState::Closed;
-            });
-        }
-        impl.wake = false;
-        batch.swap(impl.incoming);
-        impl.incomingBytes = 0;
-        dropped = impl.dropped;
-        impl.dropped = 0;
-    }
-    if (dropped) Debug::LogWarning("WebSocket receive queue: " + std::to_string(dropped) + " messages were dropped");
+    // A wait of 0 only clears a pending wake; a closed socket is not waited on.
+    const bool closed = impl.state.load() == WebSocketState::Closed;
+    impl.incoming.WaitFor(closed ? std::chrono::milliseconds(0) : std::max(maxWait, std::chrono::milliseconds(0)));
+    std::deque<Bytes> batch = impl.incoming.TakeAll();
+    if (const auto dropped = impl.incoming.TakeDropped()) Debug::LogWarning("WebSocket receive queue: " + std::to_string(dropped) + " messages were dropped");
     if (batch.empty()) return 0;
     MessageHandler handlers;
     {
@@ -555,11 +530,7 @@ std::size_t WebSocketClient::Dispatch(std::chrono::milliseconds maxWait) {
 }
 
 void WebSocketClient::WakeDispatch() {
-    {
-        std::lock_guard<std::mutex> lock(m_impl->inMutex);
-        m_impl->wake = true;
-    }
-    m_impl->inCv.notify_all();
+    m_impl->incoming.Wake();
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "game/JsonFields.h"
 
+#include <exception>
+
 namespace JsonFields {
 
 void Fail(const std::string& path, std::string_view expected, const nlohmann::json& value) {
@@ -113,12 +115,15 @@ private:
 bool ParseMembers(std::string_view text, Members& out, const std::string& what) {
     out.Clear();
     MembersParser parser(out, what);
-    try {
-        nlohmann::json::sax_parse(text, &parser);
-    } catch (...) {
-        out.Clear();
-        throw;
-    }
+    // A parse that throws leaves nothing half-filled.
+    struct ClearOnThrow {
+        Members& out;
+        const int unwinding = std::uncaught_exceptions();
+        ~ClearOnThrow() {
+            if (std::uncaught_exceptions() != unwinding) out.Clear();
+        }
+    } clearOnThrow{out};
+    nlohmann::json::sax_parse(text, &parser);
     if (!parser.IsObject()) out.Clear();
     return parser.IsObject();
 }

@@ -4,9 +4,5 @@
 #include "game/Network.h"
 
 void SendRequest(BaseProtocol& message) {
-    try {
-        Network::Instance()->Send(message);
-    } catch (...) {
-        engine::Engine::LogCurrentException();
-    }
+    engine::Engine::Guard([&] { Network::Instance()->Send(message); });
 }

@@ -112,7 +112,8 @@ void KCPService::Connect() {
                 [self = self, impl = impl](const boost::system::error_code& e, size_t n) {
                     if (impl->closing || e == asio::error::operation_aborted) return;
                     if (!e) {
-                        if (!self->mRecvQueue.Push(std::vector<uint8_t>(impl->buffer.begin(), impl->buffer.begin() + n)) &&
+                        if (self->mRecvQueue.Push(std::vector<uint8_t>(impl->buffer.begin(), impl->buffer.begin() + n)) !=
+                                engine::HandOverPush::Queued &&
                             !impl->dropped.exchange(true))
                             engine::Debug::LogWarning("KCP receive queue full: datagrams dropped");
                     }
@@ -197,9 +198,7 @@ void KCPService::update(uint32_t current) {
 }
 
 void KCPService::process_recv_queue() {
-    mRecvQueue.Switch();
-    while (!mRecvQueue.Empty()) {
-        std::vector<uint8_t> datagram = mRecvQueue.Pop();
+    for (const auto& datagram : mRecvQueue.TakeAll()) {
         int rc = mKcp->Input(datagram.data(), datagram.size());
         if (rc < 0) {
             engine::Debug::LogWarning("KCP datagram dropped (" + std::to_string(rc) + "), " +

@@ -14,9 +14,9 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/HandOverQueue.h"
 #include "netfw/Kcp.h"
 #include "netfw/SocketBase.h"
-#include "netfw/SwitchQueue.h"
 
 class KCPService : public SocketBase {
 public:
@@ -35,7 +35,8 @@ public:
 
     uint32_t mNextUpdateTime = 0, mConnectStartTime = 0, mLastSendConnectTime = 0;
     bool mNeedUpdateFlag = false;
-    SwitchQueue<std::vector<uint8_t>> mRecvQueue{128, c_maxQueued};
+    // Datagrams from the receive thread, fed to Kcp on the frame tick.
+    engine::HandOverQueue<std::vector<uint8_t>> mRecvQueue{{c_maxQueued}};
 
     void Send(const std::vector<uint8_t>& bytes) override;
     void Connect() override;

@@ -1,8 +1,10 @@
 #include "netfw/NetClientManager.h"
 
+#include "app/GuardedCall.h"
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
 #include "netfw/NetAddress.h"
+#include "netfw/SendGuard.h"
 
 MUSEUM_REGISTER_TYPE(NetPluginBase, void);
 
@@ -25,12 +27,7 @@ template <class F>
 void NetClientManager::ForEachPlugin(const char* hook, F&& f) {
     auto plugins = Plugins();  // a plugin may add another while we walk
     for (const auto& entry : plugins) {
-        try {
-            f(*entry.second);
-        } catch (...) {
-            engine::Debug::LogError(PluginClassName(*entry.second) + hook +
-                                    engine::ExceptionFullText(std::current_exception()));
-        }
+        GuardedCall([&] { f(*entry.second); }, [&] { return PluginClassName(*entry.second) + hook; });
     }
 }
 
@@ -87,30 +84,12 @@ void NetClientManager::SendMessage(const std::vector<uint8_t>& bytes) {
 }
 
 void NetClientManager::SendMessage(const std::string& messageType, const NetMessageData& data) {
-    if (!IsConnect()) {
-        engine::Debug::LogError("socket 未连接！");
-        return;
-    }
+    if (!sendguard::Connected(IsConnect())) return;
     ForEachPlugin(".OnSendMsg \n", [&](NetPluginBase& p) { p.OnSendMsg(messageType, data); });
     s_network->SendMessage(messageType, data);
 }
 
-void NetClientManager::SendMessage(const NetMessageData& data) {
-    try {
-        if (!IsConnect()) {
-            engine::Debug::LogError("socket 未连接！");
-            return;
-        }
-        if (!data.is_object() || !data.contains("MT")) {
-            engine::Debug::LogError("NetworkManager SendMessage Error ：消息没有加 MT 字段！");
-            return;
-        }
-        const auto& mt = data["MT"];
-        s_network->SendMessage(mt.is_string() ? mt.get<std::string>() : mt.dump(), data);
-    } catch (...) {
-        engine::Debug::LogError("SendMessage Error " + engine::ExceptionFullText(std::current_exception()));
-    }
-}
+void NetClientManager::SendMessage(const NetMessageData& data) { sendguard::SendByType(s_network.get(), IsConnect(), data); }
 
 void NetClientManager::Update(float) {
     if (s_network) s_network->Update();
@@ -129,12 +108,8 @@ void NetClientManager::Dispose() {
 void NetClientManager::ConnectStatusChange(NetworkState state) {
     auto plugins = Plugins();
     for (const auto& entry : plugins) {
-        try {
-            entry.second->OnConnectStateChange(state);
-        } catch (...) {
-            engine::Debug::LogError(PluginClassName(*entry.second) + "=>" + engine::TypeRegistry::EnumName(state) +
-                                    " \n" + engine::ExceptionFullText(std::current_exception()));
-        }
+        GuardedCall([&] { entry.second->OnConnectStateChange(state); },
+                    [&] { return PluginClassName(*entry.second) + "=>" + engine::TypeRegistry::EnumName(state) + " \n"; });
     }
 }
 

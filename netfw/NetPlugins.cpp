@@ -1,7 +1,5 @@
 #include "netfw/NetPlugins.h"
 
-#include <exception>
-
 #include "app/ApplicationManager.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -15,10 +13,6 @@ MUSEUM_REGISTER_TYPE(MessageDispatcherNetPlugin, NetPluginBase);
 MUSEUM_REGISTER_TYPE(HeartBeatNetPlugin, NetPluginBase);
 MUSEUM_REGISTER_TYPE(PingNetPlugin, NetPluginBase);
 MUSEUM_REGISTER_TYPE(StatisticalNetPlugin, NetPluginBase);
-
-namespace {
-constexpr size_t kMaxPending = 65536;
-}
 
 // ---- MessageDispatcherNetPlugin ----
 
@@ -53,54 +47,18 @@ void MessageDispatcherNetPlugin::OnApplicationQuit() {
     s_network->Dispose();
 }
 
-void MessageDispatcherNetPlugin::OnConnectStateChange(NetworkState state) {
-    std::lock_guard<std::mutex> lock(s_statusLock);
-    if (s_statusList.size() < kMaxPending) s_statusList.push_back(state);
-}
+void MessageDispatcherNetPlugin::OnConnectStateChange(NetworkState state) { s_inbox.PushState(state); }
 
-void MessageDispatcherNetPlugin::OnReceiveMsg(const NetWorkMessage& message) {
-    if (message.m_MessageType.empty()) {
-        engine::Debug::LogError("ReceviceMeaasge m_MessageType is null !");
-        return;
-    }
-    std::lock_guard<std::mutex> lock(s_messageLock);
-    if (s_messageList.size() >= kMaxPending) {
-        engine::Debug::LogWarning("MessageDispatcherNetPlugin: too many waiting messages, dropped " +
-                                  message.m_MessageType);
-        return;
-    }
-    s_messageList.push_back(message);
-}
+void MessageDispatcherNetPlugin::OnReceiveMsg(const NetWorkMessage& message) { s_inbox.PushMessage(message); }
 
 void MessageDispatcherNetPlugin::FrameUpdate() {
     if (s_network) s_network->Update(engine::Time::unscaledDeltaTime);
-    // Taken out under the lock, dispatched without it.
-    std::vector<NetWorkMessage> messages;
-    {
-        std::lock_guard<std::mutex> lock(s_messageLock);
-        messages.swap(s_messageList);
-    }
-    for (const auto& m : messages) Dispatch(m);
-    std::vector<NetworkState> states;
-    {
-        std::lock_guard<std::mutex> lock(s_statusLock);
-        states.swap(s_statusList);
-    }
-    for (auto s : states) Dispatch(s);
+    s_inbox.Drain();
 }
 
-void MessageDispatcherNetPlugin::Dispatch(const NetWorkMessage& message) {
-    try {
-        InputNetworkEventProxy::DispatchMessageEvent(message.m_MessageType, nlohmann::json(message.m_data));
-    } catch (...) {
-        // The content stays out of the log: its size only.
-        std::string data = message.m_data.is_null() ? std::string() : std::to_string(message.m_data.dump().size()) + " bytes";
-        engine::Debug::LogError("Message Error: MessageType is ->" + message.m_MessageType + "<- MessageContent is ->" +
-                                data + "<-\n" + engine::ExceptionFullText(std::current_exception()));
-    }
-}
+void MessageDispatcherNetPlugin::Dispatch(const NetWorkMessage& message) { NetInbox::Dispatch(message); }
 
-void MessageDispatcherNetPlugin::Dispatch(NetworkState state) { InputNetworkEventProxy::DispatchStatusEvent(state); }
+void MessageDispatcherNetPlugin::Dispatch(NetworkState state) { NetInbox::Dispatch(state); }
 
 // ---- HeartBeatNetPlugin ----
 
@@ -132,9 +90,7 @@ void HeartBeatNetPlugin::Init(const std::vector<std::any>& paramArray) {
 }
 
 void HeartBeatNetPlugin::OnReceiveMsg(const NetWorkMessage& message) {
-    if (!IsHeartBeatMessage(message)) return;
-    std::lock_guard<std::mutex> lock(m_hbLock);
-    if (s_messageListHeartBeat.size() < kMaxPending) s_messageListHeartBeat.push_back(message);
+    if (IsHeartBeatMessage(message)) m_heartBeats.Push(message);
 }
 
 void HeartBeatNetPlugin::OnDispose() { m_loop.Stop(); }
@@ -146,10 +102,8 @@ void HeartBeatNetPlugin::SendHeartBeatMessage() {
 }
 
 bool HeartBeatNetPlugin::GetHeartBeatMessage() {
-    std::lock_guard<std::mutex> lock(m_hbLock);
-    if (s_messageListHeartBeat.empty()) return false;
-    s_messageListHeartBeat.erase(s_messageListHeartBeat.begin());
-    return true;
+    NetWorkMessage taken;
+    return m_heartBeats.Poll(taken);
 }
 
 // ---- PingNetPlugin ----

@@ -10,7 +10,9 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/HandOverQueue.h"
 #include "netfw/HeartBeatLoop.h"
+#include "netfw/NetInbox.h"
 #include "netfw/NetPluginBase.h"
 #include "netfw/NetStatistics.h"
 #include "netfw/PingEcho.h"
@@ -31,9 +33,7 @@ public:
 
 private:
     void Unsubscribe();
-    static inline std::mutex s_statusLock, s_messageLock;
-    static inline std::vector<NetworkState> s_statusList;
-    static inline std::vector<NetWorkMessage> s_messageList;
+    static inline NetInbox s_inbox{"MessageDispatcherNetPlugin"};
     bool m_subscribed = false;
 };
 
@@ -60,8 +60,7 @@ public:
     HeartBeatLoop& loop() { return m_loop; }
 
 private:
-    std::mutex m_hbLock;
-    std::vector<NetWorkMessage> s_messageListHeartBeat;
+    engine::HandOverQueue<NetWorkMessage> m_heartBeats{{NetInbox::c_maxPending}};
     HeartBeatLoop m_loop;
 
 public:

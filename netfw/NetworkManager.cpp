@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "netfw/KCPService.h"
 #include "netfw/NetAddress.h"
+#include "netfw/SendGuard.h"
 #include "netfw/SocketService.h"
 #include "ui/InputManager.h"
 #include "ui/InputNetworkEventProxy.h"
@@ -18,13 +19,6 @@ MUSEUM_REGISTER_TYPE(SocketBase, void);
 MUSEUM_REGISTER_TYPE(SocketService, SocketBase);
 MUSEUM_REGISTER_TYPE(KCPService, SocketBase);
 MUSEUM_REGISTER_TYPE(INetworkInterface, void);
-
-namespace {
-// Messages waiting for a frame; beyond it a stalled frame loop drops them.
-constexpr size_t kMaxPending = 65536;
-
-std::string ErrorText(std::exception_ptr e) { return engine::ExceptionFullText(e); }
-}  // namespace
 
 void NetworkManager::Setup(std::shared_ptr<INetworkInterface> layer, std::shared_ptr<SocketBase> socket,
                            std::shared_ptr<MsgCompressBase> msgCompress, ProtocolType protocolType) {
@@ -56,19 +50,21 @@ void NetworkManager::Init(const std::string& networkInterfaceName, const std::st
 }
 
 void NetworkManager::NetInit() {
-    try {
-        NetInitLayer();
-    } catch (...) {
-        // A layer whose Init failed is not kept; the failure reaches the caller.
-        std::shared_ptr<INetworkInterface> failed;
-        {
-            std::lock_guard<std::mutex> lock(s_lock);
-            failed = std::move(s_network);
-            s_network.reset();
+    // A layer whose Init failed is not kept; the failure reaches the caller.
+    struct DropOnFailure {
+        const int unwinding = std::uncaught_exceptions();
+        ~DropOnFailure() {
+            if (std::uncaught_exceptions() == unwinding) return;
+            std::shared_ptr<INetworkInterface> failed;
+            {
+                std::lock_guard<std::mutex> lock(s_lock);
+                failed = std::move(s_network);
+                s_network.reset();
+            }
+            if (failed) failed->Dispose();
         }
-        if (failed) failed->Dispose();
-        throw;
-    }
+    } dropOnFailure;
+    NetInitLayer();
 }
 
 void NetworkManager::NetInitLayer() {
@@ -143,29 +139,13 @@ void NetworkManager::SendMessage(const std::vector<uint8_t>& bytes) {
 
 void NetworkManager::SendMessage(const std::string& messageType, const MessageData& data) {
     auto layer = GetNetwork();
-    if (!layer || !IsConnect()) {
-        engine::Debug::LogError("socket 未连接！");
-        return;
-    }
+    if (!sendguard::Connected(layer && IsConnect())) return;
     layer->SendMessage(messageType, data);
 }
 
 void NetworkManager::SendMessage(const MessageData& data) {
-    try {
-        auto layer = GetNetwork();
-        if (!layer || !IsConnect()) {
-            engine::Debug::LogError("socket 未连接！");
-            return;
-        }
-        if (!data.is_object() || !data.contains("MT")) {
-            engine::Debug::LogError("NetworkManager SendMessage Error ：消息没有加 MT 字段！");
-            return;
-        }
-        const auto& mt = data["MT"];
-        layer->SendMessage(mt.is_string() ? mt.get<std::string>() : mt.dump(), data);
-    } catch (...) {
-        engine::Debug::LogError("SendMessage Error " + ErrorText(std::current_exception()));
-    }
+    auto layer = GetNetwork();
+    sendguard::SendByType(layer.get(), IsConnect(), data);
 }
 
 namespace {
@@ -197,93 +177,37 @@ void NetworkManager::Dispose() {
     InputManager::UnLoadDispatcher<InputNetworkConnectStatusEvent>();
     InputManager::UnLoadDispatcher<InputNetworkMessageEvent>();
     ApplicationManager::s_OnApplicationUpdate.Remove(&NetworkManager::Update);
-    {
-        std::lock_guard<std::mutex> lock(s_messageLock);
-        s_messageList.clear();
-    }
-    {
-        std::lock_guard<std::mutex> lock(s_heartBeatLock);
-        s_messageListHeartBeat.clear();
-    }
-    {
-        std::lock_guard<std::mutex> lock(s_statusLock);
-        s_statusList.clear();
-    }
+    s_inbox.Clear();
+    s_heartBeats.Clear();
 }
 
 void NetworkManager::ReceviceMeaasge(const NetWorkMessage& message) {
-    if (message.m_MessageType.empty()) {
-        engine::Debug::LogError("ReceviceMeaasge m_MessageType is null !");
-        return;
-    }
     auto hb = GetHeartBeat();
-    if (hb && hb->IsHeartBeatMessage(message)) {
-        std::lock_guard<std::mutex> lock(s_heartBeatLock);
-        if (s_messageListHeartBeat.size() < kMaxPending) s_messageListHeartBeat.push_back(message);
+    if (hb && !message.m_MessageType.empty() && hb->IsHeartBeatMessage(message)) {
+        s_heartBeats.Push(message);
         return;
     }
-    std::lock_guard<std::mutex> lock(s_messageLock);
-    if (s_messageList.size() >= kMaxPending) {
-        engine::Debug::LogWarning("NetworkManager: too many waiting messages, dropped " + message.m_MessageType);
-        return;
-    }
-    s_messageList.push_back(message);
+    s_inbox.PushMessage(message);
 }
 
-void NetworkManager::ConnectStatusChange(NetworkState state) {
-    std::lock_guard<std::mutex> lock(s_statusLock);
-    if (s_statusList.size() < kMaxPending) s_statusList.push_back(state);
-}
+void NetworkManager::ConnectStatusChange(NetworkState state) { s_inbox.PushState(state); }
 
 bool NetworkManager::GetHeartBeatMessage() {
-    std::lock_guard<std::mutex> lock(s_heartBeatLock);
-    if (s_messageListHeartBeat.empty()) return false;
-    s_messageListHeartBeat.erase(s_messageListHeartBeat.begin());
-    return true;
+    NetWorkMessage taken;
+    return s_heartBeats.Poll(taken);
 }
 
 void NetworkManager::Update() {
-    // Each list is taken out under its lock and dispatched unlocked, so a
-    // handler may send, disconnect or cause new states.
-    std::vector<NetWorkMessage> messages;
-    {
-        std::lock_guard<std::mutex> lock(s_messageLock);
-        messages.swap(s_messageList);
-    }
-    for (const auto& m : messages) Dispatch(m);
-    std::vector<NetworkState> states;
-    {
-        std::lock_guard<std::mutex> lock(s_statusLock);
-        states.swap(s_statusList);
-    }
-    for (auto s : states) Dispatch(s);
+    s_inbox.Drain();
     if (auto layer = GetNetwork()) layer->Update();
 }
 
-void NetworkManager::Dispatch(const NetWorkMessage& message) {
-    try {
-        InputNetworkEventProxy::DispatchMessageEvent(message.m_MessageType, nlohmann::json(message.m_data));
-    } catch (...) {
-        // The content stays out of the log: its size only.
-        std::string data = message.m_data.is_null() ? std::string() : std::to_string(message.m_data.dump().size()) + " bytes";
-        engine::Debug::LogError("Message Error: MessageType is ->" + message.m_MessageType + "<- MessageContent is ->" +
-                                data + "<-\n" + ErrorText(std::current_exception()));
-    }
-}
+void NetworkManager::Dispatch(const NetWorkMessage& message) { NetInbox::Dispatch(message); }
 
-void NetworkManager::Dispatch(NetworkState state) { InputNetworkEventProxy::DispatchStatusEvent(state); }
+void NetworkManager::Dispatch(NetworkState state) { NetInbox::Dispatch(state); }
 
-std::vector<NetWorkMessage> NetworkManager::PendingMessages() {
-    std::lock_guard<std::mutex> lock(s_messageLock);
-    return s_messageList;
-}
+std::vector<NetWorkMessage> NetworkManager::PendingMessages() { return s_inbox.PendingMessages(); }
 
-std::vector<NetworkState> NetworkManager::PendingStates() {
-    std::lock_guard<std::mutex> lock(s_statusLock);
-    return s_statusList;
-}
+std::vector<NetworkState> NetworkManager::PendingStates() { return s_inbox.PendingStates(); }
 
-size_t NetworkManager::PendingHeartBeats() {
-    std::lock_guard<std::mutex> lock(s_heartBeatLock);
-    return s_messageListHeartBeat.size();
-}
+size_t NetworkManager::PendingHeartBeats() { return s_heartBeats.Count(); }

@@ -1,6 +1,6 @@
 #pragma once
 // The static facade of the framework network: one message layer with its
-// transport, an optional heartbeat object, and three locked hand-over lists
+// transport, an optional heartbeat object, and the hand-over queues
 // drained on the application's frame tick into the input bus.
 //
 // Threads: transports and the heartbeat call ReceviceMeaasge,
@@ -17,6 +17,7 @@
 #include "engine/TypeRegistry.h"
 #include "netfw/HeartBeatBase.h"
 #include "netfw/INetworkInterface.h"
+#include "netfw/NetInbox.h"
 #include "netfw/NetWorkMessage.h"
 
 class INetworkMessageSender;
@@ -100,10 +101,8 @@ private:
     static inline std::mutex s_lock;  // s_network and s_heatBeat
     static inline std::shared_ptr<INetworkInterface> s_network;
     static inline std::shared_ptr<HeartBeatBase> s_heatBeat;
-    static inline std::mutex s_statusLock, s_messageLock, s_heartBeatLock;
-    static inline std::vector<NetworkState> s_statusList;
-    static inline std::vector<NetWorkMessage> s_messageList;
-    static inline std::vector<NetWorkMessage> s_messageListHeartBeat;
+    static inline NetInbox s_inbox{"NetworkManager"};
+    static inline engine::HandOverQueue<NetWorkMessage> s_heartBeats{{NetInbox::c_maxPending}};
 };
 
 #include "netfw/SocketService.h"

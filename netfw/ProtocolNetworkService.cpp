@@ -486,14 +486,13 @@ template <class Read>
 NetMessageData ReadFromByteArray(ByteArray& ba, Read read) {
     ProtocolNetworkService::Reader r{ba.Bytes.data(), ba.Bytes.size(),
                                      std::min(ba.Bytes.size(), static_cast<size_t>(std::max(ba.Postion, 0)))};
-    try {
-        NetMessageData out = read(r);
-        ba.Postion = static_cast<int>(r.at);
-        return out;
-    } catch (...) {
-        ba.Postion = static_cast<int>(r.at);
-        throw;
-    }
+    // Also when read throws.
+    struct MovePosition {
+        ByteArray& ba;
+        const ProtocolNetworkService::Reader& r;
+        ~MovePosition() { ba.Postion = static_cast<int>(r.at); }
+    } movePosition{ba, r};
+    return read(r);
 }
 }  // namespace
 

@@ -42,31 +42,29 @@ PKey KeyFromXml(const std::string& xml, bool isPrivate) {
                            OSSL_PKEY_PARAM_RSA_FACTOR1, OSSL_PKEY_PARAM_RSA_FACTOR2, OSSL_PKEY_PARAM_RSA_EXPONENT1,
                            OSSL_PKEY_PARAM_RSA_EXPONENT2, OSSL_PKEY_PARAM_RSA_COEFFICIENT1};
     std::vector<BIGNUM*> nums;
-    auto freeNums = [&] {
-        for (auto* b : nums) BN_free(b);
-    };
     OSSL_PARAM_BLD* bld = OSSL_PARAM_BLD_new();
     OSSL_PARAM* params = nullptr;
     EVP_PKEY* key = nullptr;
-    try {
-        for (auto* n : pub) nums.push_back(Number(xml, n));
-        if (isPrivate)
-            for (auto* n : priv) nums.push_back(Number(xml, n));
-        for (size_t i = 0; i < nums.size(); ++i) OSSL_PARAM_BLD_push_BN(bld, names[i], nums[i]);
-        params = OSSL_PARAM_BLD_to_param(bld);
-        PCtx ctx(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr), EVP_PKEY_CTX_free);
-        if (!ctx || EVP_PKEY_fromdata_init(ctx.get()) != 1 ||
-            EVP_PKEY_fromdata(ctx.get(), &key, isPrivate ? EVP_PKEY_KEYPAIR : EVP_PKEY_PUBLIC_KEY, params) != 1)
-            throw std::runtime_error("Bad RSA key");
-    } catch (...) {
-        OSSL_PARAM_free(params);
-        OSSL_PARAM_BLD_free(bld);
-        freeNums();
-        throw;
-    }
-    OSSL_PARAM_free(params);
-    OSSL_PARAM_BLD_free(bld);
-    freeNums();
+    // The numbers and the builder go whether the key is made or not.
+    struct Release {
+        std::vector<BIGNUM*>& nums;
+        OSSL_PARAM_BLD*& bld;
+        OSSL_PARAM*& params;
+        ~Release() {
+            OSSL_PARAM_free(params);
+            OSSL_PARAM_BLD_free(bld);
+            for (auto* b : nums) BN_free(b);
+        }
+    } release{nums, bld, params};
+    for (auto* n : pub) nums.push_back(Number(xml, n));
+    if (isPrivate)
+        for (auto* n : priv) nums.push_back(Number(xml, n));
+    for (size_t i = 0; i < nums.size(); ++i) OSSL_PARAM_BLD_push_BN(bld, names[i], nums[i]);
+    params = OSSL_PARAM_BLD_to_param(bld);
+    PCtx ctx(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr), EVP_PKEY_CTX_free);
+    if (!ctx || EVP_PKEY_fromdata_init(ctx.get()) != 1 ||
+        EVP_PKEY_fromdata(ctx.get(), &key, isPrivate ? EVP_PKEY_KEYPAIR : EVP_PKEY_PUBLIC_KEY, params) != 1)
+        throw std::runtime_error("Bad RSA key");
     return PKey(key, EVP_PKEY_free);
 }
 

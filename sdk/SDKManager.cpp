@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "app/ConfigManager.h"
+#include "app/GuardedCall.h"
 #include "app/JsonUtils.h"
 #include "engine/Log.h"
 #include "sdk/NullSDKInterfaces.h"
@@ -14,10 +15,6 @@
 #include "sdk/realname/RealNameManager.h"
 
 namespace {
-
-std::string ErrorText() { return engine::ExceptionFullText(std::current_exception()); }
-
-void LogFailure(const std::string& prefix) { engine::Debug::LogError(prefix + ErrorText()); }
 
 std::string RunningPlatformName() { return engine::RuntimePlatformName(engine::Application::platform); }
 
@@ -59,14 +56,14 @@ template <class T>
 void Analyze(const std::vector<SDKConfigData>& entries, std::vector<std::shared_ptr<T>>& out, const char* contract) {
     for (const auto& e : entries) {
         // A bad or unknown entry is skipped; the other services still start.
-        try {
-            auto service = SDKManager::AnalysisConfig(&e);
-            auto typed = std::dynamic_pointer_cast<T>(service);
-            if (!typed) throw std::invalid_argument("SDK class ->" + e.SDKName + "<- is not a " + contract);
-            out.push_back(typed);
-        } catch (...) {
-            LogFailure("SDKManager Init Exception: ");
-        }
+        GuardedCall(
+            [&] {
+                auto service = SDKManager::AnalysisConfig(&e);
+                auto typed = std::dynamic_pointer_cast<T>(service);
+                if (!typed) throw std::invalid_argument("SDK class ->" + e.SDKName + "<- is not a " + contract);
+                out.push_back(typed);
+            },
+            "SDKManager Init Exception: ");
     }
 }
 
@@ -77,20 +74,20 @@ void Analyze(const std::vector<SDKConfigData>& entries, std::vector<std::shared_
 void SDKManager::Init() {
     if (isInit) return;
     isInit = true;
-    try {
-        if (!ConfigManager::GetIsExistConfig(c_ConfigName)) return;
-        std::optional<SchemeData> scheme = LoadGameSchemeConfig();
-        if (!scheme) throw std::runtime_error("no SDK scheme could be read");
-        s_useNewSDKManager = scheme->UseNewSDKManager;
-        if (s_useNewSDKManager) SDKManagerNew::Init();
-        engine::Debug::Log("SDKManager Init");
-        LoadService(&*scheme);
-        InitSDK();
-        AutoListenerInit();
-        RealNameManager::GetInstance().Init();
-    } catch (...) {
-        LogFailure("SDKManager Init Exception: ");
-    }
+    GuardedCall(
+        [&] {
+            if (!ConfigManager::GetIsExistConfig(c_ConfigName)) return;
+            std::optional<SchemeData> scheme = LoadGameSchemeConfig();
+            if (!scheme) throw std::runtime_error("no SDK scheme could be read");
+            s_useNewSDKManager = scheme->UseNewSDKManager;
+            if (s_useNewSDKManager) SDKManagerNew::Init();
+            engine::Debug::Log("SDKManager Init");
+            LoadService(&*scheme);
+            InitSDK();
+            AutoListenerInit();
+            RealNameManager::GetInstance().Init();
+        },
+        "SDKManager Init Exception: ");
 }
 
 std::optional<SchemeData> SDKManager::LoadGameSchemeConfig() {
@@ -98,15 +95,14 @@ std::optional<SchemeData> SDKManager::LoadGameSchemeConfig() {
         engine::Debug::Log("LoadGameSchemeConfig null");
         return std::nullopt;
     }
-    try {
-        const std::string content = ConfigManager::GetData(c_ConfigName, c_KeyName).GetString();
-        SchemeData data;
-        if (!JsonUtils::TryFromJson(data, content)) throw std::runtime_error("the scheme is not a JSON object");
-        return data;
-    } catch (...) {
-        LogFailure("LoadGameSchemeConfig error ");
-        return std::nullopt;
-    }
+    return GuardedValue(
+        [&]() -> std::optional<SchemeData> {
+            const std::string content = ConfigManager::GetData(c_ConfigName, c_KeyName).GetString();
+            SchemeData data;
+            if (!JsonUtils::TryFromJson(data, content)) throw std::runtime_error("the scheme is not a JSON object");
+            return data;
+        },
+        std::optional<SchemeData>(), "LoadGameSchemeConfig error ");
 }
 
 void SDKManager::LoadService(const SchemeData* data) {
@@ -161,32 +157,24 @@ void SDKManager::InitSDK() {
 template <class L>
 void SDKManager::InitSDKList(L& list, const char* contractName) {
     for (auto& s : list) {
-        try {
-            s->m_SDKName = ClassName(*s);
-            s->Init();
-        } catch (...) {
-            engine::Debug::LogError(std::string("Init ") + contractName + " SDK Exception:\n" + ErrorText());
-        }
+        GuardedCall(
+            [&] {
+                s->m_SDKName = ClassName(*s);
+                s->Init();
+            },
+            std::string("Init ") + contractName + " SDK Exception:\n");
     }
 }
 
 void SDKManager::InitLogin() {
     for (auto& s : s_loginServiceList) {
-        try {
-            s->Init();
-        } catch (...) {
-            engine::Debug::LogError("Init LoginInterface SDK Exception:\n" + ErrorText());
-        }
+        GuardedCall([&] { s->Init(); }, "Init LoginInterface SDK Exception:\n");
     }
 }
 
 void SDKManager::InitPay() {
     for (auto& s : s_payServiceList) {
-        try {
-            s->Init();
-        } catch (...) {
-            engine::Debug::LogError("Init PayInterface SDK Exception:\n" + ErrorText() + " " + s->m_SDKName);
-        }
+        GuardedCall([&] { s->Init(); }, "Init PayInterface SDK Exception:\n", " " + s->m_SDKName);
     }
     if (s_useNewSDKManager) {
         auto pub = std::make_shared<PublicPayClass>();
@@ -206,11 +194,7 @@ void SDKManager::ExtraInit(SDKType type, const std::optional<std::string>& sdkNa
     if (!sdkName) {
         auto all = [&](auto& list) {
             for (auto& s : list) {
-                try {
-                    s->ExtraInit(tag);
-                } catch (...) {
-                    engine::Debug::LogError("AllExtraInit Exception " + s->m_SDKName + " " + ErrorText());
-                }
+                GuardedCall([&] { s->ExtraInit(tag); }, "AllExtraInit Exception " + s->m_SDKName + " ");
             }
         };
         switch (type) {
@@ -283,73 +267,73 @@ void SDKManager::CheckInit() {
 // ---- Login ---------------------------------------------------------------------
 
 void SDKManager::Login(const std::string& tag) {
-    try {
-        if (s_useNewSDKManager)
-            SDKManagerNew::Login();
-        else
-            GetLoginService(0)->Login(tag);
-    } catch (...) {
-        LogFailure("SDKManager Login Exception: ");
-    }
+    GuardedCall(
+        [&] {
+            if (s_useNewSDKManager)
+                SDKManagerNew::Login();
+            else
+                GetLoginService(0)->Login(tag);
+        },
+        "SDKManager Login Exception: ");
 }
 
 void SDKManager::LoginBySDKName(const std::string& SDKName, const std::string& tag) {
-    try {
-        if (s_useNewSDKManager)
-            SDKManagerNew::Login(SDKName, tag);
-        else
-            GetLoginService(SDKName)->Login(tag);
-    } catch (...) {
-        LogFailure("SDKManager Login Exception: " + SDKName + "===");
-    }
+    GuardedCall(
+        [&] {
+            if (s_useNewSDKManager)
+                SDKManagerNew::Login(SDKName, tag);
+            else
+                GetLoginService(SDKName)->Login(tag);
+        },
+        "SDKManager Login Exception: " + SDKName + "===");
 }
 
 void SDKManager::LoginOut(const std::string& SDKName, const std::string& tag) {
-    try {
-        if (s_useNewSDKManager)
-            SDKManagerNew::LoginOut(SDKName, tag);
-        else
-            GetLoginService(SDKName)->LoginOut(tag);
-    } catch (...) {
-        LogFailure("SDKManager Login Exception: " + SDKName + "===");
-    }
+    GuardedCall(
+        [&] {
+            if (s_useNewSDKManager)
+                SDKManagerNew::LoginOut(SDKName, tag);
+            else
+                GetLoginService(SDKName)->LoginOut(tag);
+        },
+        "SDKManager Login Exception: " + SDKName + "===");
 }
 
 void SDKManager::LoginByPlatform(LoginPlatform platform, const std::string& tag) {
-    try {
-        for (auto& s : s_loginServiceList) {
-            if (OfferedHere(*s) && s->GetLoginPlatform() == platform) {
-                s->Login(tag);
-                return;
+    GuardedCall(
+        [&] {
+            for (auto& s : s_loginServiceList) {
+                if (OfferedHere(*s) && s->GetLoginPlatform() == platform) {
+                    s->Login(tag);
+                    return;
+                }
             }
-        }
-        if (s_useNewSDKManager) {
-            engine::Debug::LogWarning(sdktext::Name(platform));
-            SDKManagerNew::Login(sdktext::Name(platform), tag);
-        } else {
-            engine::Debug::LogError("SDKManager Login dont find class by platform:" + RunningPlatformName() +
-                                    " loginPlatform:" + sdktext::Name(platform));
-        }
-    } catch (...) {
-        LogFailure("SDKManager Login Exception: ");
-    }
+            if (s_useNewSDKManager) {
+                engine::Debug::LogWarning(sdktext::Name(platform));
+                SDKManagerNew::Login(sdktext::Name(platform), tag);
+            } else {
+                engine::Debug::LogError("SDKManager Login dont find class by platform:" + RunningPlatformName() +
+                                        " loginPlatform:" + sdktext::Name(platform));
+            }
+        },
+        "SDKManager Login Exception: ");
 }
 
 std::vector<LoginPlatform> SDKManager::GetSupportLoginPlatform() {
     std::vector<LoginPlatform> out;
-    try {
-        for (auto& s : s_loginServiceList)
-            if (OfferedHere(*s)) out.push_back(s->GetLoginPlatform());
-        if (s_useNewSDKManager) {
-            for (auto p : SDKManagerNew::GetSupportLoginPlatform())
-                if (std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
-        }
-        if (out.empty())
-            engine::Debug::LogError("SDKManager Login dont find class by platform:" + RunningPlatformName() +
-                                    " please check config");
-    } catch (...) {
-        LogFailure("SDKManager Login Exception: ");
-    }
+    GuardedCall(
+        [&] {
+            for (auto& s : s_loginServiceList)
+                if (OfferedHere(*s)) out.push_back(s->GetLoginPlatform());
+            if (s_useNewSDKManager) {
+                for (auto p : SDKManagerNew::GetSupportLoginPlatform())
+                    if (std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
+            }
+            if (out.empty())
+                engine::Debug::LogError("SDKManager Login dont find class by platform:" + RunningPlatformName() +
+                                        " please check config");
+        },
+        "SDKManager Login Exception: ");
     return out;
 }
 
@@ -368,11 +352,7 @@ void SDKManager::PayThroughBridge(const std::string& storeName, const PayInfo& p
         SDKManagerNew::Pay(payInfo);
         return;
     }
-    try {
-        GetPayService("PublicPayClass")->Pay(payInfo);
-    } catch (...) {
-        LogFailure("SDKManager PublicPayClass Exception: ");
-    }
+    GuardedCall([&] { GetPayService("PublicPayClass")->Pay(payInfo); }, "SDKManager PublicPayClass Exception: ");
 }
 
 namespace {
@@ -386,11 +366,7 @@ void ReportNotConfigured(const PayInfo& payInfo) {
 
 void SDKManager::Pay(const PayInfo& payInfo) {
     if (!s_payServiceList.empty()) {
-        try {
-            GetPayService(0)->Pay(payInfo);
-        } catch (...) {
-            LogFailure("SDKManager Pay Exception: ");
-        }
+        GuardedCall([&] { GetPayService(0)->Pay(payInfo); }, "SDKManager Pay Exception: ");
         return;
     }
     if (!s_useNewSDKManager) {
@@ -405,11 +381,7 @@ void SDKManager::Pay(const std::string& SDKName, const PayInfo& payInfo) {
     const bool has = GetHasPayService(SDKName);
     engine::Debug::Log("Pay  SDKname " + SDKName + " GetHasSDKService " + sdktext::BoolText(has));
     if (has) {
-        try {
-            GetPayService(SDKName)->Pay(payInfo);
-        } catch (...) {
-            LogFailure("SDKManager Pay Exception: ");
-        }
+        GuardedCall([&] { GetPayService(SDKName)->Pay(payInfo); }, "SDKManager Pay Exception: ");
         return;
     }
     if (!s_useNewSDKManager) {
@@ -421,55 +393,42 @@ void SDKManager::Pay(const std::string& SDKName, const PayInfo& payInfo) {
 }
 
 void SDKManager::ConfirmPay(const std::string& SDKName, const std::string& goodID, const std::string& tag) {
-    try {
-        auto s = GetHasPayService(SDKName) ? GetPayService(SDKName) : GetPayService("PublicPayClass");
-        s->ConfirmPay(goodID, tag, SDKName);
-    } catch (...) {
-        LogFailure("SDKManager Pay Exception: ");
-    }
+    GuardedCall(
+        [&] {
+            auto s = GetHasPayService(SDKName) ? GetPayService(SDKName) : GetPayService("PublicPayClass");
+            s->ConfirmPay(goodID, tag, SDKName);
+        },
+        "SDKManager Pay Exception: ");
 }
 
 std::shared_ptr<LocalizedGoodsInfo> SDKManager::GetGoodsInfo(const std::string& goodsID, const std::string&) {
-    try {
-        return GetPayService(0)->GetGoodsInfo(goodsID);
-    } catch (...) {
-        LogFailure("SDKManager GetGoodsInfo Exception: ");
-        return nullptr;
-    }
+    return GuardedValue([&] { return GetPayService(0)->GetGoodsInfo(goodsID); },
+                        std::shared_ptr<LocalizedGoodsInfo>(), "SDKManager GetGoodsInfo Exception: ");
 }
 
 std::shared_ptr<LocalizedGoodsInfo> SDKManager::GetGoodsInfo(const std::string& SDKName, const std::string& goodsID,
                                                              const std::string&) {
-    try {
-        if (GetHasPayService(SDKName)) return GetPayService(SDKName)->GetGoodsInfo(goodsID);
-        if (!s_useNewSDKManager) {
-            engine::Debug::LogError("支付SDK 没有配置！ ");
-            return nullptr;
-        }
-        return GetPayService("PublicPayClass")->GetGoodsInfo(goodsID);
-    } catch (...) {
-        LogFailure("SDKManager GetGoodsInfo Exception: ");
-        return nullptr;
-    }
+    return GuardedValue(
+        [&]() -> std::shared_ptr<LocalizedGoodsInfo> {
+            if (GetHasPayService(SDKName)) return GetPayService(SDKName)->GetGoodsInfo(goodsID);
+            if (!s_useNewSDKManager) {
+                engine::Debug::LogError("支付SDK 没有配置！ ");
+                return nullptr;
+            }
+            return GetPayService("PublicPayClass")->GetGoodsInfo(goodsID);
+        },
+        std::shared_ptr<LocalizedGoodsInfo>(), "SDKManager GetGoodsInfo Exception: ");
 }
 
 std::vector<std::shared_ptr<LocalizedGoodsInfo>> SDKManager::GetAllGoodsInfo(const std::string&) {
-    try {
-        return GetPayService(0)->GetAllGoodsInfo();
-    } catch (...) {
-        LogFailure("SDKManager GetGoodsInfo Exception: ");
-        return {};
-    }
+    return GuardedValue([&] { return GetPayService(0)->GetAllGoodsInfo(); },
+                        std::vector<std::shared_ptr<LocalizedGoodsInfo>>(), "SDKManager GetGoodsInfo Exception: ");
 }
 
 std::vector<std::shared_ptr<LocalizedGoodsInfo>> SDKManager::GetAllGoodsInfo(const std::string& SDKName,
                                                                              const std::string&) {
-    try {
-        return GetPayService(SDKName)->GetAllGoodsInfo();
-    } catch (...) {
-        LogFailure("SDKManager GetGoodsInfo Exception: ");
-        return {};
-    }
+    return GuardedValue([&] { return GetPayService(SDKName)->GetAllGoodsInfo(); },
+                        std::vector<std::shared_ptr<LocalizedGoodsInfo>>(), "SDKManager GetGoodsInfo Exception: ");
 }
 
 bool SDKManager::GetPrePay(const std::string& SDKName) { return SDKManagerNew::GetPrePay(SDKName); }
@@ -532,11 +491,7 @@ std::shared_ptr<ADInterface> AdvertService(const std::string& name) {
 
 void SDKManager::LoadAD(const std::string& SDKName, ADType adType, const std::string& tag) {
     if (auto s = AdvertService(SDKName)) {
-        try {
-            s->LoadAD(adType, tag);
-        } catch (...) {
-            LogFailure("");
-        }
+        GuardedCall([&] { s->LoadAD(adType, tag); });
     } else if (s_useNewSDKManager) {
         SDKManagerNew::LoadAD(SDKName, adType, tag);
     } else {
@@ -545,17 +500,17 @@ void SDKManager::LoadAD(const std::string& SDKName, ADType adType, const std::st
 }
 
 void SDKManager::PlayAD(const std::string& SDKName, ADType adType, const std::string& tag) {
-    try {
-        engine::Debug::LogWarning("======PlayAD==" + SDKName + "===adType==" + sdktext::Name(adType) + "===" + tag);
-        if (auto s = AdvertService(SDKName))
-            s->PlayAD(adType, tag);
-        else if (s_useNewSDKManager)
-            SDKManagerNew::PlayAD(SDKName, adType, tag);
-        else
-            engine::Debug::LogError("SDKManager PlayAD Not find: " + SDKName);
-    } catch (...) {
-        LogFailure("SDKManager PlayAD Exception: ");
-    }
+    GuardedCall(
+        [&] {
+            engine::Debug::LogWarning("======PlayAD==" + SDKName + "===adType==" + sdktext::Name(adType) + "===" + tag);
+            if (auto s = AdvertService(SDKName))
+                s->PlayAD(adType, tag);
+            else if (s_useNewSDKManager)
+                SDKManagerNew::PlayAD(SDKName, adType, tag);
+            else
+                engine::Debug::LogError("SDKManager PlayAD Not find: " + SDKName);
+        },
+        "SDKManager PlayAD Exception: ");
 }
 
 void SDKManager::CloseAD(const std::string& SDKName, ADType adType, const std::string& tag) {
@@ -568,14 +523,14 @@ void SDKManager::CloseAD(const std::string& SDKName, ADType adType, const std::s
 }
 
 bool SDKManager::ADIsLoaded(const std::string& SDKName, ADType adType, const std::string& tag) {
-    try {
-        if (auto s = AdvertService(SDKName)) return s->IsLoaded(adType, tag);
-        if (s_useNewSDKManager) return SDKManagerNew::ADIsLoaded(SDKName, adType, tag);
-        engine::Debug::LogError("SDKManager ADIsLoaded Not find: " + SDKName);
-    } catch (...) {
-        LogFailure("SDKManager ADIsLoaded Exception: ");
-    }
-    return false;
+    return GuardedValue(
+        [&] {
+            if (auto s = AdvertService(SDKName)) return s->IsLoaded(adType, tag);
+            if (s_useNewSDKManager) return SDKManagerNew::ADIsLoaded(SDKName, adType, tag);
+            engine::Debug::LogError("SDKManager ADIsLoaded Not find: " + SDKName);
+            return false;
+        },
+        false, "SDKManager ADIsLoaded Exception: ");
 }
 
 // ---- Analytics -----------------------------------------------------------------
@@ -583,13 +538,7 @@ bool SDKManager::ADIsLoaded(const std::string& SDKName, ADType adType, const std
 namespace {
 template <class F>
 void EachLogService(const char* prefix, F&& call) {
-    for (auto& s : SDKManager::s_logServiceList) {
-        try {
-            call(*s);
-        } catch (...) {
-            LogFailure(prefix);
-        }
-    }
+    for (auto& s : SDKManager::s_logServiceList) GuardedCall([&] { call(*s); }, prefix);
 }
 }  // namespace
 
@@ -652,12 +601,7 @@ namespace {
 template <class R, class Local, class Bridge>
 R RealName(const char* prefix, R def, Local&& local, Bridge&& bridge) {
     if (!SDKManager::s_realNameServiceList.empty()) {
-        try {
-            return local(*SDKManager::s_realNameServiceList[0]);
-        } catch (...) {
-            LogFailure(prefix);
-            return def;
-        }
+        return GuardedValue([&] { return local(*SDKManager::s_realNameServiceList[0]); }, def, prefix);
     }
     if (SDKManager::s_useNewSDKManager) return bridge();
     engine::Debug::Log("realName SDK 没有配置！ ");

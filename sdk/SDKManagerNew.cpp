@@ -56,12 +56,7 @@ SDKRequest ADRequest(const std::string& sdkName, const char* function, ADType ad
 // call's result, else defaultValue once the failure is logged.
 template <class T, class F>
 T CallOr(F&& call, T defaultValue) {
-    try {
-        return call();
-    } catch (...) {
-        engine::Debug::LogError("SDKManagerNew Call Error " + ErrorText());
-        return defaultValue;
-    }
+    return GuardedValue(std::forward<F>(call), std::move(defaultValue), "SDKManagerNew Call Error ");
 }
 
 }  // namespace
@@ -126,14 +121,14 @@ SDKCallBackListener* SDKManagerNew::CallBackListener() {
 std::string SDKManagerNew::RequestText(const SDKRequest& data) { return Serializer::Serialize(data, false, false, false); }
 
 void SDKManagerNew::Call(const SDKRequest& data) {
-    try {
-        const std::string text = RequestText(data);
-        auto& java = Interface();
-        engine::Debug::LogWarning("SDKManagerNew Call Success ->");
-        java.CallStatic("EngineRequestFunction", {text});
-    } catch (...) {
-        engine::Debug::LogError("SDKManagerNew Call Error " + ErrorText());
-    }
+    GuardedCall(
+        [&] {
+            const std::string text = RequestText(data);
+            auto& java = Interface();
+            engine::Debug::LogWarning("SDKManagerNew Call Success ->");
+            java.CallStatic("EngineRequestFunction", {text});
+        },
+        "SDKManagerNew Call Error ");
 }
 
 std::string SDKManagerNew::CallString(const SDKRequest& data, const std::string& defaultValue) {
@@ -314,12 +309,8 @@ RealNameStatus SDKManagerNew::GetRealNameType(const std::string& SDKName, const 
     SDKRequest r = Envelope({}, D::ModuleName_RealName, D::FunctionName_GetRealNameType);
     AddNameAndTag(r, SDKName, tag);
     const std::string answer = CallString(r, "NotNeed");
-    try {
-        return sdktext::ParseEnum<RealNameStatus>(answer);
-    } catch (...) {
-        engine::Debug::LogError("GetRealNameType error:" + ErrorText());
-        return RealNameStatus::NotNeed;
-    }
+    return GuardedValue([&] { return sdktext::ParseEnum<RealNameStatus>(answer); }, RealNameStatus::NotNeed,
+                        "GetRealNameType error:");
 }
 
 bool SDKManagerNew::IsAdult(const std::string& SDKName, const std::string& tag) {
@@ -383,12 +374,8 @@ void SDKManagerNew::QuitApplication() {
 std::string SDKManagerNew::GetProperties(const std::string& file, const std::string& key,
                                          const std::string& defaultValue) {
     if (!isRePackage) return defaultValue;
-    try {
-        return Interface().CallStatic<std::string>("GetProperties", {file, key, defaultValue});
-    } catch (...) {
-        engine::Debug::LogError("GetProperties Error:" + ErrorText());
-        return defaultValue;
-    }
+    return GuardedValue([&] { return Interface().CallStatic<std::string>("GetProperties", {file, key, defaultValue}); },
+                        defaultValue, "GetProperties Error:");
 }
 
 std::vector<LoginPlatform> SDKManagerNew::GetSupportLoginPlatform() {
@@ -396,11 +383,8 @@ std::vector<LoginPlatform> SDKManagerNew::GetSupportLoginPlatform() {
     const std::string answer = Interface().CallStatic<std::string>("GetSupportLoginPlatform");
     if (answer.empty()) return out;
     for (const auto& part : sdktext::Split(answer, '|')) {
-        try {
-            out.push_back(sdktext::ParseEnum<LoginPlatform>(part));
-        } catch (...) {
-            engine::Debug::LogError("SDKManagerNew GetSupportLoginPlatform error:" + ErrorText());
-        }
+        GuardedCall([&] { out.push_back(sdktext::ParseEnum<LoginPlatform>(part)); },
+                    "SDKManagerNew GetSupportLoginPlatform error:");
     }
     return out;
 }
@@ -468,11 +452,7 @@ void SDKManagerNew::OnPay(const StringMap& data) {
     info.goodsId = Get(data, D::ParameterName_GoodsID);
     info.receipt = Get(data, D::ParameterName_Receipt);
     auto lenient = [&](const char* key, auto&& read) {
-        try {
-            read(Get(data, key));
-        } catch (...) {
-            engine::Debug::LogError(std::string("SDKManagerNew OnPay member ") + key + " unreadable: " + ErrorText());
-        }
+        GuardedCall([&] { read(Get(data, key)); }, std::string("SDKManagerNew OnPay member ") + key + " unreadable: ");
     };
     lenient(D::ParameterName_Payment, [&](const std::string& v) { info.storeName = sdktext::ParseEnum<StoreName>(v); });
     lenient(D::ParameterName_OrderID, [&](const std::string& v) { info.orderID = v; });

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/ApplicationManager.h"
+#include "app/GuardedCall.h"
 #include "assets/RecordManager.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -15,11 +16,8 @@ namespace {
 
 // The "receipt" member of a message's JSON text, when it has one.
 std::optional<std::string> ReceiptOf(const std::string& content) {
-    try {
-        auto j = nlohmann::json::parse(content);
-        if (j.is_object() && j.contains("receipt") && j["receipt"].is_string()) return j["receipt"].get<std::string>();
-    } catch (...) {
-    }
+    auto j = nlohmann::json::parse(content, nullptr, /*allow_exceptions=*/false);
+    if (j.is_object() && j.contains("receipt") && j["receipt"].is_string()) return j["receipt"].get<std::string>();
     return std::nullopt;
 }
 
@@ -76,15 +74,13 @@ void ResendMessageManager::SaveRecord() {
 
 std::vector<ResendMessageManager::ResendMessage> ResendMessageManager::GetData(const std::string& key) {
     const std::string text = RecordManager::GetStringRecord(ResendMsgFile, key, "");
-    try {
-        return JsonUtils::JsonToList<ResendMessage>(text);
-    } catch (...) {
-        // Kept aside under its own key so that the next write does not lose it.
-        engine::Debug::LogError("ResendMessageManager record of " + key + " does not read: " +
-                                engine::ExceptionFullText(std::current_exception()));
-        RecordManager::SaveRecord(ResendMsgFile, key + ".bad", text);
-        return {};
-    }
+    std::vector<ResendMessage> out;
+    if (GuardedCall([&] { out = JsonUtils::JsonToList<ResendMessage>(text); },
+                    "ResendMessageManager record of " + key + " does not read: "))
+        return out;
+    // Kept aside under its own key so that the next write does not lose it.
+    RecordManager::SaveRecord(ResendMsgFile, key + ".bad", text);
+    return {};
 }
 
 void ResendMessageManager::AddResendMessage(const std::string& mt, const std::string& content,

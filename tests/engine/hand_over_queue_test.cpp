@@ -122,3 +122,18 @@ TEST(HandOverQueue, ManyProducersOneConsumer) {
     EXPECT_EQ(received, kProducers * kEach);
     EXPECT_EQ(q.TakeDropped(), 0u);
 }
+
+TEST(HandOverQueue, SnapshotCopiesWithoutTakingAndClearDropsAllWithTheCount) {
+    HandOverQueue<std::string> q({2, SIZE_MAX}, &Length);
+    q.Push("ab");
+    q.Push("c");
+    q.Push("d");  // dropped
+    EXPECT_EQ(q.Snapshot(), (std::vector<std::string>{"ab", "c"}));
+    EXPECT_EQ(q.Count(), 2u);
+    EXPECT_EQ(q.Bytes(), 3u);
+    q.Clear();
+    EXPECT_TRUE(q.Snapshot().empty());
+    EXPECT_EQ(q.Bytes(), 0u);
+    EXPECT_EQ(q.TakeDropped(), 0u);
+    EXPECT_EQ(q.Push("e"), HandOverPush::Queued);
+}

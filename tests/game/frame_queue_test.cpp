@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "game/FrameQueue.h"
 #include "support/LogCapture.h"
@@ -15,6 +16,8 @@ TEST(FrameQueue, FramesPastTheCapAreDroppedWithOneWarningUntilTheQueueIsEmptied)
     engine::Debug::DrainMainThreadQueue();
     ASSERT_EQ(log.Of(engine::LogType::Warning).size(), 1u);
     EXPECT_NE(log.Of(engine::LogType::Warning)[0].find("game frame queue full"), std::string::npos);
+    EXPECT_EQ(log.Of(engine::LogType::Warning)[0],
+              "game frame queue full (4096 frames, 4096 bytes): received frames are dropped");
 
     const auto taken = queue.TakeAll();
     ASSERT_EQ(taken.size(), FrameQueue::c_maxFrames);
@@ -34,4 +37,21 @@ TEST(FrameQueue, BytesAreCappedAsWellAsFrames) {
     EXPECT_EQ(queue.Count(), 2u);
     queue.TakeAll();
     EXPECT_TRUE(queue.Push(big));
+}
+
+// The receive task pushes while the main thread takes: every frame arrives
+// once, in order.
+TEST(FrameQueue, TheReceiveTaskPushesWhileTheMainThreadTakes) {
+    constexpr int kFrames = 3000;
+    FrameQueue queue;
+    std::thread receive([&] {
+        for (int i = 0; i < kFrames; ++i) queue.Push({std::uint8_t(i), std::uint8_t(i >> 8)});
+    });
+    std::vector<int> seen;
+    while (static_cast<int>(seen.size()) < kFrames)
+        for (const auto& f : queue.TakeAll()) seen.push_back(f[0] | f[1] << 8);
+    receive.join();
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(kFrames));
+    for (int i = 0; i < kFrames; ++i) ASSERT_EQ(seen[i], i);
+    EXPECT_EQ(queue.Count(), 0u);
 }
