@@ -214,11 +214,6 @@ protected:
         m_screens.NoticeFn = [this](const std::string& c, const std::string& i, float t) {
             notices.push_back({c, i, t});
         };
-        m_screens.GetCountDownFn = [](int span) {
-            char b[32];
-            std::snprintf(b, sizeof b, "%02d:%02d:%02d", span / 3600, span % 3600 / 60, span % 60);
-            return std::string(b);
-        };
         m_screens.GuideCurrentKeyFn = [this] { return guideKey; };
         m_screens.GuideNextFn = [this] {
             guideNexts.push_back(guideKey);

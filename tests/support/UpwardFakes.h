@@ -64,14 +64,12 @@ public:
 class FakeScreenServices : public RegisteredFake<IScreenServices> {
 public:
     std::function<void(const std::string&, const std::string&, float)> NoticeFn;
-    std::function<std::string(int)> GetCountDownFn;
     std::function<std::string()> GuideCurrentKeyFn;
     std::function<void()> GuideNextFn;
 
     void Notice(const std::string& content, const std::string& icon, float time) override {
         CallUpward(NoticeFn, content, icon, time);
     }
-    std::string GetCountDown(int span) override { return CallUpward(GetCountDownFn, span); }
     std::string GuideCurrentKey() override { return CallUpward(GuideCurrentKeyFn); }
     void GuideNext() override { CallUpward(GuideNextFn); }
 };
