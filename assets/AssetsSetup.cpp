@@ -4,7 +4,6 @@
 #include "app/StartupHooks.h"
 #include "app/IFontLoader.h"
 #include "app/IMemoryMonitor.h"
-#include "app/SceneObjectManager.h"
 #include "app/Upward.h"
 #include "assets/AssetsUnloadHandler.h"
 #include "assets/AudioPlayManager.h"
@@ -13,7 +12,6 @@
 #include "assets/MemoryManager.h"
 #include "assets/ResourceManager.h"
 #include "assets/ResourcesConfigManager.h"
-#include "assets/ScenePoolHooks.h"
 #include "engine/AssetTypes.h"
 #include "engine/Log.h"
 #include "engine/Template.h"
@@ -49,6 +47,7 @@ void AssetsSetup::Install() {
     StartupHooks::CameraFadeInToOut = [](float fadeIn, float blackPause, float fadeOut, const CallBack<>& afterIn,
                                          const CallBack<>& afterOut, float delay, bool isForceAlpha) {
         CameraFade::FadeInToOut(fadeIn, blackPause, fadeOut, afterIn, afterOut, delay, isForceAlpha);
+        return true;
     };
     StartupHooks::ResourceManagerInitialize = [](bool useAssetBundle, bool useCache) {
         ResourceManager::Initialize(useAssetBundle ? AssetsLoadType::AssetBundle : AssetsLoadType::Resources, useCache);
@@ -74,12 +73,4 @@ void AssetsSetup::Install() {
     };
     ResourceHooks::MarkUseAssets = [](const std::string& name) { AssetsUnloadHandler::MarkUseAssets(name); };
 
-    // The pool lives in the framework core below this library.
-    ScenePoolHooks::CreateObjectByPool = [](const std::string& name, engine::GameObject* parent, bool active) {
-        return SceneObjectManager::CreateObjectByPool(name, parent, active);
-    };
-    ScenePoolHooks::DestroyObjectByPool = [](engine::GameObject* obj, bool isActive) {
-        SceneObjectManager::DestroyObjectByPool(obj, !isActive);
-    };
-    ScenePoolHooks::CleanPool = [] { SceneObjectManager::CleanPool(); };
 }
