@@ -12,6 +12,7 @@
 #include <map>
 #include <thread>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,6 @@
 
 #include "support/PumpFrames.h"
 #include "app/ApplicationStatusManager.h"
-#include "app/ResourceHooks.h"
 #include "engine/Engine.h"
 #include "engine/Object.h"
 #include "game/CommonDefinde.h"
@@ -206,7 +206,8 @@ class StorageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto tables = GameTables();
-        ResourceHooks::LoadText = [tables](const std::string& name) -> std::optional<std::string> {
+        m_resources.emplace();
+        m_resources->LoadTextFn = [tables](const std::string& name) -> std::optional<std::string> {
             auto it = tables.find(name);
             if (it == tables.end()) return std::nullopt;
             return it->second;
@@ -235,7 +236,7 @@ protected:
 
     void TearDown() override {
         engine::Engine::Reset();
-        ResourceHooks::LoadText = nullptr;
+        m_resources.reset();
         ApplicationStatusManager::ResetForTests();
         NetworkHelper::SECRET = {};
         GameSettings::Reset();  // servers named by a test
@@ -266,6 +267,7 @@ protected:
     MailStorage* mail = nullptr;
 
     testsupport::FakeScreenServices m_screens;
+    std::optional<testsupport::FakeResourceProvider> m_resources;
     std::vector<NoticeLine> notices;
     std::string guideKey;
     std::string nextGuideKey;
