@@ -79,10 +79,8 @@ void ApplicationStatusManager::EnterStatusLogic(const std::string& statusName, b
     if (isFade && s_currentAppStatus) {
         setInput(false);
         CallBack<> step = CallBack<>::Bind(&s_switchStepToken, [statusName] { SwitchAfterFadeIn(statusName); });
-        if (StartupHooks::CameraFadeInToOut)
-            CallUpward(StartupHooks::CameraFadeInToOut, s_fadeInTime, s_afterInDelayTime, s_fadeOutTime, step,
-                       CallBack<>(), 0.0f, false);
-        else
+        if (!CallUpward(StartupHooks::CameraFadeInToOut, s_fadeInTime, s_afterInDelayTime, s_fadeOutTime, step,
+                        CallBack<>(), 0.0f, false))
             SwitchAfterFadeIn(statusName);  // no fade service: switch at once
         return;
     }

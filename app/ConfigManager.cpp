@@ -2,17 +2,17 @@
 
 #include <stdexcept>
 
-#include "app/ResourceHooks.h"
+#include "app/IResourceProvider.h"
 #include "app/Upward.h"
 
 bool ConfigManager::GetIsExistConfig(const std::string& ConfigName) {
-    return CallUpward(ResourceHooks::GetIsExitRes, ConfigName);
+    return CallUpward(&IResourceProvider::GetIsExitRes, ConfigName);
 }
 
 std::shared_ptr<const ConfigData> ConfigManager::GetData(const std::string& ConfigName) {
     if (auto it = s_configCache.find(ConfigName); it != s_configCache.end()) return it->second;
 
-    std::optional<std::string> text = CallUpward(ResourceHooks::LoadText, ConfigName);
+    std::optional<std::string> text = CallUpward(&IResourceProvider::LoadText, ConfigName);
     if (!text || text->empty()) throw std::runtime_error("ConfigManager GetData not find " + ConfigName);
     try {
         auto config = std::make_shared<const ConfigData>(JsonTool::Json2Dictionary<SingleField>(*text));
@@ -20,7 +20,7 @@ std::shared_ptr<const ConfigData> ConfigManager::GetData(const std::string& Conf
         return config;
     } catch (...) {
         // Nothing is cached, so the reference taken by the load goes back now.
-        CallUpward(ResourceHooks::DestoryAssetsCounter, ConfigName, 1);
+        CallUpward(&IResourceProvider::DestoryAssetsCounter, ConfigName, 1);
         throw;
     }
 }
@@ -36,5 +36,5 @@ SingleField ConfigManager::GetData(const std::string& ConfigName, const std::str
 void ConfigManager::CleanCache() {
     auto cache = std::move(s_configCache);
     s_configCache.clear();
-    for (const auto& entry : cache) CallUpward(ResourceHooks::DestoryAssetsCounter, entry.first, 1);
+    for (const auto& entry : cache) CallUpward(&IResourceProvider::DestoryAssetsCounter, entry.first, 1);
 }

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "app/ResourceHooks.h"
+#include "app/IResourceProvider.h"
 #include "app/Upward.h"
 #include "engine/Application.h"
 #include "engine/FileIO.h"
@@ -16,7 +16,7 @@ bool RunsAsEditingTool() { return engine::Application::isEditor() && !engine::Ap
 }  // namespace
 
 bool DataManager::GetIsExistData(const std::string& DataName) {
-    return CallUpward(ResourceHooks::GetIsExitRes, DataName);
+    return CallUpward(&IResourceProvider::GetIsExitRes, DataName);
 }
 
 std::shared_ptr<DataTable> DataManager::GetData(const std::string& DataName) {
@@ -29,7 +29,7 @@ std::shared_ptr<DataTable> DataManager::GetData(const std::string& DataName) {
             text = engine::ReadWholeFile(engine::Application::builtinResourcesPath + "/" + c_directoryName + "/" +
                                          DataName + "." + c_expandName);
         } else {
-            text = CallUpward(ResourceHooks::LoadText, DataName);
+            text = CallUpward(&IResourceProvider::LoadText, DataName);
             counted = text && !text->empty();
         }
         if (!text || text->empty()) throw std::runtime_error("Dont Find ->" + DataName + "<-");
@@ -40,7 +40,7 @@ std::shared_ptr<DataTable> DataManager::GetData(const std::string& DataName) {
         return table;
     } catch (const std::exception& e) {
         // Nothing is cached, so the reference taken by the load goes back now.
-        if (counted) CallUpward(ResourceHooks::DestoryAssetsCounter, DataName, 1);
+        if (counted) CallUpward(&IResourceProvider::DestoryAssetsCounter, DataName, 1);
         throw std::runtime_error("GetData Exception ->" + DataName + "<- : " + engine::ExceptionFullText(e));
     }
 }
@@ -48,5 +48,5 @@ std::shared_ptr<DataTable> DataManager::GetData(const std::string& DataName) {
 void DataManager::CleanCache() {
     auto cache = std::move(s_dataCache);
     s_dataCache.clear();
-    for (const auto& entry : cache) CallUpward(ResourceHooks::DestoryAssetsCounter, entry.first, 1);
+    for (const auto& entry : cache) CallUpward(&IResourceProvider::DestoryAssetsCounter, entry.first, 1);
 }

@@ -5,16 +5,16 @@
 #include "app/DataTable.h"
 #include "app/JsonUtils.h"
 #include "app/LanguageManager.h"
-#include "app/ResourceHooks.h"
+#include "app/IResourceProvider.h"
 #include "app/Upward.h"
 #include "app/ResourceIOTool.h"
 
 std::optional<LanguageSettingConfig> LanguageDataUtils::LoadRuntimeConfig() {
     const std::string name = LanguageManager::c_configFileName;
-    if (!CallUpward(ResourceHooks::GetIsExitRes, name)) return std::nullopt;
-    std::optional<std::string> text = CallUpward(ResourceHooks::LoadText, name);
+    if (!CallUpward(&IResourceProvider::GetIsExitRes, name)) return std::nullopt;
+    std::optional<std::string> text = CallUpward(&IResourceProvider::LoadText, name);
     if (!text || text->empty()) return std::nullopt;
-    CallUpward(ResourceHooks::DestoryAssetsCounter, name, 1);
+    CallUpward(&IResourceProvider::DestoryAssetsCounter, name, 1);
     LanguageSettingConfig config;
     if (!JsonUtils::TryFromJson(config, *text)) return std::nullopt;
     return config;

@@ -5,7 +5,7 @@
 #include "app/ApplicationManager.h"
 #include "app/DataTable.h"
 #include "app/LanguageDataUtils.h"
-#include "app/ResourceHooks.h"
+#include "app/IResourceProvider.h"
 #include "app/Upward.h"
 #include "app/TextFormat.h"
 #include "engine/Application.h"
@@ -154,7 +154,7 @@ std::shared_ptr<DataTable> LanguageManager::LoadDataTable(SystemLanguage languag
     if (!engine::Application::isPlaying) return LanguageDataUtils::LoadFileData(language, moduleName);
     const std::string name = GetLanguageDataName(language, moduleName);
     std::optional<std::string> text;
-    if (CallUpward(ResourceHooks::GetIsExitRes, name)) text = CallUpward(ResourceHooks::LoadText, name);
+    if (CallUpward(&IResourceProvider::GetIsExitRes, name)) text = CallUpward(&IResourceProvider::LoadText, name);
     if (!text) {
         engine::Debug::LogError("Error： no Language file ：" + name);
         return nullptr;
@@ -164,7 +164,7 @@ std::shared_ptr<DataTable> LanguageManager::LoadDataTable(SystemLanguage languag
         table = DataTable::Analysis(*text);
     } catch (...) {
         // Nothing of a table that does not parse is kept: its reference goes back now.
-        if (!text->empty()) CallUpward(ResourceHooks::DestoryAssetsCounter, name, 1);
+        if (!text->empty()) CallUpward(&IResourceProvider::DestoryAssetsCounter, name, 1);
         throw;
     }
     if (!text->empty()) ++loadTextFileTimesDic[name];
@@ -181,7 +181,8 @@ std::string LanguageManager::GetLanguageDataName(SystemLanguage language, const 
 void LanguageManager::Release() {
     s_languageDataDict.clear();
     ForgetMisses();
-    for (const auto& [name, times] : loadTextFileTimesDic) CallUpward(ResourceHooks::DestoryAssetsCounter, name, times);
+    for (const auto& [name, times] : loadTextFileTimesDic)
+        CallUpward(&IResourceProvider::DestoryAssetsCounter, name, times);
     loadTextFileTimesDic.clear();
     isInit = false;
 }

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "app/PoolObject.h"
-#include "app/ResourceHooks.h"
+#include "app/IResourceProvider.h"
 #include "app/Timer.h"
 #include "app/Upward.h"
 #include "engine/Application.h"
@@ -74,13 +74,13 @@ SceneObjectManager::Pools& SceneObjectManager::GetRecyclePool() {
 }
 
 GameObject* SceneObjectManager::NewObject(const std::string& name, GameObject* parent) {
-    std::shared_ptr<engine::Template> blueprint = CallUpward(ResourceHooks::LoadTemplate, name);
+    std::shared_ptr<engine::Template> blueprint = CallUpward(&IResourceProvider::LoadTemplate, name);
     if (!blueprint) throw std::runtime_error("CreateSceneObject error dont find :" + name);
     GameObject* go = nullptr;
     try {
         go = ObjectInstantiate(blueprint.get(), parent);
     } catch (...) {
-        CallUpward(ResourceHooks::DestoryAssetsCounter, name, 1);  // nothing holds the load
+        CallUpward(&IResourceProvider::DestoryAssetsCounter, name, 1);  // nothing holds the load
         throw;
     }
     loadNames()[go->GetInstanceID()] = name;
@@ -151,7 +151,7 @@ GameObject* SceneObjectManager::GetNewObject(bool isAlwaysNew, const std::string
         return nullptr;
     }
     createPools()[poolName][go->GetInstanceID()] = engine::Ref<GameObject>(go);
-    CallUpward(ResourceHooks::MarkUseAssets, poolName);
+    CallUpward(&IResourceProvider::MarkUseAssets, poolName);
     if (PoolObject* p = go->GetComponent<PoolObject>()) {
         try {
             p->OnFetch();
@@ -203,7 +203,7 @@ void SceneObjectManager::GiveBackLoad(GameObject* go) {
     if (it == loadNames().end()) return;
     const std::string name = it->second;
     loadNames().erase(it);
-    CallUpward(ResourceHooks::DestoryAssetsCounter, name, 1);
+    CallUpward(&IResourceProvider::DestoryAssetsCounter, name, 1);
 }
 
 void SceneObjectManager::DestroyObject(GameObject* go) {

@@ -31,9 +31,10 @@ struct StartupHooks {
     static inline std::function<std::string()> HotUpdateVersion;
 
     // ---- status switch
-    // The camera fade around a switch; while empty the switch happens at once.
+    // The camera fade around a switch; true when the fade runs. An empty slot
+    // answers false and the switch happens at once.
     // (fade-in, black pause, fade-out, after fade-in, after fade-out, delay, force alpha)
-    static inline std::function<void(float, float, float, const CallBack<>&, const CallBack<>&, float, bool)>
+    static inline std::function<bool(float, float, float, const CallBack<>&, const CallBack<>&, float, bool)>
         CameraFadeInToOut;
 
     // Empties every slot (tests).

@@ -5,7 +5,7 @@
 //    RegisterUpward<I>(instance); CallUpward(&I::Method, args...) calls it. A
 //    missing instance is logged once (a warning) and the call does nothing
 //    and answers R{}.
-//  - a start-up slot (a std::function in StartupHooks or ResourceHooks);
+//  - a start-up slot (a std::function in StartupHooks);
 //    CallUpward(slot, args...) calls it; an empty slot does nothing and
 //    answers R{}.
 // Exceptions of the callee pass through unchanged. Main thread only.

@@ -1,10 +1,9 @@
 #include "assets/AssetsSetup.h"
 
-#include "app/ResourceHooks.h"
 #include "app/StartupHooks.h"
 #include "app/IFontLoader.h"
 #include "app/IMemoryMonitor.h"
-#include "app/SceneObjectManager.h"
+#include "app/IResourceProvider.h"
 #include "app/Upward.h"
 #include "assets/AssetsUnloadHandler.h"
 #include "assets/AudioPlayManager.h"
@@ -13,7 +12,6 @@
 #include "assets/MemoryManager.h"
 #include "assets/ResourceManager.h"
 #include "assets/ResourcesConfigManager.h"
-#include "assets/ScenePoolHooks.h"
 #include "engine/AssetTypes.h"
 #include "engine/Log.h"
 #include "engine/Template.h"
@@ -29,6 +27,31 @@ public:
 };
 
 ResourceFontLoader s_fontLoader;
+
+class ResourceProvider : public IResourceProvider {
+public:
+    std::optional<std::string> LoadText(const std::string& name) override {
+        std::optional<std::string> text = ResourceManager::LoadText(name);
+        // The tables and configurations give back only texts they keep, and
+        // they keep no empty text.
+        if (text && text->empty()) ResourceManager::DestoryAssetsCounter(name, 1);
+        return text;
+    }
+    bool GetIsExitRes(const std::string& name) override { return ResourcesConfigManager::GetIsExitRes(name); }
+    void DestoryAssetsCounter(const std::string& name, int times) override {
+        ResourceManager::DestoryAssetsCounter(name, times);
+    }
+    std::shared_ptr<engine::Template> LoadTemplate(const std::string& name) override {
+        std::shared_ptr<engine::Asset> asset = ResourceManager::Load(name);
+        auto t = std::dynamic_pointer_cast<engine::Template>(asset);
+        // Something that is no template counts as nothing; its reference goes back.
+        if (asset && !t) ResourceManager::DestoryAssetsCounter(name, 1);
+        return t;
+    }
+    void MarkUseAssets(const std::string& name) override { AssetsUnloadHandler::MarkUseAssets(name); }
+};
+
+ResourceProvider s_resourceProvider;
 
 }  // namespace
 
@@ -49,37 +72,11 @@ void AssetsSetup::Install() {
     StartupHooks::CameraFadeInToOut = [](float fadeIn, float blackPause, float fadeOut, const CallBack<>& afterIn,
                                          const CallBack<>& afterOut, float delay, bool isForceAlpha) {
         CameraFade::FadeInToOut(fadeIn, blackPause, fadeOut, afterIn, afterOut, delay, isForceAlpha);
+        return true;
     };
     StartupHooks::ResourceManagerInitialize = [](bool useAssetBundle, bool useCache) {
         ResourceManager::Initialize(useAssetBundle ? AssetsLoadType::AssetBundle : AssetsLoadType::Resources, useCache);
     };
 
-    ResourceHooks::LoadText = [](const std::string& name) -> std::optional<std::string> {
-        std::optional<std::string> text = ResourceManager::LoadText(name);
-        // The tables and configurations give back only texts they keep, and
-        // they keep no empty text.
-        if (text && text->empty()) ResourceManager::DestoryAssetsCounter(name, 1);
-        return text;
-    };
-    ResourceHooks::GetIsExitRes = [](const std::string& name) { return ResourcesConfigManager::GetIsExitRes(name); };
-    ResourceHooks::DestoryAssetsCounter = [](const std::string& name, int times) {
-        ResourceManager::DestoryAssetsCounter(name, times);
-    };
-    ResourceHooks::LoadTemplate = [](const std::string& name) -> std::shared_ptr<engine::Template> {
-        std::shared_ptr<engine::Asset> asset = ResourceManager::Load(name);
-        auto t = std::dynamic_pointer_cast<engine::Template>(asset);
-        // Something that is no template counts as nothing; its reference goes back.
-        if (asset && !t) ResourceManager::DestoryAssetsCounter(name, 1);
-        return t;
-    };
-    ResourceHooks::MarkUseAssets = [](const std::string& name) { AssetsUnloadHandler::MarkUseAssets(name); };
-
-    // The pool lives in the framework core below this library.
-    ScenePoolHooks::CreateObjectByPool = [](const std::string& name, engine::GameObject* parent, bool active) {
-        return SceneObjectManager::CreateObjectByPool(name, parent, active);
-    };
-    ScenePoolHooks::DestroyObjectByPool = [](engine::GameObject* obj, bool isActive) {
-        SceneObjectManager::DestroyObjectByPool(obj, !isActive);
-    };
-    ScenePoolHooks::CleanPool = [] { SceneObjectManager::CleanPool(); };
+    RegisterUpward<IResourceProvider>(&s_resourceProvider);
 }

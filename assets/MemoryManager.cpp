@@ -6,12 +6,14 @@
 #include "app/GlobalEvent.h"
 #include "app/GuardedCall.h"
 #include "app/IMemoryMonitor.h"
+#include "app/LanguageManager.h"
 #include "app/MemoryEvent.h"
+#include "app/SceneObjectManager.h"
+#include "app/Upward.h"
 #include "assets/AssetsUnloadHandler.h"
 #include "assets/MemoryInfo.h"
 #include "assets/MemoryReleaseHooks.h"
 #include "assets/RecordManager.h"
-#include "assets/ScenePoolHooks.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -82,9 +84,9 @@ void MemoryManager::FreeHeapMemory() {
 
 void MemoryManager::FreeMemory() {
     GlobalEvent::DispatchEvent(MemoryEvent::FreeMemory);
-    if (MemoryReleaseHooks::DestroyAllHideUI) GuardedCall(MemoryReleaseHooks::DestroyAllHideUI);
-    if (ScenePoolHooks::CleanPool) GuardedCall(ScenePoolHooks::CleanPool);
-    if (MemoryReleaseHooks::LanguageRelease) GuardedCall(MemoryReleaseHooks::LanguageRelease);
+    GuardedCall([] { CallUpward(MemoryReleaseHooks::DestroyAllHideUI); });
+    GuardedCall(SceneObjectManager::CleanPool);
+    GuardedCall(LanguageManager::Release);
     FreeHeapMemory();
     engine::Resources::UnloadUnusedAssets();
 }

@@ -1,18 +1,13 @@
 #pragma once
-// Steps of the memory release that belong to libraries still to come: the
-// UI framework's destruction of hidden cached windows and the localisation's
-// release of its language data (the pool's clean-up is in ScenePoolHooks). Each
-// library fills its slot at start-up; an empty slot does nothing.
-// Main thread only.
+// The memory release's step in the UI framework, which sits above: the
+// destruction of hidden cached windows. The UI library fills the slot at
+// start-up (UiSetup::Install); MemoryManager calls it through CallUpward, so
+// an empty slot does nothing. Main thread only.
 
 #include <functional>
 
 struct MemoryReleaseHooks {
     static inline std::function<void()> DestroyAllHideUI;
-    static inline std::function<void()> LanguageRelease;
 
-    static void Clear() {
-        DestroyAllHideUI = nullptr;
-        LanguageRelease = nullptr;
-    }
+    static void Clear() { DestroyAllHideUI = nullptr; }
 };

@@ -3,8 +3,8 @@
 #include "app/DataGenerateManager.h"
 #include "app/GuardedCall.h"
 #include "app/ReflectionUtils.h"
+#include "app/SceneObjectManager.h"
 #include "assets/ResourceManager.h"
-#include "assets/ScenePoolHooks.h"
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
 
@@ -37,13 +37,10 @@ void PreloadManager::LoadRow(const Row& row) {
     if (row->m_ResType == ReloadResType::SceneObject) {
         std::vector<engine::GameObject*> made;
         for (int i = 0; i < row->m_instantiateNum; ++i) {
-            engine::GameObject* obj = ScenePoolHooks::CreateObjectByPool
-                                          ? ScenePoolHooks::CreateObjectByPool(row->m_key, nullptr, true)
-                                          : nullptr;
-            if (obj) made.push_back(obj);
+            if (engine::GameObject* obj = SceneObjectManager::CreateObjectByPool(row->m_key, nullptr, true))
+                made.push_back(obj);
         }
-        for (engine::GameObject* obj : made)
-            if (ScenePoolHooks::DestroyObjectByPool) ScenePoolHooks::DestroyObjectByPool(obj, row->m_createInstanceActive);
+        for (engine::GameObject* obj : made) SceneObjectManager::DestroyObjectByPool(obj, !row->m_createInstanceActive);
         return;
     }
     if (ResourceManager::Load(row->m_key))

@@ -12,13 +12,14 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
+#include "TextProvider.h"
 #include "app/ApplicationManager.h"
-#include "app/ResourceHooks.h"
 #include "app/Timer.h"
 #include "assets/RecordManager.h"
 #include "engine/Application.h"
@@ -68,6 +69,7 @@ struct Road {
     peers::FwControllerServer server;
     std::vector<PayResult> results;
     std::vector<RemeedCodeUse2Client> redeemed;
+    std::optional<TextProvider> m_texts;
 
     Road() {
         auto root = std::filesystem::temp_directory_path() / ("museum-bench-controllers-" + std::to_string(::getpid()));
@@ -80,8 +82,9 @@ struct Road {
                                          {"PayScheme", nlohmann::ordered_json::array()}};
         nlohmann::ordered_json entry = {{"m_type", 0}, {"m_content", scheme.dump()}, {"m_enumType", ""}};
         s_resources["SDKConfig_Android"] = nlohmann::ordered_json{{"SDKInfo", entry}}.dump();
-        ResourceHooks::GetIsExitRes = [](const std::string& n) { return s_resources.count(n) > 0; };
-        ResourceHooks::LoadText = [](const std::string& n) -> std::optional<std::string> {
+        m_texts.emplace();
+        m_texts->GetIsExitResFn = [](const std::string& n) { return s_resources.count(n) > 0; };
+        m_texts->LoadTextFn = [](const std::string& n) -> std::optional<std::string> {
             auto it = s_resources.find(n);
             if (it == s_resources.end()) return std::nullopt;
             return it->second;
@@ -124,8 +127,7 @@ struct Road {
         ApplicationManager::s_OnApplicationUpdate.Clear();
         GlobalEvent::ResetForTests();
         engine::FakeNativeSdk::Internal_Reset();
-        ResourceHooks::GetIsExitRes = nullptr;
-        ResourceHooks::LoadText = nullptr;
+        m_texts.reset();
     }
 
     bool Purchase() {

@@ -10,9 +10,10 @@
 #include "app/ApplicationManager.h"
 #include "app/DataManager.h"
 #include "app/GlobalEvent.h"
-#include "app/ResourceHooks.h"
+#include "app/IResourceProvider.h"
 #include "app/SceneObjectManager.h"
 #include "app/Timer.h"
+#include "app/Upward.h"
 #include "assets/AnimSystem.h"
 #include "assets/AssetsSetup.h"
 #include "assets/ResourceManager.h"
@@ -49,7 +50,7 @@ void Clean() {
     InputManager::ResetForTests();
     SceneObjectManager::ResetForTests();
     ResourceManager::ResetForTests();
-    ResourceHooks::Clear();
+    RegisterUpward<IResourceProvider>(nullptr);
     DataManager::ResetForTests();
     GlobalEvent::ResetForTests();
     Timer::DestroyAllTimer();

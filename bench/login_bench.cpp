@@ -9,7 +9,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/ResourceHooks.h"
+#include "TextProvider.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -39,7 +39,8 @@ void BM_FullLoginOnLoopback(benchmark::State& state) {
     peers::AccountServer& accounts = servers.account;
     GameSettings::AccountServerURL = accounts.Url();
     GameSettings::GameServerAddress = "";
-    ResourceHooks::LoadText = [](const std::string&) { return std::optional<std::string>(); };
+    TextProvider texts;
+    texts.LoadTextFn = [](const std::string&) { return std::optional<std::string>(); };
 
     int logins = 0;
     for (auto _ : state) {

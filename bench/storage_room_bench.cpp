@@ -20,11 +20,11 @@
 #include <tuple>
 #include <vector>
 
+#include "TextProvider.h"
 #include "app/ApplicationStatusManager.h"
 #include "app/DataManager.h"
 #include "app/GlobalEvent.h"
 #include "app/LanguageManager.h"
-#include "app/ResourceHooks.h"
 #include "app/SceneObjectManager.h"
 #include "app/StartupHooks.h"
 #include "assets/AssetsSetup.h"
@@ -92,7 +92,7 @@ void Clean() {
     IInputProxyBase::SetActive(true);
     ResourceManager::ResetForTests();
     ResourcesConfigManager::ClearConfig();
-    ResourceHooks::Clear();
+    RegisterUpward<IResourceProvider>(nullptr);
     StartupHooks::Clear();
     MemoryReleaseHooks::Clear();
     DataManager::ResetForTests();
@@ -122,7 +122,8 @@ struct Room {
         UiSetup::Install();
         ScreensSetup::Install();
         ResourceManager::Initialize(AssetsLoadType::Resources, true);
-        ResourceHooks::LoadText = [res, gemInfo](const std::string& name) -> std::optional<std::string> {
+        m_texts.emplace();
+        m_texts->LoadTextFn = [res, gemInfo](const std::string& name) -> std::optional<std::string> {
             if (name == "gem_info") return gemInfo;
             return ReadFile(res + "/Tables/" + name + ".csv");
         };
@@ -154,6 +155,7 @@ struct Room {
 private:
     std::string m_resources;
     bool m_playing = false;
+    std::optional<TextProvider> m_texts;
 };
 
 void BM_StorageRoom_Rebuild1000Relics(benchmark::State& state) {

@@ -16,9 +16,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "TextProvider.h"
 #include "app/ApplicationManager.h"
 #include "app/LanguageManager.h"
-#include "app/ResourceHooks.h"
 #include "assets/AssetsSetup.h"
 #include "assets/ResourceManager.h"
 #include "assets/ResourcesManifestGenerator.h"
@@ -243,10 +243,9 @@ void BM_Language_CachedLookups100k(benchmark::State& state) {
     LanguageManager::ResetForTests();
     std::string table = "key\tvalue\n";
     for (int i = 0; i < kKeys; ++i) table += "K" + std::to_string(i) + "\ttext " + std::to_string(i) + "\n";
-    auto saved = ResourceHooks::LoadText;
-    auto savedExists = ResourceHooks::GetIsExitRes;
-    ResourceHooks::GetIsExitRes = [](const std::string&) { return true; };
-    ResourceHooks::LoadText = [&](const std::string& name) -> std::optional<std::string> {
+    TextProvider texts;
+    texts.GetIsExitResFn = [](const std::string&) { return true; };
+    texts.LoadTextFn = [&](const std::string& name) -> std::optional<std::string> {
         if (name == "LanguageConfig")
             return std::string(R"({"defaultLanguage":"ChineseSimplified","gameExistLanguages":["ChineseSimplified"]})");
         return table;
@@ -263,8 +262,6 @@ void BM_Language_CachedLookups100k(benchmark::State& state) {
     LanguageManager::ResetForTests();
     ApplicationManager::SetInstance(nullptr);
     engine::GameObject::DestroyImmediate(appGo);
-    ResourceHooks::LoadText = saved;
-    ResourceHooks::GetIsExitRes = savedExists;
 }
 BENCHMARK(BM_Language_CachedLookups100k);
 

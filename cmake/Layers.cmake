@@ -2,7 +2,8 @@
 #
 # Builds every .cpp of the folder into a static library that may use only the
 # listed lower libraries. museum_check_layers() then fails configuration when
-# a source includes a header of a folder its library may not use.
+# a source includes a header of a folder its library may not use, or uses a
+# slot other than by assigning it or calling it through CallUpward.
 
 function(museum_library name)
   cmake_parse_arguments(ML "" "FOLDER;EXCLUDE" "DEPS" ${ARGN})
@@ -40,6 +41,18 @@ function(museum_check_layers)
     get_property(srcs GLOBAL PROPERTY MUSEUM_SOURCES_${name})
     foreach(f IN LISTS srcs)
       get_filename_component(fdir "${f}" DIRECTORY)
+      # A slot (a member of a "...Hooks" struct) is filled by assignment or
+      # called through CallUpward (app/Upward.h), never tested or called by hand.
+      file(STRINGS ${f} slotlines REGEX "Hooks::[A-Za-z_]+")
+      foreach(line IN LISTS slotlines)
+        string(REGEX REPLACE "CallUpward\\([ \t]*[A-Za-z_]*Hooks::[A-Za-z_]+" "" rest "${line}")
+        string(REGEX REPLACE "Hooks::[A-Za-z_]+[ \t]*=[^=]" "" rest "${rest}")
+        string(REGEX REPLACE "Hooks::Clear\\(\\)" "" rest "${rest}")
+        string(REGEX REPLACE "//.*" "" rest "${rest}")
+        if(rest MATCHES "Hooks::[A-Za-z_]+")
+          message(FATAL_ERROR "${f}: a slot used other than through CallUpward: ${line}")
+        endif()
+      endforeach()
       file(STRINGS ${f} incs REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
       foreach(line IN LISTS incs)
         if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\"")

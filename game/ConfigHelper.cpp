@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/ParseTool.h"
-#include "app/ResourceHooks.h"
+#include "app/IResourceProvider.h"
 #include "app/Upward.h"
 #include "app/TextSplit.h"
 #include "engine/Log.h"
@@ -51,7 +51,7 @@ std::vector<std::string> ConfigHelper::TableNames() const {
 void ConfigHelper::Init() {
     ++s_tablesVersion;
     for (const auto& [name, loader] : _mConfigTypeTable) {
-        const std::optional<std::string> text = CallUpward(ResourceHooks::LoadText, name);
+        const std::optional<std::string> text = CallUpward(&IResourceProvider::LoadText, name);
         if (!text) throw ConfigTableError("game table " + name + " cannot be loaded");
         try {
             _mConfigMap[loader.type] = loader.fill(*text);

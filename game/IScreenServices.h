@@ -1,6 +1,6 @@
 #pragma once
 // The game screens' services as the game model sees them: the transient
-// notice, the count-down text and the beginner guide. The screens implement
+// notice and the beginner guide. The screens implement
 // it and register their instance at start-up (ScreensSetup::Install); calls
 // go through CallUpward<IScreenServices>. Main thread only.
 
@@ -14,8 +14,6 @@ public:
 
     // TipsHelper.Notice (content, icon sprite name or empty, seconds).
     virtual void Notice(const std::string& content, const std::string& icon, float time) = 0;
-    // Tool.GetCountDown: "hh:mm:ss" of a span in seconds.
-    virtual std::string GetCountDown(int span) = 0;
     // The guide's current step key (GuideSyetem.Instance.m_currentGuideKey).
     virtual std::string GuideCurrentKey() = 0;
     // GuideSyetem.Instance.Next.

@@ -1,5 +1,7 @@
 #include "game/StorageText.h"
 
+#include <cstdio>
+
 #include "app/Upward.h"
 #include "game/IScreenServices.h"
 
@@ -11,7 +13,13 @@ void Notice(const std::string& content, const std::string& icon, float time) {
 
 std::string CountDown(int32_t span) {
     if (span < 0) return std::string();
-    return CallUpward(&IScreenServices::GetCountDown, static_cast<int>(span));
+    const int32_t hours = span / 3600;
+    const int32_t minutes = (span % 3600) / 60;
+    const int32_t seconds = span % 60;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", static_cast<int>(hours), static_cast<int>(minutes),
+                  static_cast<int>(seconds));
+    return buffer;
 }
 
 bool LootSucceeded(int32_t result) {

@@ -12,8 +12,8 @@ namespace storagetext {
 // while the screens have not registered their services.
 void Notice(const std::string& content, const std::string& icon = "", float time = 0.75f);
 
-// "hh:mm:ss" of a span in seconds through the screens' formatter; the empty
-// text for a negative span or while the screens are not registered.
+// "hh:mm:ss" of a span in seconds, each part at least two digits; hours are
+// not capped (360000 gives "100:00:00"). A negative span gives "". Any thread.
 std::string CountDown(int32_t span);
 
 // The result of a loot reply (extend loot, task loot): 1 says nothing, 2 shows

@@ -18,5 +18,4 @@ void UiSetup::Install() {
     StartupHooks::LanguageManagerInit = [] { LanguageManager::Init(); };
     // The low-memory release: cached hidden windows and the language texts go.
     MemoryReleaseHooks::DestroyAllHideUI = [] { UIManager::DestroyAllHideUI(); };
-    MemoryReleaseHooks::LanguageRelease = [] { LanguageManager::Release(); };
 }

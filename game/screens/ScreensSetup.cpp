@@ -4,7 +4,6 @@
 #include "game/IScreenServices.h"
 #include "game/screens/GuideSyetem.h"
 #include "game/screens/TipsHelper.h"
-#include "game/screens/Tool.h"
 
 namespace {
 
@@ -13,7 +12,6 @@ public:
     void Notice(const std::string& content, const std::string& icon, float time) override {
         TipsHelper::Instance()->Notice(content, icon, time);
     }
-    std::string GetCountDown(int span) override { return Tool::GetCountDown(span); }
     std::string GuideCurrentKey() override { return GuideSyetem::Instance()->m_currentGuideKey; }
     void GuideNext() override { GuideSyetem::Instance()->Next(); }
 };

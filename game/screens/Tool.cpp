@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "game/StorageText.h"
+
 namespace {
 
 // `value` (not negative) with one decimal, rounded half away from zero on its
@@ -34,16 +36,7 @@ std::string FormatN1(double value) {
 
 }  // namespace
 
-std::string Tool::GetCountDown(int32_t span) {
-    if (span < 0) return std::string();
-    const int32_t hours = span / 3600;
-    const int32_t minutes = (span % 3600) / 60;
-    const int32_t seconds = span % 60;
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", static_cast<int>(hours), static_cast<int>(minutes),
-                  static_cast<int>(seconds));
-    return buffer;
-}
+std::string Tool::GetCountDown(int32_t span) { return storagetext::CountDown(span); }
 
 std::string Tool::NumberToString(int64_t num) {
     if (num < 1000) return std::to_string(num);

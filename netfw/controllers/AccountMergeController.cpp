@@ -8,7 +8,7 @@
 #include "assets/SystemInfoManager.h"
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
-#include "netfw/ISdkFacade.h"
+#include "netfw/ISdkLogin.h"
 #include "netfw/JsonMessageProcessingController.h"
 #include "netfw/controllers/LoginGameController.h"
 
@@ -71,16 +71,16 @@ void AccountMergeController::MergeLoginPlatform(LoginPlatform loginPlatform, con
         return;
     }
     isWaiting = true;
-    if (LoginCallBackT* cb = CallUpward(&ISdkFacade::LoginCallBackOf)) cb->Add(&AccountMergeController::SDKLoginCallBack);
+    if (LoginCallBackT* cb = CallUpward(&ISdkLogin::LoginCallBackOf)) cb->Add(&AccountMergeController::SDKLoginCallBack);
     if (loginPlatform != LoginPlatform::AccountLogin)
-        CallUpward(&ISdkFacade::LoginByPlatform, loginPlatform, "");
+        CallUpward(&ISdkLogin::LoginByPlatform, loginPlatform, "");
     else
-        CallUpward(&ISdkFacade::LoginByPlatform, loginPlatform, Trim(accountID) + "|" + MD5Utils::GetObjectMD5(Trim(pw)));
+        CallUpward(&ISdkLogin::LoginByPlatform, loginPlatform, Trim(accountID) + "|" + MD5Utils::GetObjectMD5(Trim(pw)));
 }
 
 void AccountMergeController::SDKLoginCallBack(const OnLoginInfo& info) {
     isWaiting = false;
-    if (LoginCallBackT* cb = CallUpward(&ISdkFacade::LoginCallBackOf)) cb->Remove(&AccountMergeController::SDKLoginCallBack);
+    if (LoginCallBackT* cb = CallUpward(&ISdkLogin::LoginCallBackOf)) cb->Remove(&AccountMergeController::SDKLoginCallBack);
     if (info.isSuccess) {
         JsonMessageProcessingController::SendMessage(
             AccountMergeInfo2Server::GetMessage(info.loginPlatform, info.accountId, info.password));

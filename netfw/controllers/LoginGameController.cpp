@@ -9,7 +9,10 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "netfw/GameDataMonitor.h"
-#include "netfw/ISdkFacade.h"
+#include "netfw/ISdkAnalytics.h"
+#include "netfw/ISdkLogin.h"
+#include "netfw/ISdkResend.h"
+#include "netfw/flow/IChannelProperties.h"
 #include "netfw/JsonMessageProcessingController.h"
 #include "netfw/NetworkManager.h"
 #include "netfw/SdkText.h"
@@ -39,7 +42,7 @@ void LoginGameController::Init() {
     s_isInit = true;
     GlobalEvent::AddTypeEvent<UserLogin2Client>(LoginHandle());
     GlobalEvent::AddTypeEvent<UserLogout2Client>(LogoutHandle());
-    CallUpward(&ISdkFacade::InitResend);
+    CallUpward(&ISdkResend::InitResend);
     AutoReconnectController::EndReconnect.Add(&LoginGameController::ReLogin);
     AutoReconnectController::Init();
     ApplicationManager::s_OnApplicationUpdate.Add(&LoginGameController::LogonUpdate);
@@ -47,7 +50,7 @@ void LoginGameController::Init() {
 
 bool LoginGameController::CheckAutoLoginOrGetLoginPlatforms(std::vector<std::shared_ptr<LoginConfigData>>& list) {
     list.clear();
-    const std::string property = SdkProperty("LoginPlatform", "");
+    const std::string property = ChannelProperty("LoginPlatform", "");
     if (property.empty()) {
         const std::string device = engine::RuntimePlatformName(engine::Application::platform);
         for (const auto& row : DataGenerateManager<LoginConfigData>::GetAllDataList()) {
@@ -66,7 +69,7 @@ bool LoginGameController::CheckAutoLoginOrGetLoginPlatforms(std::vector<std::sha
     }
     bool directly = false;
     try {
-        directly = sdktext::ParseBool(SdkProperty("DirectlyLogin", "false"));
+        directly = sdktext::ParseBool(ChannelProperty("DirectlyLogin", "false"));
     } catch (const std::exception&) {
         engine::Debug::LogError("DirectlyLogin is not a boolean");
     }
@@ -83,16 +86,16 @@ bool LoginGameController::CheckAutoLoginOrGetLoginPlatforms(std::vector<std::sha
 void LoginGameController::Login(LoginPlatform loginPlatform, const std::string& accountID, const std::string& pw,
                                 const std::string& custom) {
     // One subscription however often a login starts before its result.
-    if (LoginCallBackT* cb = CallUpward(&ISdkFacade::LoginCallBackOf)) {
+    if (LoginCallBackT* cb = CallUpward(&ISdkLogin::LoginCallBackOf)) {
         cb->Remove(&LoginGameController::SDKLoginCallBack);
         cb->Add(&LoginGameController::SDKLoginCallBack);
     }
     const std::string tag = Trim(accountID) + "|" + MD5Utils::GetObjectMD5(Trim(pw)) + "|" + custom;
-    CallUpward(&ISdkFacade::LoginByPlatform, loginPlatform, tag);
+    CallUpward(&ISdkLogin::LoginByPlatform, loginPlatform, tag);
 }
 
 void LoginGameController::SDKLoginCallBack(const OnLoginInfo& info) {
-    if (LoginCallBackT* cb = CallUpward(&ISdkFacade::LoginCallBackOf)) cb->Remove(&LoginGameController::SDKLoginCallBack);
+    if (LoginCallBackT* cb = CallUpward(&ISdkLogin::LoginCallBackOf)) cb->Remove(&LoginGameController::SDKLoginCallBack);
     if (OnSDKLoginCallBack) {
         OnLoginInfo copy = info;
         OnSDKLoginCallBack.Invoke(copy);
@@ -132,7 +135,7 @@ void LoginGameController::OnUserLoginEvent(const UserLogin2Client& e, const Obje
     if (e.code == 0) {
         isLogin = true;
         GameDataMonitor::PushData("User", e.user, "玩家数据");
-        CallUpward(&ISdkFacade::SetUserID, e.user.userID);
+        CallUpward(&ISdkAnalytics::SetUserID, e.user.userID);
     }
     OnUserLogin.Invoke(e);
     if (e.reloginState) return;
@@ -141,17 +144,17 @@ void LoginGameController::OnUserLoginEvent(const UserLogin2Client& e, const Obje
         engine::Debug::LogError("Login error code:" + std::to_string(e.code));
         return;
     }
-    CallUpward(&ISdkFacade::SetStartResend, true);
+    CallUpward(&ISdkResend::SetStartResend, true);
     if (loginMsg) loginMsg->typeKey = e.user.typeKey;
-    CallUpward(&ISdkFacade::LogLogin, e.user.userID);
+    CallUpward(&ISdkAnalytics::LogLogin, e.user.userID);
 }
 
 void LoginGameController::OnUserLogoutEvent(const UserLogout2Client& e, const ObjectArray&) {
     isLogin = false;
     isClickLogin = false;
-    CallUpward(&ISdkFacade::SetStartResend, false);
+    CallUpward(&ISdkResend::SetStartResend, false);
     loginMsg.reset();
-    CallUpward(&ISdkFacade::LoginOut, sdktext::Name(PlayerLoginPlatform), "");
+    CallUpward(&ISdkLogin::LoginOut, sdktext::Name(PlayerLoginPlatform), "");
     OnUserLogout.Invoke(e);
 }
 

@@ -7,7 +7,8 @@
 #include "app/Upward.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
-#include "netfw/ISdkFacade.h"
+#include "netfw/ISdkAnalytics.h"
+#include "netfw/flow/IChannelProperties.h"
 #include "netfw/PingEcho.h"
 #include "netfw/SdkText.h"
 #include "netfw/controllers/LoginGameController.h"
@@ -36,7 +37,7 @@ EventMap StaticReportController::BuildDeviceInfo(const std::string& userID) {
     const int w = engine::Screen::width, h = engine::Screen::height;
     return {
         {"uuid", userID},
-        {"channel", SdkProperty("ChannelName", "Android")},
+        {"channel", ChannelProperty("ChannelName", "Android")},
         {"brand", UpToBlank(SystemInfo::deviceModel)},
         {"deviceName", SystemInfo::deviceModel},
         {"version", ApplicationManager::Version()},
@@ -55,7 +56,7 @@ EventMap StaticReportController::BuildDeviceInfo(const std::string& userID) {
 }
 
 void StaticReportController::SendDeviceInfo(const std::string& userID) {
-    CallUpward(&ISdkFacade::Log, ReportUserData, BuildDeviceInfo(userID));
+    CallUpward(&ISdkAnalytics::Log, ReportUserData, BuildDeviceInfo(userID));
 }
 
 void StaticReportController::ResetForTests() {
@@ -63,7 +64,7 @@ void StaticReportController::ResetForTests() {
 }
 
 void ReportController::ReportEvent(const std::string& eventName, const EventMap& datas) {
-    CallUpward(&ISdkFacade::Log, eventName, datas);
+    CallUpward(&ISdkAnalytics::Log, eventName, datas);
 }
 
 EventMap ReportController::BuildADEventData(const std::string& eventName, ADState name, bool result,

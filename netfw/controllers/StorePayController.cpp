@@ -6,7 +6,10 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "netfw/ErrorCodeDefine.h"
-#include "netfw/ISdkFacade.h"
+#include "netfw/ISdkPay.h"
+#include "netfw/ISdkRealName.h"
+#include "netfw/ISdkVerification.h"
+#include "netfw/flow/IChannelProperties.h"
 #include "netfw/controllers/LoginGameController.h"
 
 namespace {
@@ -22,8 +25,8 @@ std::string GoodsIdOf(const std::shared_ptr<LocalizedGoodsInfo>& goods) { return
 }  // namespace
 
 void StorePayController::EventAdd() {
-    CallUpward(&ISdkFacade::InitPaymentVerification);
-    if (auto* cb = CallUpward(&ISdkFacade::VerificationResultCallBack)) {
+    CallUpward(&ISdkVerification::InitPaymentVerification);
+    if (auto* cb = CallUpward(&ISdkVerification::VerificationResultCallBack)) {
         cb->Remove(&StorePayController::OnVerificationResultCallBack);
         cb->Add(&StorePayController::OnVerificationResultCallBack);
     }
@@ -41,11 +44,11 @@ void StorePayController::Init(const std::vector<std::shared_ptr<LocalizedGoodsIn
     engine::Debug::Log("商店初始化：" + json);
     productDefinitions = products;
     engine::Debug::Log("支付商店初始化");
-    CallUpward(&ISdkFacade::ExtraInitPay, json);
-    CallUpward(&ISdkFacade::ReSendPay);
+    CallUpward(&ISdkPay::ExtraInitPay, json);
+    CallUpward(&ISdkVerification::ReSendPay);
     OnSelectPayPlatformCallBack.Remove(&StorePayController::OnOnSelectPayPlatform);
     OnSelectPayPlatformCallBack.Add(&StorePayController::OnOnSelectPayPlatform);
-    if (auto* cb = CallUpward(&ISdkFacade::GoodsInfoCallBackOf)) {
+    if (auto* cb = CallUpward(&ISdkPay::GoodsInfoCallBackOf)) {
         cb->Remove(&StorePayController::OnGoodsInfoCallBack);
         cb->Add(&StorePayController::OnGoodsInfoCallBack);
     }
@@ -75,7 +78,7 @@ void StorePayController::Pay(const std::string& goodID) {
         Outcome(PayResult(ErrorCodeDefine::StroePay_NoLogin, goodID, "No login!"));
         return;
     }
-    std::shared_ptr<LocalizedGoodsInfo> goods = CallUpward(&ISdkFacade::GetGoodsInfo, goodID, "");
+    std::shared_ptr<LocalizedGoodsInfo> goods = CallUpward(&ISdkPay::GetGoodsInfo, goodID, "");
     if (!goods) {
         // A product the pay services do not know cannot be bought.
         engine::Debug::LogError("Pay error: no goods ->" + goodID + "<-");
@@ -91,7 +94,7 @@ void StorePayController::SelectPayPlatform(const std::shared_ptr<LocalizedGoodsI
         OnOnSelectPayPlatform(goods, std::make_shared<PayPlatformInfo>());
         return;
     }
-    const auto platforms = CallUpward(&ISdkFacade::GetAllPayPlatformInfos);
+    const auto platforms = CallUpward(&ISdkPay::GetAllPayPlatformInfos);
     if (platforms.size() == 1) {
         OnOnSelectPayPlatform(goods, platforms[0]);
         return;
@@ -99,7 +102,7 @@ void StorePayController::SelectPayPlatform(const std::shared_ptr<LocalizedGoodsI
     if (platforms.empty()) {
         Outcome(PayResult(-9, GoodsIdOf(goods), "No Pay Platform"));
         engine::Debug::LogError("SelectPayPlatform error: no Pay Platform ->" +
-                                SdkProperty("StoreName", "--"));
+                                ChannelProperty("StoreName", "--"));
         return;
     }
     if (NeedSelectPayPlatformCallBack) {
@@ -133,7 +136,7 @@ void StorePayController::OnOnSelectPayPlatform(std::shared_ptr<LocalizedGoodsInf
     engine::Debug::Log("OnOnSelectPayPlatform SDK： " + m_payPlatform->SDKName + " tag:" +
                        m_payPlatform->payPlatformTag);
     s_awaitingLimit = true;
-    CallUpward(&ISdkFacade::CheckPayLimit, m_goodsInfo->localizedPrice);
+    CallUpward(&ISdkRealName::CheckPayLimit, m_goodsInfo->localizedPrice);
 }
 
 void StorePayController::OnCheckPayLimitResult(const CheckPayLimitResultEvent& e, const ObjectArray&) {
@@ -155,10 +158,10 @@ void StorePayController::OnCheckPayLimitResult(const CheckPayLimitResultEvent& e
                          GoodsType::NORMAL, "", m_goodsInfo->localizedPrice, m_goodsInfo->isoCurrencyCode,
                          user ? user->userID : "", m_payPlatform->SDKName);
             if (engine::Application::platform == engine::RuntimePlatform::Android)
-                CallUpward(static_cast<void (ISdkFacade::*)(const std::string&, const PayInfo&)>(&ISdkFacade::Pay),
+                CallUpward(static_cast<void (ISdkPay::*)(const std::string&, const PayInfo&)>(&ISdkPay::Pay),
                            m_payPlatform->SDKName, info);
             else
-                CallUpward(static_cast<void (ISdkFacade::*)(const PayInfo&)>(&ISdkFacade::Pay), info);
+                CallUpward(static_cast<void (ISdkPay::*)(const PayInfo&)>(&ISdkPay::Pay), info);
             return;
         }
     }

@@ -1,7 +1,7 @@
 #pragma once
-// The SDK facade's channel properties, as the boot flow reads them. The SDK
-// layer implements it and registers its instance at start-up
-// (RegisterUpward<IChannelProperties>). Main thread only.
+// The SDK facade's channel properties, as the boot flow and the framework
+// controllers read them. The SDK layer implements it and registers its
+// instance at start-up (RegisterUpward<IChannelProperties>). Main thread only.
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
-// Serves table and configuration texts by logical name through the resource
-// hook slots, counting loads and releases per name. Clears the slots and the
-// table and configuration caches when it goes.
+// Serves table and configuration texts by logical name as the registered
+// resource provider, counting loads and releases per name. Puts the previous
+// provider back and clears the table and configuration caches when it goes.
 
 #include <map>
 #include <string>
@@ -9,7 +9,7 @@
 #include "support/ErrorOf.h"
 #include "app/ConfigManager.h"
 #include "app/DataManager.h"
-#include "app/ResourceHooks.h"
+#include "support/UpwardFakes.h"
 
 class TextResources {
 public:
@@ -20,22 +20,24 @@ public:
     TextResources() {
         DataManager::ResetForTests();
         ConfigManager::ResetForTests();
-        ResourceHooks::LoadText = [this](const std::string& name) -> std::optional<std::string> {
+        m_provider.LoadTextFn = [this](const std::string& name) -> std::optional<std::string> {
             ++loads[name];
             auto it = texts.find(name);
             if (it == texts.end()) return std::nullopt;
             return it->second;
         };
-        ResourceHooks::GetIsExitRes = [this](const std::string& name) { return texts.contains(name); };
-        ResourceHooks::DestoryAssetsCounter = [this](const std::string& name, int times) { releases[name] += times; };
+        m_provider.GetIsExitResFn = [this](const std::string& name) { return texts.contains(name); };
+        m_provider.DestoryAssetsCounterFn = [this](const std::string& name, int times) { releases[name] += times; };
     }
     ~TextResources() {
-        ResourceHooks::Clear();
         DataManager::ResetForTests();
         ConfigManager::ResetForTests();
     }
     TextResources(const TextResources&) = delete;
     TextResources& operator=(const TextResources&) = delete;
+
+private:
+    testsupport::FakeResourceProvider m_provider;
 };
 
 using testsupport::ErrorOf;

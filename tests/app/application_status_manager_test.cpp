@@ -92,6 +92,7 @@ protected:
                                       const CallBack<>& afterOut, float initialDelay, bool force) {
             g_journal.push_back("fade");
             m_fades.push_back({in, delay, out, initialDelay, force, afterIn, afterOut});
+            return true;
         };
         m_windows.CloseUIWindowFn = [](UIWindowBase* w, bool anim) {
             g_journal.push_back("close " + nameOf(w) + (anim ? " anim" : " now"));

@@ -103,7 +103,7 @@ TEST_F(DataManagerTest, BadTableIsNotCachedAndCachedTablesStay) {
 TEST_F(DataManagerTest, ExistenceComesFromTheManifest) {
     EXPECT_TRUE(DataManager::GetIsExistData("LoginConfigData"));
     EXPECT_FALSE(DataManager::GetIsExistData("Nope"));
-    ResourceHooks::Clear();
+    RegisterUpward<IResourceProvider>(nullptr);
     EXPECT_FALSE(DataManager::GetIsExistData("LoginConfigData"));
     EXPECT_THROW(DataManager::GetData("LoginConfigData"), std::runtime_error);
 }

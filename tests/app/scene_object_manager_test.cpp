@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "app/HeapObjectPool.h"
 #include "app/PoolObject.h"
-#include "app/ResourceHooks.h"
 #include "app/SceneObjectManager.h"
 #include "app/SceneObjectTool.h"
 #include "app/Timer.h"
@@ -13,6 +13,7 @@
 #include "engine/Template.h"
 #include "engine/TypeRegistry.h"
 #include "support/LogCapture.h"
+#include "support/UpwardFakes.h"
 
 using engine::GameObject;
 using SOM = SceneObjectManager;
@@ -42,6 +43,7 @@ protected:
     std::map<std::string, std::shared_ptr<engine::Template>> templates;
     std::map<std::string, int> held;  // loads not yet given back
     std::vector<std::string> marked;
+    std::optional<testsupport::FakeResourceProvider> m_resources;
 
     void SetUp() override {
         engine::Engine::Reset();
@@ -49,17 +51,18 @@ protected:
         g_hooks.clear();
         templates["Item"] = makeTemplate("Item");
         templates["Other"] = makeTemplate("Other");
-        ResourceHooks::LoadTemplate = [this](const std::string& n) -> std::shared_ptr<engine::Template> {
+        m_resources.emplace();
+        m_resources->LoadTemplateFn = [this](const std::string& n) -> std::shared_ptr<engine::Template> {
             auto it = templates.find(n);
             if (it == templates.end()) return nullptr;
             ++held[n];
             return it->second;
         };
-        ResourceHooks::DestoryAssetsCounter = [this](const std::string& n, int times) { held[n] -= times; };
-        ResourceHooks::MarkUseAssets = [this](const std::string& n) { marked.push_back(n); };
+        m_resources->DestoryAssetsCounterFn = [this](const std::string& n, int times) { held[n] -= times; };
+        m_resources->MarkUseAssetsFn = [this](const std::string& n) { marked.push_back(n); };
     }
     void TearDown() override {
-        ResourceHooks::Clear();
+        m_resources.reset();
         SOM::ResetForTests();
         engine::Engine::Reset();
     }

@@ -10,7 +10,8 @@
 #include "support/ErrorOf.h"
 #include "app/ConfigManager.h"
 #include "app/DataManager.h"
-#include "app/ResourceHooks.h"
+#include "app/IResourceProvider.h"
+#include "app/Upward.h"
 #include "app/StartupHooks.h"
 #include "assets/RecordManager.h"
 #include "assets/ResourceManager.h"
@@ -40,7 +41,7 @@ protected:
     static void ResetStatics() {
         ResourceManager::ResetForTests();
         RecordManager::CleanCache();
-        ResourceHooks::Clear();
+        RegisterUpward<IResourceProvider>(nullptr);
         StartupHooks::Clear();
         DataManager::ResetForTests();
         ConfigManager::ResetForTests();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/StartupHooks.h"
+#include "app/Upward.h"
 #include "assets/AssetsSetup.h"
 #include "assets/CameraFade.h"
 #include "engine/Application.h"
@@ -78,8 +79,7 @@ TEST_F(CameraFadeTest, DefaultSwitchGoesBlackSwitchesPausesThenClears) {
 
 TEST_F(CameraFadeTest, StatusMachineSlotRunsTheFade) {
     AssetsSetup::Install();
-    ASSERT_TRUE(StartupHooks::CameraFadeInToOut);
-    StartupHooks::CameraFadeInToOut(0.5f, 0.1f, 0.4f, Log("switch"), {}, 0, false);
+    EXPECT_TRUE(CallUpward(StartupHooks::CameraFadeInToOut, 0.5f, 0.1f, 0.4f, Log("switch"), CallBack<>(), 0.0f, false));
     EXPECT_TRUE(CameraFade::IsFading());
     engine::Engine::RunFrames(4, kDt);
     EXPECT_TRUE(calls.empty());

@@ -7,6 +7,9 @@
 #include "app/ApplicationManager.h"
 #include "app/GlobalEvent.h"
 #include "app/IMemoryMonitor.h"
+#include "app/LanguageManager.h"
+#include "app/PoolObject.h"
+#include "app/SceneObjectManager.h"
 #include "app/StartupHooks.h"
 #include "app/Upward.h"
 #include "assets/AssetsSetup.h"
@@ -15,7 +18,6 @@
 #include "assets/MemoryInfo.h"
 #include "assets/MemoryManager.h"
 #include "assets/MemoryReleaseHooks.h"
-#include "assets/ScenePoolHooks.h"
 #include "engine/NativeRuntime.h"
 #include "engine/SystemMemory.h"
 #include "support/LogCapture.h"
@@ -24,6 +26,18 @@ namespace {
 
 using testsupport::LogCapture;
 constexpr int64_t kMiB = 1024 * 1024;
+
+// A parked object that writes "pool" when the pool's clean-up destroys it
+// ("pool after language" once the language data is gone), or throws.
+class PoolProbe : public PoolObject {
+public:
+    std::vector<std::string>* steps = nullptr;
+    bool fail = false;
+    void OnObjectDestroy() override {
+        if (fail) throw std::runtime_error("pool broke");
+        steps->push_back(LanguageManager::s_languageDataDict.empty() ? "pool after language" : "pool");
+    }
+};
 
 class Memory : public AssetsFixture {
 protected:
@@ -34,13 +48,18 @@ protected:
         MemoryInfo::s_path = engine::Application::root() + "/meminfo";
         GlobalEvent::ResetForTests();
         MemoryReleaseHooks::Clear();
-        ScenePoolHooks::Clear();
+        SceneObjectManager::ResetForTests();
+        LanguageManager::ResetForTests();
         GlobalEvent::AddEvent(MemoryEvent::FreeMemory, EventHandle::Bind(this, [this](const ObjectArray&) {
             steps.push_back(RecordManager::s_RecordCache.empty() ? "event after caches" : "event");
         }));
         MemoryReleaseHooks::DestroyAllHideUI = [this] { steps.push_back("windows"); };
-        ScenePoolHooks::CleanPool = [this] { steps.push_back("pool"); };
-        MemoryReleaseHooks::LanguageRelease = [this] { steps.push_back("language"); };
+        engine::GameObject* parked = engine::GameObject::Create("Probe");
+        probe = parked->AddComponent<PoolProbe>();
+        probe->steps = &steps;
+        SceneObjectManager::GetCreatePool()["Probe"][parked->GetInstanceID()] = engine::Ref<engine::GameObject>(parked);
+        SceneObjectManager::DestroyObjectByPool(parked);
+        LanguageManager::s_languageDataDict["Common/1"] = "text";
         RecordManager::GetData("GameSettingData");
     }
     void TearDown() override {
@@ -48,7 +67,8 @@ protected:
         MemoryInfo::s_path = "/proc/meminfo";
         MemoryInfo::minf = {};
         MemoryReleaseHooks::Clear();
-        ScenePoolHooks::Clear();
+        SceneObjectManager::ResetForTests();
+        LanguageManager::ResetForTests();
         GlobalEvent::ResetForTests();
         engine::Application::platform = engine::RuntimePlatform::LinuxPlayer;
         AssetsFixture::TearDown();
@@ -64,7 +84,13 @@ protected:
         MemoryManager::LateUpdate();
     }
     int Releases() const { return static_cast<int>(std::count(steps.begin(), steps.end(), std::string("windows"))); }
+    // The cascade ends with the language data's release.
+    void FreeMemoryAndNoteTheLanguage() {
+        MemoryManager::FreeMemory();
+        if (LanguageManager::s_languageDataDict.empty()) steps.push_back("language");
+    }
     std::vector<std::string> steps;
+    PoolProbe* probe = nullptr;
 };
 
 TEST(MemoryInfoLines, SubstringTestsSetEveryMatchingField) {
@@ -166,15 +192,16 @@ TEST_F(Memory, CascadeRunsOncePerCrossingOfTheLimit) {
 }
 
 TEST_F(Memory, FreeMemoryRaisesTheEventBeforeAnyCacheIsCleared) {
-    MemoryManager::FreeMemory();
+    FreeMemoryAndNoteTheLanguage();
     EXPECT_EQ(steps, (std::vector<std::string>{"event", "windows", "pool", "language"}));
     EXPECT_TRUE(RecordManager::s_RecordCache.empty());
+    EXPECT_TRUE(SceneObjectManager::GetRecyclePool().empty());
 }
 
 TEST_F(Memory, ThrowingReleaseStepIsLoggedAndTheCascadeGoesOn) {
-    ScenePoolHooks::CleanPool = [] { throw std::runtime_error("pool broke"); };
+    probe->fail = true;
     LogCapture log;
-    MemoryManager::FreeMemory();
+    FreeMemoryAndNoteTheLanguage();
     EXPECT_EQ(steps, (std::vector<std::string>{"event", "windows", "language"}));
     EXPECT_EQ(log.Errors().size(), 1u);
 }

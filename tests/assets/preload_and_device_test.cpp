@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "AssetsFixture.h"
+#include "app/SceneObjectManager.h"
 #include "app/DataGenerateManager.h"
 #include "assets/AssetsSetup.h"
 #include "assets/PersistentFileManager.h"
 #include "assets/PreloadManager.h"
-#include "assets/ScenePoolHooks.h"
 #include "assets/SystemInfoManager.h"
 #include "assets/URLManager.h"
 #include "support/LogCapture.h"
@@ -36,20 +36,14 @@ protected:
         UseResources(res);
         ResourceManager::Initialize(AssetsLoadType::Resources, true);
         AssetsSetup::Install();
-        ScenePoolHooks::CreateObjectByPool = [this](const std::string& name, engine::GameObject*, bool) {
-            ++created[name];
-            return engine::GameObject::Create(name);
-        };
-        ScenePoolHooks::DestroyObjectByPool = [this](engine::GameObject* obj, bool active) {
-            parked.push_back(obj->name() + (active ? " active" : " inactive"));
-        };
+        SceneObjectManager::ResetForTests();
         PreloadManager::progressCallBack.Add(this, [this](int c, int n) { reports.push_back(std::to_string(c) + "/" + std::to_string(n)); });
         PreloadManager::completedCallBack.Add(this, [this] { reports.push_back("done"); });
     }
     void TearDown() override {
         PreloadManager::ResetForTests();
         Rows::ResetForTests();
-        ScenePoolHooks::Clear();
+        SceneObjectManager::ResetForTests();
         URLManager::ResetForTests();
         AssetsFixture::TearDown();
     }
@@ -60,8 +54,14 @@ protected:
               "default\t0\tnone\tfalse\tSceneObject\ttrue\r\n" + rows);
     }
     std::string res;
-    std::map<std::string, int> created;
-    std::vector<std::string> parked;
+    // The pool's parked objects, each as name and " active" or " inactive".
+    static std::vector<std::string> Parked() {
+        std::vector<std::string> parked;
+        for (const auto& [name, pool] : SceneObjectManager::GetRecyclePool())
+            for (const auto& [id, ref] : pool)
+                if (engine::GameObject* go = ref.get()) parked.push_back(name + (go->activeSelf() ? " active" : " inactive"));
+        return parked;
+    }
     std::vector<std::string> reports;
 };
 
@@ -85,8 +85,8 @@ TEST_F(Preload, OneRowPerFrameSceneObjectsArePooledAndAssetsStayCachedUnused) {
     EXPECT_EQ(reports, (std::vector<std::string>{"1/3"}));
     EXPECT_EQ(log.Errors().back(), "Error： 预加载失败  key：ghost");
     engine::Engine::RunFrame(0.1f);
-    EXPECT_EQ(created["panel"], 3);
-    EXPECT_EQ(parked, (std::vector<std::string>(3, "panel inactive")));
+    EXPECT_EQ(Count("ui/Panel"), 3);  // three made, each holding its load
+    EXPECT_EQ(Parked(), (std::vector<std::string>(3, "Panel inactive")));
     engine::Engine::RunFrame(0.1f);
     EXPECT_EQ(reports, (std::vector<std::string>{"1/3", "2/3", "3/3", "done"}));
     EXPECT_EQ(Count("ui/icon"), 0);  // cached, its reference given back

@@ -5,7 +5,6 @@
 
 #include "AssetsFixture.h"
 #include "app/DataManager.h"
-#include "app/ResourceHooks.h"
 #include "app/StartupHooks.h"
 #include "assets/AssetsSetup.h"
 #include "assets/ResourceManager.h"

@@ -3,11 +3,10 @@
 #include "AssetsFixture.h"
 #include "app/SceneObjectManager.h"
 #include "assets/AssetsSetup.h"
-#include "assets/ScenePoolHooks.h"
 
 namespace {
 
-// The pool through the installed slots, on real templates of the resource manager.
+// The pool on real templates of the resource manager, as installed.
 class ScenePool : public AssetsFixture {
 protected:
     std::string res;
@@ -24,29 +23,28 @@ protected:
         AssetsSetup::Install();
     }
     void TearDown() override {
-        ScenePoolHooks::Clear();
         SceneObjectManager::ResetForTests();
         engine::Engine::Reset();
         AssetsFixture::TearDown();
     }
 };
 
-TEST_F(ScenePool, SlotsReachThePoolAndEveryLoadComesBack) {
-    engine::GameObject* a = ScenePoolHooks::CreateObjectByPool("Item", nullptr, true);
+TEST_F(ScenePool, PoolLoadsThroughTheResourceManagerAndEveryLoadComesBack) {
+    engine::GameObject* a = SceneObjectManager::CreateObjectByPool("Item", nullptr, true);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->name(), "Item");
     EXPECT_NE(a->transform()->Find("Icon"), nullptr);
-    engine::GameObject* b = ScenePoolHooks::CreateObjectByPool("Item", nullptr, true);
+    engine::GameObject* b = SceneObjectManager::CreateObjectByPool("Item", nullptr, true);
     EXPECT_EQ(Count("ui/Item"), 2);
-    ScenePoolHooks::DestroyObjectByPool(a, false);  // parked inactive
-    ScenePoolHooks::DestroyObjectByPool(b, true);   // parked active, out of view
+    SceneObjectManager::DestroyObjectByPool(a, true);   // parked inactive
+    SceneObjectManager::DestroyObjectByPool(b, false);  // parked active, out of view
     EXPECT_FALSE(a->activeSelf());
     EXPECT_TRUE(b->activeSelf());
     EXPECT_EQ(b->transform()->position(), SceneObjectManager::s_OutOfRange);
-    EXPECT_EQ(ScenePoolHooks::CreateObjectByPool("Item", nullptr, true), a);  // reused, no new load
+    EXPECT_EQ(SceneObjectManager::CreateObjectByPool("Item", nullptr, true), a);  // reused, no new load
     EXPECT_EQ(Count("ui/Item"), 2);
     SceneObjectManager::DestroyObject(a);
-    ScenePoolHooks::CleanPool();
+    SceneObjectManager::CleanPool();
     EXPECT_EQ(Count("ui/Item"), 0);
     EXPECT_TRUE(SceneObjectManager::GetRecyclePool().empty());
 }

@@ -12,6 +12,7 @@
 #include <map>
 #include <thread>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,6 @@
 
 #include "support/PumpFrames.h"
 #include "app/ApplicationStatusManager.h"
-#include "app/ResourceHooks.h"
 #include "engine/Engine.h"
 #include "engine/Object.h"
 #include "game/CommonDefinde.h"
@@ -207,18 +207,14 @@ class StorageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto tables = GameTables();
-        ResourceHooks::LoadText = [tables](const std::string& name) -> std::optional<std::string> {
+        m_resources.emplace();
+        m_resources->LoadTextFn = [tables](const std::string& name) -> std::optional<std::string> {
             auto it = tables.find(name);
             if (it == tables.end()) return std::nullopt;
             return it->second;
         };
         m_screens.NoticeFn = [this](const std::string& c, const std::string& i, float t) {
             notices.push_back({c, i, t});
-        };
-        m_screens.GetCountDownFn = [](int span) {
-            char b[32];
-            std::snprintf(b, sizeof b, "%02d:%02d:%02d", span / 3600, span % 3600 / 60, span % 60);
-            return std::string(b);
         };
         m_screens.GuideCurrentKeyFn = [this] { return guideKey; };
         m_screens.GuideNextFn = [this] {
@@ -241,7 +237,7 @@ protected:
 
     void TearDown() override {
         engine::Engine::Reset();
-        ResourceHooks::LoadText = nullptr;
+        m_resources.reset();
         ApplicationStatusManager::ResetForTests();
         NetworkHelper::SECRET = {};
         GameSettings::Reset();  // servers named by a test
@@ -272,6 +268,7 @@ protected:
     MailStorage* mail = nullptr;
 
     testsupport::FakeScreenServices m_screens;
+    std::optional<testsupport::FakeResourceProvider> m_resources;
     std::vector<NoticeLine> notices;
     std::string guideKey;
     std::string nextGuideKey;

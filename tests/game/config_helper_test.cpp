@@ -11,7 +11,7 @@
 
 #include "support/LogCapture.h"
 #include "support/SourceTree.h"
-#include "app/ResourceHooks.h"
+#include "support/UpwardFakes.h"
 #include "engine/Engine.h"
 #include "engine/Object.h"
 #include "game/CommonDefinde.h"
@@ -39,19 +39,21 @@ const char* c_mailInfo = "a\nb\nid,mail_type,mail_title,mail_content\n1,1,30001,
 const char* c_task = "a\nb\nid,des,type,progress,button_des,gold,minuscd\n1,1,1,1,13,200,0\n101,4,3,20,11,0,600\n";
 const char* c_empty = "a\nb\nid\n";
 
-// Serves texts by logical name through the resource hook while it lives.
+// Serves texts by logical name as the resource provider while it lives.
 struct Tables {
     std::map<std::string, std::string> texts;
     std::vector<std::string> asked;
     explicit Tables(std::map<std::string, std::string> t) : texts(std::move(t)) {
-        ResourceHooks::LoadText = [this](const std::string& name) -> std::optional<std::string> {
+        m_provider.LoadTextFn = [this](const std::string& name) -> std::optional<std::string> {
             asked.push_back(name);
             auto it = texts.find(name);
             if (it == texts.end()) return std::nullopt;
             return it->second;
         };
     }
-    ~Tables() { ResourceHooks::Clear(); }
+
+private:
+    testsupport::FakeResourceProvider m_provider;
 };
 
 std::map<std::string, std::string> Fixture() {
@@ -389,7 +391,9 @@ TEST(MailData, TextsAndAttachments) {
 
 TEST(GameTables, ShippedTablesLoadAndCoverTheTextsTheGameUses) {
     const std::filesystem::path folder = testsupport::SourcePath("res/Tables");
-    ResourceHooks::LoadText = [folder](const std::string& name) -> std::optional<std::string> {
+    std::optional<testsupport::FakeResourceProvider> tables;
+    tables.emplace();
+    tables->LoadTextFn = [folder](const std::string& name) -> std::optional<std::string> {
         std::ifstream in(folder / (name + ".csv"), std::ios::binary);
         if (!in) return std::nullopt;
         std::stringstream s;
@@ -400,7 +404,7 @@ TEST(GameTables, ShippedTablesLoadAndCoverTheTextsTheGameUses) {
     ConfigHelper* helper = NewHelper();
     helper->RegisterGameTables();
     helper->Init();
-    ResourceHooks::Clear();
+    tables.reset();
     EXPECT_TRUE(log.Errors().empty());
     EXPECT_EQ(CommonDefinde::CommonGreenRate(), 50);
     for (int rare = 2; rare <= 5; ++rare) EXPECT_NE(ConfigHelper::Get<gem_quality>(rare), nullptr);

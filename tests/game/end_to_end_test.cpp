@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "StorageFixture.h"
-#include "app/ResourceHooks.h"
 #include "game/GameSettings.h"
 #include "game/PlayerAccountStorage.h"
 #include "game/ProtocolRegister.h"
@@ -57,7 +56,7 @@ protected:
         ASSERT_TRUE(ReadTable("constant")) << "shipped tables not found under " << TablesFolder();
         StorageTest::SetUp();
         // The client reads the shipped tables instead of the small ones.
-        ResourceHooks::LoadText = [](const std::string& name) { return ReadTable(name); };
+        m_resources->LoadTextFn = [](const std::string& name) { return ReadTable(name); };
         engine::Engine::Reset();
         engine::GameObject* model = engine::GameObject::Create("GameModel");
         Network::Instance();

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ConfigManager.h"
-#include "app/ResourceHooks.h"
+#include "support/UpwardFakes.h"
 #include "netfw/DESservice.h"
 #include "netfw/EncryptionService.h"
 #include "netfw/MsgCompressBase.h"
@@ -132,11 +132,12 @@ TEST(EncryptionService, ReadsItsConfigurationOnce) {
         ConfigManager::ResetForTests();
         EncryptionService::ResetForTests();
         const std::string text = c.config.dump();
-        ResourceHooks::LoadText = [&](const std::string& name) -> std::optional<std::string> {
+        testsupport::FakeResourceProvider resources;
+        resources.LoadTextFn = [&](const std::string& name) -> std::optional<std::string> {
             if (name == "EncryptionConfig") return text;
             return std::nullopt;
         };
-        ResourceHooks::GetIsExitRes = [](const std::string& name) { return name == "EncryptionConfig"; };
+        resources.GetIsExitResFn = [](const std::string& name) { return name == "EncryptionConfig"; };
         testsupport::LogCapture log;
         EXPECT_EQ(EncryptionService::IsSecret(), c.secret) << text;
         EXPECT_EQ(EncryptionService::RequireSigned(), c.requireSign) << text;
@@ -146,7 +147,6 @@ TEST(EncryptionService, ReadsItsConfigurationOnce) {
         EncryptionService::IsSecret(!c.secret);
         EncryptionService::Init();  // read once: the write stays
         EXPECT_EQ(EncryptionService::IsSecret(), !c.secret);
-        ResourceHooks::Clear();
     }
     ConfigManager::ResetForTests();
     EncryptionService::ResetForTests();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -13,7 +14,6 @@
 #include "app/ApplicationManager.h"
 #include "app/ConfigManager.h"
 #include "app/GlobalEvent.h"
-#include "app/ResourceHooks.h"
 #include "app/StartupHooks.h"
 #include "app/Timer.h"
 #include "assets/RecordManager.h"
@@ -28,13 +28,15 @@
 #include "sdk/purchase/ResendMessageManager.h"
 #include "sdk/realname/RealNameManager.h"
 #include "support/LogCapture.h"
+#include "support/UpwardFakes.h"
 
 class SdkFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetAll();
-        ResourceHooks::GetIsExitRes = [this](const std::string& n) { return m_resources.count(n) > 0; };
-        ResourceHooks::LoadText = [this](const std::string& n) -> std::optional<std::string> {
+        m_provider.emplace();
+        m_provider->GetIsExitResFn = [this](const std::string& n) { return m_resources.count(n) > 0; };
+        m_provider->LoadTextFn = [this](const std::string& n) -> std::optional<std::string> {
             auto it = m_resources.find(n);
             if (it == m_resources.end()) return std::nullopt;
             return it->second;
@@ -43,8 +45,7 @@ protected:
     }
     void TearDown() override {
         ResetAll();
-        ResourceHooks::GetIsExitRes = nullptr;
-        ResourceHooks::LoadText = nullptr;
+        m_provider.reset();
     }
 
     static void ResetAll() {
@@ -85,4 +86,5 @@ protected:
     }
 
     std::map<std::string, std::string> m_resources;
+    std::optional<testsupport::FakeResourceProvider> m_provider;
 };

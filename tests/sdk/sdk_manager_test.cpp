@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "support/LogCapture.h"
+#include "support/UpwardFakes.h"
 #include "app/StartupHooks.h"
 #include "sdk/SDKManager.h"
 #include "sdk/SDKManagerNew.h"
@@ -8,11 +11,20 @@
 
 class SDKManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { SDKManager::ResetForTests(); }
+    void SetUp() override {
+        SDKManager::ResetForTests();
+        // A resource provider that knows no resource: no configuration at all.
+        RegisterUpward<IResourceProvider>(nullptr);
+        m_noResources.emplace();
+    }
     void TearDown() override {
+        m_noResources.reset();
         SDKManager::ResetForTests();
         StartupHooks::Clear();
     }
+
+private:
+    std::optional<testsupport::FakeResourceProvider> m_noResources;
 };
 
 TEST_F(SDKManagerTest, InitWithoutConfigurationRunsOnceQuietly) {
@@ -40,7 +52,8 @@ TEST_F(SDKManagerTest, InstallFillsTheStartupSlot) {
 }
 
 #include "app/ConfigManager.h"
-#include "app/ResourceHooks.h"
+#include "app/IResourceProvider.h"
+#include "app/Upward.h"
 #include "assets/AssetsSetup.h"
 #include "assets/ResourceManager.h"
 #include "engine/Application.h"
@@ -64,6 +77,6 @@ TEST_F(SDKManagerTest, TheShippedSchemeStartsItsServicesWithAnEmptyMerchantSecre
     EXPECT_FALSE(SDKManager::s_useNewSDKManager);
     ResourceManager::ResetForTests();
     ConfigManager::ResetForTests();
-    ResourceHooks::Clear();
+    RegisterUpward<IResourceProvider>(nullptr);
     engine::Application::builtinResourcesPath = saved;
 }

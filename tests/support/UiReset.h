@@ -4,9 +4,10 @@
 
 #include "app/DataManager.h"
 #include "app/LanguageManager.h"
-#include "app/ResourceHooks.h"
+#include "app/IResourceProvider.h"
 #include "app/SceneObjectManager.h"
 #include "app/StartupHooks.h"
+#include "app/Upward.h"
 #include "assets/MemoryReleaseHooks.h"
 #include "assets/RecordManager.h"
 #include "assets/ResourceManager.h"
@@ -31,7 +32,7 @@ inline void ResetUiServices() {
     IInputProxyBase::SetActive(true);
     engine::EventSystem::SetEnabled(true);
     ResourceManager::ResetForTests();
-    ResourceHooks::Clear();
+    RegisterUpward<IResourceProvider>(nullptr);
     StartupHooks::Clear();
     MemoryReleaseHooks::Clear();
     DataManager::ResetForTests();

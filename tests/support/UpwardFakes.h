@@ -5,9 +5,12 @@
 // default).
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "app/IMemoryMonitor.h"
+#include "app/IResourceProvider.h"
 #include "app/IWindowHost.h"
 #include "app/Upward.h"
 #include "game/IScreenServices.h"
@@ -64,16 +67,60 @@ public:
 class FakeScreenServices : public RegisteredFake<IScreenServices> {
 public:
     std::function<void(const std::string&, const std::string&, float)> NoticeFn;
-    std::function<std::string(int)> GetCountDownFn;
     std::function<std::string()> GuideCurrentKeyFn;
     std::function<void()> GuideNextFn;
 
     void Notice(const std::string& content, const std::string& icon, float time) override {
         CallUpward(NoticeFn, content, icon, time);
     }
-    std::string GetCountDown(int span) override { return CallUpward(GetCountDownFn, span); }
     std::string GuideCurrentKey() override { return CallUpward(GuideCurrentKeyFn); }
     void GuideNext() override { CallUpward(GuideNextFn); }
+};
+
+// Unlike the others, an empty member forwards to the provider registered
+// before this one (the assets' one, once installed), or answers its default
+// when there was none; that provider is registered again when this one goes.
+class FakeResourceProvider : public IResourceProvider {
+public:
+    std::function<std::optional<std::string>(const std::string&)> LoadTextFn;
+    std::function<bool(const std::string&)> GetIsExitResFn;
+    std::function<void(const std::string&, int)> DestoryAssetsCounterFn;
+    std::function<std::shared_ptr<engine::Template>(const std::string&)> LoadTemplateFn;
+    std::function<void(const std::string&)> MarkUseAssetsFn;
+
+    FakeResourceProvider() : m_previous(FindUpward<IResourceProvider>()) { RegisterUpward<IResourceProvider>(this); }
+    ~FakeResourceProvider() override {
+        if (FindUpward<IResourceProvider>() == this) RegisterUpward<IResourceProvider>(m_previous);
+    }
+    FakeResourceProvider(const FakeResourceProvider&) = delete;
+    FakeResourceProvider& operator=(const FakeResourceProvider&) = delete;
+
+    // The provider registered before this one, or null.
+    IResourceProvider* Previous() const { return m_previous; }
+
+    std::optional<std::string> LoadText(const std::string& name) override {
+        if (LoadTextFn) return LoadTextFn(name);
+        return m_previous ? m_previous->LoadText(name) : std::nullopt;
+    }
+    bool GetIsExitRes(const std::string& name) override {
+        if (GetIsExitResFn) return GetIsExitResFn(name);
+        return m_previous && m_previous->GetIsExitRes(name);
+    }
+    void DestoryAssetsCounter(const std::string& name, int times) override {
+        if (DestoryAssetsCounterFn) DestoryAssetsCounterFn(name, times);
+        else if (m_previous) m_previous->DestoryAssetsCounter(name, times);
+    }
+    std::shared_ptr<engine::Template> LoadTemplate(const std::string& name) override {
+        if (LoadTemplateFn) return LoadTemplateFn(name);
+        return m_previous ? m_previous->LoadTemplate(name) : nullptr;
+    }
+    void MarkUseAssets(const std::string& name) override {
+        if (MarkUseAssetsFn) MarkUseAssetsFn(name);
+        else if (m_previous) m_previous->MarkUseAssets(name);
+    }
+
+private:
+    IResourceProvider* m_previous;
 };
 
 }  // namespace testsupport

@@ -13,7 +13,6 @@
 
 #include "app/DataManager.h"
 #include "app/LanguageManager.h"
-#include "app/ResourceHooks.h"
 #include "app/StartupHooks.h"
 #include "assets/AssetsSetup.h"
 #include "assets/MemoryReleaseHooks.h"

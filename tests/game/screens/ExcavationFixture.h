@@ -16,7 +16,6 @@
 #include "app/ApplicationStatusManager.h"
 #include "app/DataManager.h"
 #include "app/LanguageManager.h"
-#include "app/ResourceHooks.h"
 #include "app/SceneObjectManager.h"
 #include "app/StartupHooks.h"
 #include "app/GlobalEvent.h"

@@ -12,7 +12,6 @@
 #include "app/DataManager.h"
 #include "app/GlobalEvent.h"
 #include "app/LanguageManager.h"
-#include "app/ResourceHooks.h"
 #include "app/SceneObjectManager.h"
 #include "app/StartupHooks.h"
 #include "app/Timer.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ScreensFixture.h"
-#include "app/ResourceHooks.h"
+#include "support/UpwardFakes.h"
 #include "engine/AdvertNetwork.h"
 #include "engine/Object.h"
 #include "engine/ui/RectTransform.h"
@@ -64,10 +64,10 @@ protected:
     void SetUp() override {
         ScreensFixture::SetUp();
         // The game tables from res/Tables; every other text as the assets load it.
-        auto assets = ResourceHooks::LoadText;
-        ResourceHooks::LoadText = [assets](const std::string& name) -> std::optional<std::string> {
+        m_tables.emplace();
+        m_tables->LoadTextFn = [assets = m_tables->Previous()](const std::string& name) -> std::optional<std::string> {
             if (auto table = ShippedTable(name)) return table;
-            return assets ? assets(name) : std::nullopt;
+            return assets ? assets->LoadText(name) : std::nullopt;
         };
         NetworkHelper::SECRET = {};
         engine::GameObject* model = engine::GameObject::Create("GameModel");
@@ -85,7 +85,7 @@ protected:
     void TearDown() override {
         engine::Engine::Reset();
         m_servers.reset();
-        ResourceHooks::LoadText = nullptr;
+        m_tables.reset();
         NetworkHelper::SECRET = {};
         ScreensFixture::TearDown();
     }
@@ -164,6 +164,7 @@ protected:
 
 private:
     std::unique_ptr<peers::LocalServers> m_servers;
+    std::optional<testsupport::FakeResourceProvider> m_tables;
 };
 
 }  // namespace screenstest

@@ -1,9 +1,0 @@
-#include "app/ResourceHooks.h"
-
-void ResourceHooks::Clear() {
-    LoadText = nullptr;
-    GetIsExitRes = nullptr;
-    DestoryAssetsCounter = nullptr;
-    LoadTemplate = nullptr;
-    MarkUseAssets = nullptr;
-}
