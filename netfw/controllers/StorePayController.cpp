@@ -177,7 +177,7 @@ void StorePayController::OnUserLogin(const UserLogin2Client& reply) {
     user = reply.user;
     // Pending orders are tagged with their user: those of a user who logs in
     // after Init are claimed now, not only at the next Init.
-    CallUpward(&ISdkFacade::ReSendPay);
+    CallUpward(&ISdkVerification::ReSendPay);
 }
 
 void StorePayController::ResetForTests() {
