@@ -25,3 +25,16 @@ void FuzzNetRoundTrip(const char* what, const V& value, Get get, Put put) {
         std::abort();
     }
 }
+
+// The same for a message that reads and writes itself (Deserialize, Serialize).
+template <class T>
+void FuzzMessageRoundTrip(const char* what, const T& message) {
+    FuzzNetRoundTrip(
+        what, message,
+        [](SimpleNetCore::NetDataReader& r) {
+            T m;
+            m.Deserialize(r);
+            return m;
+        },
+        [](SimpleNetCore::NetDataWriter& w, const T& m) { m.Serialize(w); });
+}

@@ -33,14 +33,7 @@ void Decode(const char* name, std::span<const std::uint8_t> body) {
     if constexpr (std::is_same_v<T, UseMethod2Server>)
         if (!message.readError.empty()) return;
     if constexpr (std::is_same_v<T, LogData2Client>) (void)message.data.ToString();
-    FuzzNetRoundTrip(
-        name, message,
-        [](NetDataReader& r) {
-            T m;
-            m.Deserialize(r);
-            return m;
-        },
-        [](NetDataWriter& w, const T& m) { m.Serialize(w); });
+    FuzzMessageRoundTrip(name, message);
 }
 
 }  // namespace

@@ -114,14 +114,7 @@ void Login(std::span<const std::uint8_t> body, const char* what) {
     } catch (const std::out_of_range&) {
         return;
     }
-    FuzzNetRoundTrip(
-        what, message,
-        [](NetDataReader& r) {
-            T m;
-            m.Deserialize(r);
-            return m;
-        },
-        [](NetDataWriter& w, const T& m) { m.Serialize(w); });
+    FuzzMessageRoundTrip(what, message);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <sstream>
+
 #include "app/ApplicationManager.h"
 #include "app/ApplicationStatusManager.h"
 #include "app/BehaviourManager.h"
@@ -26,6 +29,12 @@
 #include "ui/UIManager.h"
 #include "ui/UISystemEvent.h"
 #include "sdk/SDKManager.h"
+#include "client/Client.h"
+#include "client/PlaySession.h"
+#include "engine/Application.h"
+#include "support/SourceTree.h"
+#include "support/peers/GameServerRules.h"
+#include "support/peers/LocalServers.h"
 
 // While the client runs: taps "Button_Login_TapTap" once the login window
 // shows it, and records the login progress and errors of the game model.
@@ -91,4 +100,37 @@ protected:
         MessageTipsWindow::ResetForTests();
         engine::Debug::SetLogEnabled(true);
     }
+};
+
+// The client started on the virtual clock against fresh local servers, with a
+// play session driving it as a finger would.
+class LocalPlayFixture : public ClientFixture {
+protected:
+    void SetUp() override {
+        ClientFixture::SetUp();
+        peers::GameServerOptions game;
+        game.rules = peers::LoadGameRules(testsupport::SourcePath("res/Tables"));
+        m_servers = std::make_unique<peers::LocalServers>(game);
+        std::string error;
+        auto o = ParseClientOptions({"--res", testsupport::SourcePath("res"), "--data", engine::Application::root(),
+                                     "--virtual-clock", "--account-server", m_servers->account.Url(), "--game-server",
+                                     m_servers->game.Address()},
+                                    error);
+        ASSERT_TRUE(o) << error;
+        m_options = *o;
+        ASSERT_EQ(StartClient(m_options), 0);
+        m_session = std::make_unique<PlaySession>(m_out, m_err);
+        m_session->Settle();
+    }
+    void TearDown() override {
+        m_session.reset();
+        StopClient(m_options);
+        m_servers.reset();
+        ClientFixture::TearDown();
+    }
+
+    std::unique_ptr<peers::LocalServers> m_servers;
+    ClientOptions m_options;
+    std::ostringstream m_out, m_err;
+    std::unique_ptr<PlaySession> m_session;
 };

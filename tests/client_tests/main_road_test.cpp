@@ -44,31 +44,8 @@ std::string Joined(const std::vector<std::string>& v) {
     return out;
 }
 
-class MainRoad : public ClientFixture {
+class MainRoad : public LocalPlayFixture {
 protected:
-    void SetUp() override {
-        ClientFixture::SetUp();
-        peers::GameServerOptions game;
-        game.rules = peers::LoadGameRules(testsupport::SourcePath("res/Tables"));
-        m_servers = std::make_unique<peers::LocalServers>(game);
-        std::string error;
-        auto o = ParseClientOptions({"--res", testsupport::SourcePath("res"), "--data", engine::Application::root(),
-                                     "--virtual-clock", "--account-server", m_servers->account.Url(), "--game-server",
-                                     m_servers->game.Address()},
-                                    error);
-        ASSERT_TRUE(o) << error;
-        m_options = *o;
-        ASSERT_EQ(StartClient(m_options), 0);
-        m_session = std::make_unique<PlaySession>(m_out, m_err);
-        m_session->Settle();
-    }
-    void TearDown() override {
-        m_session.reset();
-        StopClient(m_options);
-        m_servers.reset();
-        ClientFixture::TearDown();
-    }
-
     // Plays one step and checks what the player and the server see after it.
     void Play(const Step& s) {
         SCOPED_TRACE(s.what);
@@ -93,10 +70,6 @@ protected:
         EXPECT_EQ(received, s.received) << "received: " << Joined(received);
     }
 
-    std::unique_ptr<peers::LocalServers> m_servers;
-    ClientOptions m_options;
-    std::ostringstream m_out, m_err;
-    std::unique_ptr<PlaySession> m_session;
 };
 
 }  // namespace

@@ -55,31 +55,8 @@ int Distance(uint32_t p, uint32_t q) {
     return d;
 }
 
-class ScreenPicture : public ClientFixture {
+class ScreenPicture : public LocalPlayFixture {
 protected:
-    void SetUp() override {
-        ClientFixture::SetUp();
-        peers::GameServerOptions game;
-        game.rules = peers::LoadGameRules(testsupport::SourcePath("res/Tables"));
-        m_servers = std::make_unique<peers::LocalServers>(game);
-        std::string error;
-        auto o = ParseClientOptions({"--res", testsupport::SourcePath("res"), "--data", engine::Application::root(),
-                                     "--virtual-clock", "--account-server", m_servers->account.Url(), "--game-server",
-                                     m_servers->game.Address()},
-                                    error);
-        ASSERT_TRUE(o) << error;
-        m_options = *o;
-        ASSERT_EQ(StartClient(m_options), 0);
-        m_session = std::make_unique<PlaySession>(m_out, m_err);
-        m_session->Settle();
-    }
-    void TearDown() override {
-        m_session.reset();
-        StopClient(m_options);
-        m_servers.reset();
-        ClientFixture::TearDown();
-    }
-
     void Play(const std::vector<std::string>& commands) {
         for (const auto& c : commands)
             ASSERT_EQ(m_session->Execute(c), PlaySession::Outcome::Ok) << c << ": " << m_session->LastError();
@@ -162,10 +139,6 @@ protected:
         return checked;
     }
 
-    std::unique_ptr<peers::LocalServers> m_servers;
-    ClientOptions m_options;
-    std::ostringstream m_out, m_err;
-    std::unique_ptr<PlaySession> m_session;
 };
 
 }  // namespace
