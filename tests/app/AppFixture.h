@@ -26,6 +26,11 @@ protected:
         m_sleep = engine::Screen::sleepTimeout;
     }
     void TearDown() override {
+        // Subscribers a test added hold the test's own object: none outlives it.
+        ApplicationManager::ResetForTests();
+        ApplicationStatusManager::ResetForTests();
+        GlobalLogicManager::ResetForTests();
+        BehaviourManager::ResetForTests();
         StartupHooks::Clear();
         engine::Application::platform = m_platform;
         engine::Application::isPlaying = m_playing;

@@ -27,7 +27,10 @@ using Names = std::vector<std::string>;
 
 class TimerTest : public ::testing::Test {
 protected:
-    void SetUp() override { Timer::DestroyAllTimer(); }
+    void SetUp() override {
+        Timer::DestroyAllTimer();
+        ApplicationManager::ResetForTests();  // no subscriber of an earlier test is called here
+    }
     void TearDown() override {
         Timer::DestroyAllTimer();
         ApplicationManager::s_OnApplicationUpdate.Remove(&Timer::Update);
