@@ -284,15 +284,15 @@ void NetlibPeer::HandlePacket(int fd, const std::vector<uint8_t>& packet) {
     uint8_t property = packet[1];
     std::vector<uint8_t> body(packet.begin() + 5, packet.end());
     if (property == 1) {
+        ++m_heartbeats;  // counted before the answer, which the client may see at once
         WriteFrame(fd, {0, 2, 0, 0, 0});
-        ++m_heartbeats;
         return;
     }
     if (property == 3) {
         std::vector<uint8_t> pong = {0, 4, 0, 0, 0};
         pong.insert(pong.end(), body.begin(), body.end());
-        WriteFrame(fd, pong);
         ++m_pings;
+        WriteFrame(fd, pong);
         return;
     }
     if (property != 0) return;
