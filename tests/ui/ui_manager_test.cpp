@@ -38,6 +38,12 @@ protected:
                                                                        engine::TypeRegistry::EnumName(static_cast<UIEvent>(e)));
                                                }, e));
     }
+    void TearDown() override {
+        // Other suites open these windows too: they must open and close plainly.
+        JournalWindow::s_throwOnOpen = false;
+        JournalWindow::s_throwOnRemoveListeners = false;
+        UiFixture::TearDown();
+    }
     static std::vector<std::string> Journal() {
         auto j = g_journal;
         g_journal.clear();
