@@ -111,8 +111,9 @@ TEST_F(Client, DispatcherPluginPumpsOnTheFrameTick) {
     ASSERT_TRUE(peer.WaitTexts(1));
     ASSERT_TRUE(WaitUntil([&] { return stats->statistics.PacketsReceived == 1; }));
     EXPECT_EQ(stats->statistics.PacketsSent, 1u);
-    // The echoed heartbeat reaches the heartbeat plugin's own list too.
-    EXPECT_TRUE(hb->GetHeartBeatMessage());
+    // The echoed heartbeat reaches the heartbeat plugin's own list too (the
+    // plugins see a message one after another on the receive thread).
+    EXPECT_TRUE(WaitUntil([&] { return hb->GetHeartBeatMessage(); }));
     EXPECT_FALSE(hb->GetHeartBeatMessage());
     ApplicationManager::s_OnApplicationUpdate.Invoke();
     client.Dispose();

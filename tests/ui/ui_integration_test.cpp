@@ -75,6 +75,7 @@ TEST_F(GuideFixture, WindowsListGuideAndLanguageTogether) {
         EXPECT_EQ(hall->m_clicks, before + 1);
     }
     EXPECT_FALSE(guide.IsStart());
+    ASSERT_FALSE(hall->m_clickKeys.empty());
     EXPECT_EQ(hall->m_clickKeys.back(), "HallWindow@0.Tasks..Click");
 
     // The language switch relabels the open window at once.

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -132,9 +133,24 @@ bool RawStreamPeer::SendCut(const std::string& bytes, const std::vector<size_t>&
     ends.push_back(bytes.size());
     for (size_t end : ends) {
         if (end <= at || end > bytes.size()) continue;
-        boost::system::error_code ec;
-        asio::write(*sock, asio::buffer(bytes.data() + at, end - at), ec);
-        if (ec) return false;
+        // Written on the peer's own thread, where the socket's read runs too; a
+        // reply from the bytes callback is already on it.
+        bool ok = false;
+        if (m_impl->io.get_executor().running_in_this_thread()) {
+            boost::system::error_code ec;
+            asio::write(*sock, asio::buffer(bytes.data() + at, end - at), ec);
+            ok = !ec;
+        } else {
+            auto done = std::make_shared<std::promise<bool>>();
+            std::future<bool> written = done->get_future();
+            asio::post(m_impl->io, [sock, done, piece = bytes.substr(at, end - at)] {
+                boost::system::error_code ec;
+                asio::write(*sock, asio::buffer(piece), ec);
+                done->set_value(!ec);
+            });
+            ok = written.wait_for(std::chrono::seconds(30)) == std::future_status::ready && written.get();
+        }
+        if (!ok) return false;
         at = end;
         if (end != bytes.size()) std::this_thread::sleep_for(std::chrono::milliseconds(2));  // separate segments
     }
