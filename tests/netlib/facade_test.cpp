@@ -2,6 +2,8 @@
 // server restart survived through reconnect; and the two test behaviours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "NetTestUtil.h"
 #include "engine/Engine.h"
 #include "engine/GUI.h"
@@ -148,7 +150,10 @@ TEST_F(Facades, TestBehavioursConnectOnALoginOnSAndShowTheirState) {
     clientObj->SetActive(true);
     engine::Engine::RunFrame(0.016f);
     ASSERT_NE(engine::GUI::FindControl("Label", "Connect:False"), nullptr);
-    ASSERT_NE(engine::GUI::FindControl("Label", "Remote:"), nullptr);
+    // The remote shows once discovery has found the server, which may be already.
+    ASSERT_TRUE(std::any_of(engine::GUI::LastPass().begin(), engine::GUI::LastPass().end(), [](const auto& c) {
+        return c.kind == "Label" && c.text.rfind("Remote:", 0) == 0;
+    }));
 
     // S before connecting sends nothing; D while not logged in neither.
     engine::Input::InjectKey("s", true);
