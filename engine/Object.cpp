@@ -1,4 +1,5 @@
 #include "engine/Object.h"
+#include "engine/ScopeGuard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -478,15 +479,15 @@ void SceneManager::LoadScene(const nlohmann::json& scene) {
     std::vector<GameObject*> created;
     std::vector<GameObject*> built;
     if (scene.contains("objects")) {
-        try {
-            for (const auto& d : scene["objects"]) created.push_back(GameObject::BuildLoading(d, nullptr, built));
-        } catch (...) {
+        // A description that throws part-way takes back what it built.
+        ScopeGuard undo([&built] {
             for (auto it = built.rbegin(); it != built.rend(); ++it) {
                 (*it)->m_loading = false;
                 if (!(*it)->m_destroyed) GameObject::DestroyImmediate(*it);
             }
-            throw;
-        }
+        });
+        for (const auto& d : scene["objects"]) created.push_back(GameObject::BuildLoading(d, nullptr, built));
+        undo.Dismiss();
     }
     for (const auto& go : oldRoots)
         if (!go->m_destroyed && !go->m_dontDestroyOnLoad) GameObject::DestroyImmediate(go.get());

@@ -1,5 +1,7 @@
 #include "game/JsonFields.h"
 
+#include "engine/ScopeGuard.h"
+
 #include <exception>
 
 namespace JsonFields {
@@ -116,14 +118,9 @@ bool ParseMembers(std::string_view text, Members& out, const std::string& what) 
     out.Clear();
     MembersParser parser(out, what);
     // A parse that throws leaves nothing half-filled.
-    struct ClearOnThrow {
-        Members& out;
-        const int unwinding = std::uncaught_exceptions();
-        ~ClearOnThrow() {
-            if (std::uncaught_exceptions() != unwinding) out.Clear();
-        }
-    } clearOnThrow{out};
+    engine::ScopeGuard clearOnThrow([&out] { out.Clear(); });
     nlohmann::json::sax_parse(text, &parser);
+    clearOnThrow.Dismiss();
     if (!parser.IsObject()) out.Clear();
     return parser.IsObject();
 }

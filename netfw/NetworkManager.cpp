@@ -1,5 +1,7 @@
 #include "netfw/NetworkManager.h"
 
+#include "engine/ScopeGuard.h"
+
 #include <exception>
 #include <string>
 
@@ -51,20 +53,17 @@ void NetworkManager::Init(const std::string& networkInterfaceName, const std::st
 
 void NetworkManager::NetInit() {
     // A layer whose Init failed is not kept; the failure reaches the caller.
-    struct DropOnFailure {
-        const int unwinding = std::uncaught_exceptions();
-        ~DropOnFailure() {
-            if (std::uncaught_exceptions() == unwinding) return;
-            std::shared_ptr<INetworkInterface> failed;
-            {
-                std::lock_guard<std::mutex> lock(s_lock);
-                failed = std::move(s_network);
-                s_network.reset();
-            }
-            if (failed) failed->Dispose();
+    engine::ScopeGuard dropOnFailure([] {
+        std::shared_ptr<INetworkInterface> failed;
+        {
+            std::lock_guard<std::mutex> lock(s_lock);
+            failed = std::move(s_network);
+            s_network.reset();
         }
-    } dropOnFailure;
+        if (failed) failed->Dispose();
+    });
     NetInitLayer();
+    dropOnFailure.Dismiss();
 }
 
 void NetworkManager::NetInitLayer() {

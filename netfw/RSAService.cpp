@@ -1,5 +1,7 @@
 #include "netfw/RSAService.h"
 
+#include "engine/ScopeGuard.h"
+
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/param_build.h>
@@ -46,16 +48,11 @@ PKey KeyFromXml(const std::string& xml, bool isPrivate) {
     OSSL_PARAM* params = nullptr;
     EVP_PKEY* key = nullptr;
     // The numbers and the builder go whether the key is made or not.
-    struct Release {
-        std::vector<BIGNUM*>& nums;
-        OSSL_PARAM_BLD*& bld;
-        OSSL_PARAM*& params;
-        ~Release() {
-            OSSL_PARAM_free(params);
-            OSSL_PARAM_BLD_free(bld);
-            for (auto* b : nums) BN_free(b);
-        }
-    } release{nums, bld, params};
+    engine::ScopeGuard release([&] {
+        OSSL_PARAM_free(params);
+        OSSL_PARAM_BLD_free(bld);
+        for (auto* b : nums) BN_free(b);
+    });
     for (auto* n : pub) nums.push_back(Number(xml, n));
     if (isPrivate)
         for (auto* n : priv) nums.push_back(Number(xml, n));
