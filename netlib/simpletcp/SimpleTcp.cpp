@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace SimpleTCP {
 
@@ -73,6 +74,10 @@ bool TCPSession::Connect(const std::string& ip, int port) {
         std::lock_guard lock(m_bufferLock);
         receiveBuffer.Clear();
     }
+    {
+        std::lock_guard lock(m_handlerLock);
+        m_unreported.reset();
+    }
     m_fd = fd;
     _Connected = true;
     return true;
@@ -80,6 +85,10 @@ bool TCPSession::Connect(const std::string& ip, int port) {
 
 void TCPSession::Attach(int fd) {
     ReleaseSocket();
+    {
+        std::lock_guard lock(m_handlerLock);
+        m_unreported.reset();
+    }
     m_fd = fd;
     _Connected = true;
 }
@@ -199,7 +208,24 @@ void TCPSession::Disconnect(DisconnectReason reason) {
     if (!was) return;
     int fd = m_fd;
     if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
-    if (OnDisconnect) OnDisconnect(reason);
+    std::function<void(DisconnectReason)> handler;
+    {
+        std::lock_guard lock(m_handlerLock);
+        if (OnDisconnect) handler = OnDisconnect;
+        else m_unreported = reason;
+    }
+    if (handler) handler(reason);
+}
+
+void TCPSession::SetOnDisconnect(std::function<void(DisconnectReason)> handler) {
+    std::optional<DisconnectReason> missed;
+    {
+        std::lock_guard lock(m_handlerLock);
+        OnDisconnect = std::move(handler);
+        if (OnDisconnect) missed = std::exchange(m_unreported, std::nullopt);
+        if (missed) handler = OnDisconnect;
+    }
+    if (missed) handler(*missed);
 }
 
 void TCPSession::Close(DisconnectReason reason) {
@@ -212,14 +238,15 @@ void TCPSession::Close(DisconnectReason reason) {
 // Common
 // ---------------------------------------------------------------------------
 
-void Common::ReceiveLoop(int32_t id, TCPSession& session) {
+void Common::ReceiveLoop(int32_t id, TCPSession& session, std::function<void()> onDropped) {
     receiveQueue.Enqueue(Message(id, EventType::Connected, {}));
     session.OnRecevePackets = [this, id](std::vector<uint8_t> data) {
         receiveQueue.Enqueue(Message(id, EventType::Data, std::move(data)));
     };
-    session.OnDisconnect = [this, id](DisconnectReason reason) {
+    session.SetOnDisconnect([this, id, onDropped = std::move(onDropped)](DisconnectReason reason) {
         receiveQueue.Enqueue(Message(id, EventType::Disconnected, {}, reason));
-    };
+        if (onDropped) onDropped();
+    });
 }
 
 bool Common::SendMessagesBlocking(TCPSession& session, const std::vector<std::vector<uint8_t>>& messages) {
@@ -284,6 +311,7 @@ void Client::Connect(const std::string& ip, int port) {
     receiveQueue.Clear();
     sendQueue.Clear();
     m_connecting = true;
+    m_disconnectAsked = false;
     receiveThread = std::thread([this, ip, port] {
         if (!m_session->Connect(ip, port)) {
             receiveQueue.Enqueue(Message(0, EventType::Disconnected, {}, DisconnectReason::ConnectionFailed));
@@ -291,6 +319,8 @@ void Client::Connect(const std::string& ip, int port) {
             return;
         }
         ReceiveLoop(0, *m_session);
+        // A Disconnect that came before the session counted as connected.
+        if (m_disconnectAsked) m_session->Disconnect(DisconnectReason::DisconnectPeerCalled);
         m_connecting = false;
         // The send thread lives inside the receive thread's run.
         std::thread sender([this] { SendLoop(0, *m_session, sendQueue, sendPending); });
@@ -308,6 +338,7 @@ bool Client::Send(std::vector<uint8_t> data) {
 }
 
 void Client::Disconnect() {
+    m_disconnectAsked = true;
     m_session->Disconnect(DisconnectReason::DisconnectPeerCalled);
     sendPending.Set();
     // A connect still in progress finishes first (bounded by the system's connect time-out).
@@ -371,11 +402,8 @@ void Server::ListenLoop() {
                 std::lock_guard lock(m_clientsLock);
                 clients[id] = token;
             }
-            ReceiveLoop(id, token->session);
-            // The session's own disconnect callback also drops its registration.
-            auto queueDisconnect = token->session.OnDisconnect;
-            token->session.OnDisconnect = [this, id, queueDisconnect](DisconnectReason reason) {
-                queueDisconnect(reason);
+            // The session's own disconnect also drops its registration.
+            ReceiveLoop(id, token->session, [this, id] {
                 std::lock_guard lock(m_clientsLock);
                 auto it = clients.find(id);
                 if (it != clients.end()) {
@@ -383,7 +411,7 @@ void Server::ListenLoop() {
                     m_finished.push_back(it->second);
                     clients.erase(it);
                 }
-            };
+            });
             TCPSession* s = &token->session;
             token->sendThread = std::thread([id, s, t = token.get()] { SendLoop(id, *s, t->sendQueue, t->sendPending); });
             token->receiveThread = std::thread([s] { s->RunReceive(); });

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -47,6 +48,8 @@ public:
 
     int MaxPacketLength = 52428800;
     std::function<void(std::vector<uint8_t>)> OnRecevePackets;
+    // Set before the session is shared between threads, or through
+    // SetOnDisconnect once it is.
     std::function<void(DisconnectReason)> OnDisconnect;
 
     // Blocking IPv4 connect (numeric address or host name); false on failure.
@@ -59,6 +62,9 @@ public:
     bool Send(std::span<const uint8_t> data);
     // When connected: shuts the socket and raises OnDisconnect once.
     void Disconnect(DisconnectReason reason);
+    // Sets OnDisconnect while other threads may disconnect. A drop that came
+    // while no handler was set is raised at once, with its reason.
+    void SetOnDisconnect(std::function<void(DisconnectReason)> handler);
     void Close(DisconnectReason reason);
     // Releases the socket; call when no thread uses the session any more.
     void ReleaseSocket();
@@ -80,6 +86,8 @@ public:
 private:
     std::atomic<int> m_fd{-1};
     std::atomic<bool> _Connected{false};
+    std::mutex m_handlerLock;  // OnDisconnect and m_unreported
+    std::optional<DisconnectReason> m_unreported;
     std::mutex m_bufferLock;
     DynamicBuffer receiveBuffer{BufferSize};
     std::vector<uint8_t> m_readData;
@@ -98,7 +106,9 @@ public:
     static bool SendMessagesBlocking(TCPSession& session, const std::vector<std::vector<uint8_t>>& messages);
 
 protected:
-    void ReceiveLoop(int32_t connectionId, TCPSession& session);
+    // Queues the connect event and installs the session's handlers;
+    // `onDropped` runs after the disconnect event is queued.
+    void ReceiveLoop(int32_t connectionId, TCPSession& session, std::function<void()> onDropped = {});
     static void SendLoop(int32_t connectionId, TCPSession& session, SafeQueue<std::vector<uint8_t>>& queue,
                          SendSignal& signal);
 
@@ -125,6 +135,7 @@ private:
     SendSignal sendPending;
     std::thread receiveThread;  // runs the send thread inside
     std::atomic<bool> m_connecting{false};
+    std::atomic<bool> m_disconnectAsked{false};  // a Disconnect that may have come during the connect
 };
 
 class Server : public Common {

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "NetTestUtil.h"
 #include "netlib/LoginMessages.h"
 #include "netlib/NetDebug.h"
@@ -194,6 +196,49 @@ TEST(SimpleTcp, ClientAndServerExchangeAndDisconnectOnce) {
     ASSERT_TRUE(nettest::WaitFor([&] { return client.Connected(); }, pump));
     server.Stop();
     EXPECT_FALSE(server.Active());
+}
+
+// A drop that comes before the handler is set is not lost.
+TEST(TCPSession, DropBeforeTheHandlerIsRaisedWhenItIsSet) {
+    TCPSession s;
+    s.Attach(::socket(AF_INET, SOCK_STREAM, 0));
+    s.Disconnect(DisconnectReason::DisconnectPeerCalled);
+    std::vector<DisconnectReason> closed;
+    s.SetOnDisconnect([&](DisconnectReason r) { closed.push_back(r); });
+    s.Disconnect(DisconnectReason::ConnectionFailed);  // already dropped: nothing more
+    EXPECT_EQ(closed, (std::vector<DisconnectReason>{DisconnectReason::DisconnectPeerCalled}));
+    // A new connection starts with nothing unreported.
+    s.Attach(::socket(AF_INET, SOCK_STREAM, 0));
+    s.SetOnDisconnect([&](DisconnectReason r) { closed.push_back(r); });
+    EXPECT_EQ(closed.size(), 1u);
+}
+
+// A disconnect at any point of a connect (before, during or after the
+// receive thread installs its handlers) returns, and the client's queue holds
+// exactly one connect and one disconnect.
+TEST(SimpleTcp, DisconnectRightAfterConnectEndsEachRoundWithOneDisconnect) {
+    Sinks sinks;
+    Server server;
+    ASSERT_TRUE(server.Start(0));
+    Client client;
+    Message m;
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        client.Connect("127.0.0.1", server.LocalPort());
+        if (round % 2) std::this_thread::yield();
+        client.Disconnect();
+        std::vector<EventType> got;
+        std::vector<DisconnectReason> reasons;
+        while (client.GetNextMessage(m)) {
+            got.push_back(m.eventType);
+            if (m.eventType == EventType::Disconnected) reasons.push_back(m.disconnectReason);
+        }
+        ASSERT_EQ(got, (std::vector<EventType>{EventType::Connected, EventType::Disconnected}));
+        EXPECT_EQ(reasons[0], DisconnectReason::DisconnectPeerCalled);
+        while (server.GetNextMessage(m)) {
+        }
+    }
+    server.Stop();
 }
 
 TEST(SimpleTcp, ConnectFailureQueuesOneDisconnect) {
