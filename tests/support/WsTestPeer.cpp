@@ -32,6 +32,9 @@ struct Session : std::enable_shared_from_this<Session> {
     std::deque<std::pair<WsTestPeer::Bytes, Kind>> writes;
     bool open = false;
     bool closing = false;
+    // Dropped: a read completion already queued records nothing more, so no
+    // message of an old connection lands after a new one began.
+    bool dropped = false;
     // A close waits for the handshake and for the queued writes: one
     // write-kind operation on the stream at a time.
     std::uint16_t pendingClose = 0;
@@ -45,6 +48,7 @@ struct Session : std::enable_shared_from_this<Session> {
     void close(std::uint16_t code);
     void startClose();
     void drop() {
+        dropped = true;
         beast::error_code ignored;
         beast::get_lowest_layer(ws).socket().shutdown(tcp::socket::shutdown_both, ignored);
         beast::get_lowest_layer(ws).socket().close(ignored);
@@ -121,9 +125,9 @@ void Session::start() {
 void Session::read() {
     ws.async_read(buffer, [self = shared_from_this()](beast::error_code ec, std::size_t) {
         WsTestPeer::Impl* peer = self->peer;
-        if (ec) {
+        if (ec || self->dropped) {
             self->open = false;
-            if (ec == websocket::error::closed) {
+            if (!self->dropped && ec == websocket::error::closed) {
                 std::lock_guard<std::mutex> lock(peer->mutex);
                 peer->closeCode = self->ws.reason().code;
             }
