@@ -63,6 +63,9 @@ TEST_F(PurchaseRoad, APaymentSurvivesARestartBeforeItsVerdict) {
     ASSERT_EQ(ResendMessageManager::msgs.size(), 1u);
 
     Restart();
+    // A resent claim of the first process still on its way is lost with it:
+    // the server has read all of that connection once it saw it close.
+    ASSERT_TRUE(Pump([&] { return !server.peer().Connected(); }));
     server.DropVerifications(0);
     Launch(server);
     EXPECT_TRUE(ResendMessageManager::msgs.empty());  // a fresh process knows nothing yet
