@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GuardedCall.h"
+#include "app/Upward.h"
 #include "app/SceneObjectManager.h"
 #include "assets/AnimSystem.h"
 #include "app/StringExtends.h"
@@ -30,9 +31,7 @@
 #include "ui/LongPressAcceptor.h"
 #include "ui/ReusingScrollRect.h"
 #include "ui/UIHelperTool.h"
-#include "ui/UIJoyStick.h"
-#include "ui/UILayerManager.h"
-#include "ui/UIManager.h"
+#include "ui/IUIRoot.h"
 #include "engine/ui/Camera.h"
 #include "ui/UIModelShowTool.h"
 
@@ -221,19 +220,6 @@ engine::Vector3 UIBase::GetPosition(const std::string& name, bool islocal) {
     return islocal ? t->localPosition() : t->position();
 }
 
-template <class T>
-T* UIBase::GetComp(std::map<std::string, engine::Ref<T>>& cache, const std::string& name, const char* getter) {
-    if (auto it = cache.find(name); it != cache.end()) {
-        if (T* c = it->second.get()) return c;
-        cache.erase(it);  // destroyed since: looked up again
-    }
-    GameObject* go = GetChildObject(name);
-    T* c = go->GetComponent<T>();
-    if (!c) throw std::runtime_error(UIName() + " " + getter + " ->" + name + "<- is Null !");
-    cache[name] = engine::Ref<T>(c);
-    return c;
-}
-
 engine::RectTransform* UIBase::GetRectTransform(const std::string& n) {
     if (auto it = m_rectTransforms.find(n); it != m_rectTransforms.end() && it->second) return it->second.get();
     auto* rt = dynamic_cast<engine::RectTransform*>(GetChildObject(n)->transform());
@@ -256,8 +242,6 @@ engine::Canvas* UIBase::GetCanvas(const std::string& n) { return GetComp(m_Canva
 ReusingScrollRect* UIBase::GetReusingScrollRect(const std::string& n) {
     return GetComp(m_reusingScrollRects, n, "GetReusingScrollRect");
 }
-UIJoyStick* UIBase::GetJoyStick(const std::string& n) { return GetComp(m_joySticks, n, "GetJoyStick"); }
-UIJoyStickBase* UIBase::GetJoyStick_ro(const std::string& n) { return GetComp(m_joySticks_ro, n, "GetJoyStick_ro"); }
 LongPressAcceptor* UIBase::GetLongPressComp(const std::string& n) {
     return GetComp(m_longPressList, n, "GetLongPressComp");
 }
@@ -558,7 +542,7 @@ std::shared_ptr<UIModelShowData> UIBase::SetRawImageByModelShowCamera(const std:
 
 namespace {
 engine::Vector3 RootScale(const std::string& cameraKey) {
-    engine::GameObject* root = UIManager::LayerManager()->GetUICameraDataByKey(cameraKey).m_root.get();
+    engine::GameObject* root = CallUpward(&IUIRoot::UICameraRoot, cameraKey);
     return root ? root->transform()->localScale() : engine::Vector3::one();
 }
 }  // namespace

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -117,6 +118,7 @@ public:
     engine::Slider* GetSlider(const std::string& name);
     engine::Canvas* GetCanvas(const std::string& name);
     ReusingScrollRect* GetReusingScrollRect(const std::string& name);
+    // Defined with the joysticks (UIJoyStick.cpp).
     UIJoyStick* GetJoyStick(const std::string& name);
     UIJoyStickBase* GetJoyStick_ro(const std::string& name);
     LongPressAcceptor* GetLongPressComp(const std::string& name);
@@ -231,6 +233,8 @@ protected:
     void InitAs(const std::optional<std::string>& key, int id);
 
 private:
+    // The component T of a named child, cached until it is destroyed; a
+    // missing one throws "<UIName> <getter> -><name><- is Null !".
     template <class T>
     T* GetComp(std::map<std::string, engine::Ref<T>>& cache, const std::string& name, const char* getter);
     void ClearCaches();
@@ -258,3 +262,16 @@ private:
     std::map<std::string, engine::Ref<DragAcceptor>> m_dragList;
     engine::Ref<engine::RectTransform> m_rectTransform;
 };
+
+template <class T>
+T* UIBase::GetComp(std::map<std::string, engine::Ref<T>>& cache, const std::string& name, const char* getter) {
+    if (auto it = cache.find(name); it != cache.end()) {
+        if (T* c = it->second.get()) return c;
+        cache.erase(it);  // destroyed since: looked up again
+    }
+    engine::GameObject* go = GetChildObject(name);
+    T* c = go->GetComponent<T>();
+    if (!c) throw std::runtime_error(UIName() + " " + getter + " ->" + name + "<- is Null !");
+    cache[name] = engine::Ref<T>(c);
+    return c;
+}

@@ -11,6 +11,10 @@
 #include "engine/ui/UIValues.h"
 #include "ui/UIManager.h"
 
+// The base's joystick lookups live with the joysticks.
+UIJoyStick* UIBase::GetJoyStick(const std::string& n) { return GetComp(m_joySticks, n, "GetJoyStick"); }
+UIJoyStickBase* UIBase::GetJoyStick_ro(const std::string& n) { return GetComp(m_joySticks_ro, n, "GetJoyStick_ro"); }
+
 namespace {
 
 engine::Vector2 Clamp(engine::Vector2 p, float r) {

@@ -131,6 +131,41 @@ TEST_F(Element, ClickKeysCarryTheParmAndEachHandlerSeesItsOwn) {
     EXPECT_EQ(UIManager::GetUIBaseByEventKey("W@0.Ok..Click"), m_w);
 }
 
+TEST_F(Element, ARemovedClickHandlerDoesNotRunOnTheNextTapAndTheOthersStillDo) {
+    UIBase* sub = m_w->GetUIBase("Panel")->GetUIBase("Sub");
+    std::vector<std::string> ran;
+    auto handler = [&ran](const char* name, long tag) {
+        return InputEventHandle<InputUIOnClickEvent>::Bind(&ran, [&ran, name](InputUIOnClickEvent&) { ran.push_back(name); },
+                                                           tag);
+    };
+    const auto a = handler("a", 1), b = handler("b", 2), c = handler("c", 3);
+    sub->AddOnClickListener("Button", a);
+    sub->AddOnClickListener("Button", b);  // the same key as a
+    sub->AddOnClickListener("Button", c, "1");
+    auto tap = [&] {
+        ran.clear();
+        EXPECT_NE(Tap("Normal/W/Panel/Sub/Button"), nullptr);
+        return ran;
+    };
+    // Each record of a key listens on the button and raises the key, so with
+    // two records of one key a tap runs a and b twice.
+    ASSERT_EQ(tap(), (std::vector<std::string>{"a", "b", "a", "b", "c"}));
+    struct Step {
+        const InputEventHandle<InputUIOnClickEvent>* handle;
+        const char* parm;
+        std::vector<std::string> stillRun;
+    };
+    // The one added last first, so a removal that takes the first record of
+    // the key shows.
+    const Step steps[] = {{&b, "", {"a", "c"}}, {&c, "1", {"a"}}, {&a, "", {}}};
+    for (const Step& step : steps) {
+        sub->RemoveOnClickListener("Button", *step.handle, step.parm);
+        EXPECT_EQ(tap(), step.stillRun) << "after removing a handler, parm '" << step.parm << "'";
+    }
+    EXPECT_EQ(ErrorOf([&] { sub->RemoveOnClickListener("Button", a); }),
+              "GetClickRegisterInfo Exception not find RegisterInfo by Button parm ");
+}
+
 TEST_F(Element, PressAnimationDelaysTheHandlerAndSwallowsASecondTap) {
     int clicks = 0;
     m_w->AddOnClickListener("Ok", InputEventHandle<InputUIOnClickEvent>::Bind(&clicks, [&](InputUIOnClickEvent&) {

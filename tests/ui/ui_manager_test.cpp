@@ -51,6 +51,19 @@ protected:
     }
 };
 
+// A window's state as a window event listener saw it.
+struct Seen {
+    std::string event;
+    Status status;
+    bool inOpenTable, cached, active, topOfStack, topOfLayer, hookRan;
+    bool operator==(const Seen&) const = default;
+};
+void PrintTo(const Seen& s, std::ostream* os) {
+    *os << s.event << " status " << static_cast<int>(s.status) << " open " << s.inOpenTable << " cached " << s.cached
+        << " active " << s.active << " topOfStack " << s.topOfStack << " topOfLayer " << s.topOfLayer << " hookRan "
+        << s.hookRan;
+}
+
 }  // namespace
 
 TEST_F(WindowManager, OpeningRaisesTheEventsInOrderAndIsOpenBeforeItReturns) {
@@ -88,6 +101,76 @@ TEST_F(WindowManager, WindowsSitOnTheLayerOfTheirTypeAndStacksTrackFourTypes) {
     UIManager::CloseLastUI(UIType::TopBar);  // empty stack: nothing
     // A window on the PopUp layer takes a tap where it covers one below.
     EXPECT_TRUE(UIManager::GetUI("PopUpWin")->gameObject()->activeInHierarchy());
+}
+
+TEST_F(WindowManager, CloseLastClosesTheNewestWindowOfThatTypeOnly) {
+    struct Case {
+        UIType type;
+        const char* name;
+    };
+    const Case cases[] = {{UIType::Fixed, "FixedWin"}, {UIType::Normal, "NormalWin"}, {UIType::TopBar, "TopBarWin"},
+                          {UIType::PopUp, "PopUpWin"}};
+    // Two instances of each type, the types interleaved: @0 opened first, @1 last.
+    std::vector<UIWindowBase*> all;
+    for (int round = 0; round < 2; ++round)
+        for (const Case& c : cases) all.push_back(UIManager::OpenUIWindow(c.name));
+    auto open = [&] {
+        std::vector<std::string> keys;
+        for (UIWindowBase* w : all)
+            if (UIManager::GetIsExits(w)) keys.push_back(w->UIEventKey());
+        return keys;
+    };
+    std::vector<std::string> expected = open();
+    ASSERT_EQ(expected.size(), 8u);
+    // The newest first, type by type, then the older ones; nothing else moves.
+    for (const char* id : {"@1", "@0"}) {
+        for (const Case& c : cases) {
+            UIManager::CloseLastUI(c.type);
+            expected.erase(std::find(expected.begin(), expected.end(), std::string(c.name) + id));
+            EXPECT_EQ(open(), expected) << c.name << id;
+            EXPECT_EQ(UIManager::GetHideUI(c.name)->UIEventKey(), std::string(c.name) + id);
+        }
+    }
+    for (const Case& c : cases) UIManager::CloseLastUI(c.type);  // empty stacks: nothing
+    EXPECT_TRUE(open().empty());
+
+    // A window opened again is the newest, though it was first opened first.
+    UIWindowBase* mail = UIManager::OpenUIWindow("MailWindow");
+    UIWindowBase* plain = UIManager::OpenUIWindow("NormalWin");
+    UIManager::CloseUIWindow(mail, false);
+    ASSERT_EQ(UIManager::OpenUIWindow("MailWindow"), mail);
+    UIManager::CloseLastUI(UIType::Normal);
+    EXPECT_FALSE(UIManager::GetIsExits(mail));
+    EXPECT_TRUE(UIManager::GetIsExits(plain));
+}
+
+// What an OnOpen listener sees: the window already out of the cache, in the
+// open table, active, on top of its stack and its layer, status OpenAnim,
+// and its own OnOpen hook not run yet; at OnOpened the hook has run.
+TEST_F(WindowManager, AtTheOpenEventTheWindowIsOpenOnTopAndItsHookComesAfter) {
+    std::vector<Seen> seen;
+    for (UIEvent e : {UIEvent::OnOpen, UIEvent::OnOpened}) {
+        const std::string name = engine::TypeRegistry::EnumName(e);
+        UISystemEvent::RegisterEvent("MailWindow", e, UICallBack::Bind(&seen, [&seen, name](UIWindowBase* w, const ObjectArray&) {
+            engine::Transform* layer = w->transform()->parent();
+            seen.push_back({name, w->windowStatus, UIManager::GetUI("MailWindow") == w && UIManager::GetIsExits(w),
+                            UIManager::GetIsExitsHide(w), w->gameObject()->activeInHierarchy(),
+                            UIManager::StackManager()->GetLastUI(UIType::Normal) == w,
+                            layer && layer->GetChild(layer->childCount() - 1) == w->transform(),
+                            std::find(g_journal.begin(), g_journal.end(), "MailWindow.OnOpen") != g_journal.end()});
+        }, static_cast<long>(e)));
+    }
+    const std::vector<Seen> expected = {{"OnOpen", Status::OpenAnim, true, false, true, true, true, false},
+                                        {"OnOpened", Status::OpenAnim, true, false, true, true, true, true}};
+    // Created; then opened again from the cache above another Normal window.
+    UIWindowBase* mail = UIManager::OpenUIWindow("MailWindow");
+    EXPECT_EQ(seen, expected);
+    UIManager::OpenUIWindow("NormalWin");
+    UIManager::CloseUIWindow(mail, false);
+    seen.clear();
+    Journal();
+    ASSERT_EQ(UIManager::OpenUIWindow("MailWindow"), mail);
+    EXPECT_EQ(seen, expected);
 }
 
 TEST_F(WindowManager, InstancesOfOneNameGetFreeIdentifiers) {

@@ -7,6 +7,7 @@
 #include "ui/PointerForwarders.h"
 #include "ui/UIHelperTool.h"
 #include "ui/UIJoyStick.h"
+#include "ui/UILayerManager.h"
 #include "ui/UIModelShowTool.h"
 
 using namespace uifw;
@@ -151,4 +152,21 @@ TEST_F(Widgets, AWindowsPreviewShowsInItsRawImageAndGoesWithTheWindow) {
     UIManager::DestroyUI(pad);
     EXPECT_TRUE(UIModelShowTool::modelShowList.empty());
     EXPECT_EQ(UIBase::UIPosToWorldPos({2, 4, 0}), UIBase::UIPosToWorldPos(UIBase::WorldPosToUIPos(UIBase::UIPosToWorldPos({2, 4, 0}))));
+}
+
+namespace {
+// No window opened and no UIManager::Init: the conversions build the UI root.
+class UiRootScale : public UiFixture {};
+}  // namespace
+
+TEST_F(UiRootScale, ConversionsBuildTheUiRootAndUseItsScale) {
+    ASSERT_FALSE(UIManager::s_UIManagerGo);
+    EXPECT_EQ(UIBase::UIPosToWorldPos({2, 4, 6}), (engine::Vector3{2, 4, 6}));
+    ASSERT_TRUE(UIManager::s_UIManagerGo);
+    engine::GameObject* canvas = UIManager::LayerManager()->GetUICameraDataByKey("UICamera").m_root.get();
+    ASSERT_NE(canvas, nullptr);
+    canvas->transform()->SetLocalScale({2, 4, 0.5f});
+    EXPECT_EQ(UIBase::UIPosToWorldPos({2, 4, 6}), (engine::Vector3{4, 16, 3}));
+    EXPECT_EQ(UIBase::WorldPosToUIPos({4, 16, 3}, "UICamera"), (engine::Vector3{2, 4, 6}));
+    EXPECT_EQ(ErrorOf([] { UIBase::WorldPosToUIPos({1, 1, 1}, "Nope"); }), "Dont Find UILayerData by Nope");
 }
