@@ -72,7 +72,9 @@ TEST(WebSocketClient, OpensOnTheMainThreadAndExchangesBinaryMessagesInOrder) {
     Recorder rec;
     rec.Attach(ws);
     auto op = ws.Connect();
-    EXPECT_EQ(ws.State(), WebSocketState::Connecting);
+    // The state follows the I/O thread, which may have opened the socket already.
+    const WebSocketState atOnce = ws.State();
+    EXPECT_TRUE(atOnce == WebSocketState::Connecting || atOnce == WebSocketState::Open);
     EXPECT_TRUE(rec.events.empty());  // never inside the call
     ASSERT_TRUE(testsupport::PumpUntil([&] { return op->isDone(); }));
     EXPECT_EQ(rec.events, std::vector<std::string>{"open"});
