@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../assets/HotUpdateFixture.h"
+#include "NetTestUtil.h"
 #include "app/ApplicationManager.h"
 #include "app/Upward.h"
 #include "app/WebRequestTool.h"
@@ -22,14 +23,7 @@
 #include "netfw/flow/IChannelProperties.h"
 #include "support/LogCapture.h"
 
-// The channel properties a test scripts (a stand-in for the SDK layer's facade).
-struct ScriptedChannel : IChannelProperties {
-    std::map<std::string, std::string> values;
-    std::string GetProperties(const std::string& key, const std::string& defaultValue) override {
-        auto it = values.find(key);
-        return it == values.end() ? defaultValue : it->second;
-    }
-};
+using nettest::ScriptedChannel;
 
 // Records a step's finish notifications.
 struct FinishLog {

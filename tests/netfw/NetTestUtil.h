@@ -3,13 +3,25 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "netfw/NetWorkMessage.h"
+#include "netfw/flow/IChannelProperties.h"
 
 namespace nettest {
+
+// The channel properties a test scripts (a stand-in for the SDK layer's facade).
+struct ScriptedChannel : IChannelProperties {
+    std::map<std::string, std::string> values;
+    std::string GetProperties(const std::string& key, const std::string& defaultValue) override {
+        auto it = values.find(key);
+        return it == values.end() ? defaultValue : it->second;
+    }
+};
 
 // Records what a transport reports, from any thread.
 struct Recorder {

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "NetTestUtil.h"
+#include "NetfwFixture.h"
 #include "app/ApplicationManager.h"
 #include "engine/Engine.h"
 #include "engine/Time.h"
@@ -44,13 +44,13 @@ private:
 };
 struct Thrower : Probe {};
 
-struct Client : ::testing::Test {
+class Client : public nettest::NetfwFixture {
+protected:
     peers::FwJsonPeer peer;
     NetClientManager client;
-    void SetUp() override { HeartBeatLoop::s_startThreads = false; }
     void TearDown() override {
         client.Dispose();
-        HeartBeatLoop::s_startThreads = true;
+        NetfwFixture::TearDown();
     }
     void Connect() {
         client.Init<JsonNetworkService>();
@@ -61,6 +61,11 @@ struct Client : ::testing::Test {
     }
 };
 
+}  // namespace
+
+namespace {
+using NetStatisticsTest = nettest::NetfwFixture;
+using PingNetPluginTest = nettest::NetfwFixture;
 }  // namespace
 
 TEST_F(Client, AddPluginOnceAndFanOutInOrder) {
@@ -145,7 +150,7 @@ TEST_F(Client, HeartBeatPluginSendsThroughThePlugins) {
     EXPECT_EQ(stats->statistics.PacketsSent, 1u);
 }
 
-TEST(NetStatistics, PercentResetAndText) {
+TEST_F(NetStatisticsTest, PercentResetAndText) {
     NetStatistics s;
     EXPECT_EQ(s.PacketLossPercent(), 0u);
     s.PacketsSent = 8;
@@ -159,7 +164,7 @@ TEST(NetStatistics, PercentResetAndText) {
     EXPECT_EQ(s.SequencedPacketLoss, 2u);
 }
 
-TEST(PingNetPlugin, WithoutOwnerLogsAndOneEchoAtATime) {
+TEST_F(PingNetPluginTest, WithoutOwnerLogsAndOneEchoAtATime) {
     testsupport::LogCapture log;
     PingNetPlugin p;
     p.Update();
@@ -188,7 +193,7 @@ TEST(PingNetPlugin, WithoutOwnerLogsAndOneEchoAtATime) {
     PingEcho::SetFactory(nullptr);
 }
 
-TEST(PingNetPlugin, MeasuresTheServerRoundTripThroughTheEchoPeer) {
+TEST_F(PingNetPluginTest, MeasuresTheServerRoundTripThroughTheEchoPeer) {
     peers::UdpEchoPeer peer({{30, 0}});
     PingEcho::s_preferIcmp = false;
     PingEcho::s_udpEchoPort = peer.port();

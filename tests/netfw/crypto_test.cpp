@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "NetfwFixture.h"
+
 #include "app/ConfigManager.h"
 #include "support/UpwardFakes.h"
 #include "netfw/DESservice.h"
@@ -10,7 +12,14 @@
 #include "support/LogCapture.h"
 #include "support/peers/FwJsonPeer.h"
 
-TEST(MsgCompress, RoundTripAndPassThrough) {
+namespace {
+using MsgCompress = nettest::NetfwFixture;
+using DESserviceTest = nettest::NetfwFixture;
+using RSAServiceTest = nettest::NetfwFixture;
+using EncryptionServiceTest = nettest::NetfwFixture;
+}  // namespace
+
+TEST_F(MsgCompress, RoundTripAndPassThrough) {
     MsgCompressGzip gz;
     std::string big(6000, 'q');
     std::string packed = gz.CompressString(big);
@@ -21,13 +30,13 @@ TEST(MsgCompress, RoundTripAndPassThrough) {
     for (const std::string text : {"{\"MT\":\"A\"}", "", "7", "12abc"}) EXPECT_EQ(gz.DecompressString(text), text);
 }
 
-TEST(MsgCompress, DigitsWithoutBase64BodyFail) {
+TEST_F(MsgCompress, DigitsWithoutBase64BodyFail) {
     MsgCompressGzip gz;
     EXPECT_FALSE(testsupport::ErrorOf([&] { gz.DecompressString("04gzip!!!not base64"); }).empty());
     EXPECT_FALSE(testsupport::ErrorOf([&] { gz.DecompressString("04gzipAAAA"); }).empty());  // not gzip
 }
 
-TEST(DESservice, RoundTripHexAndFailures) {
+TEST_F(DESserviceTest, RoundTripHexAndFailures) {
     const std::string key = "12345678";
     for (const std::string text : {"", "a", "{\"MT\":\"Pay2Server\"}", "文物博物馆 & more"}) {
         std::string hex = DESservice::Encode(text, key);
@@ -42,13 +51,13 @@ TEST(DESservice, RoundTripHexAndFailures) {
     EXPECT_EQ(DESservice::Decode(DESservice::Encode("abc", key) + "F", key), "abc");
 }
 
-TEST(DESservice, KnownVector) {
+TEST_F(DESserviceTest, KnownVector) {
     // DES-CBC, key = IV = "12345678", PKCS#7 (as the openssl tool gives them).
     EXPECT_EQ(DESservice::Encode("", "12345678"), "4431CC0267954866");
     EXPECT_EQ(DESservice::Encode("abc", "12345678ignored"), "F5847A64F759B9F3");
 }
 
-TEST(RSAService, EncryptVerifyAndBadKeys) {
+TEST_F(RSAServiceTest, EncryptVerifyAndBadKeys) {
     peers::FwJsonPeer peer;
     std::string xml = peer.PublicKeyXml();
     std::string a = RSAService::encriptByPublicKey("12345678", xml);
@@ -74,9 +83,8 @@ TEST(RSAService, EncryptVerifyAndBadKeys) {
     EXPECT_EQ(RSAService::byteToHexStr({}), "");
 }
 
-TEST(EncryptionService, EnvelopeIsFreshEachTimeAndDecryptPassesUnsignedText) {
+TEST_F(EncryptionServiceTest, EnvelopeIsFreshEachTimeAndDecryptPassesUnsignedText) {
     peers::FwJsonPeer peer;
-    EncryptionService::ResetForTests();
     EncryptionService::SetPublicKey(peer.PublicKeyXml());
     std::string one = EncryptionService::Encrypt("{\"MT\":\"A\"}");
     std::string two = EncryptionService::Encrypt("{\"MT\":\"A\"}");
@@ -93,16 +101,13 @@ TEST(EncryptionService, EnvelopeIsFreshEachTimeAndDecryptPassesUnsignedText) {
     EXPECT_EQ(err.rfind("签名验证失败 ", 0), 0u);
     EXPECT_EQ(err.find("inner"), std::string::npos);  // the text stays out of the message
     EXPECT_THROW(EncryptionService::Decrypt("{\"sign\":\"" + peer.Sign("5") + "\",\"msg\":5}"), std::runtime_error);
-    EncryptionService::ResetForTests();
 }
 
-TEST(EncryptionService, WithoutConfigurationEncryptionIsOffAndAnEarlyWriteIsReplaced) {
-    EncryptionService::ResetForTests();
+TEST_F(EncryptionServiceTest, WithoutConfigurationEncryptionIsOffAndAnEarlyWriteIsReplaced) {
     EncryptionService::IsSecret(true);
     EXPECT_FALSE(EncryptionService::IsSecret());
     EncryptionService::IsSecret(true);
     EXPECT_TRUE(EncryptionService::IsSecret());
-    EncryptionService::ResetForTests();
 }
 
 namespace {
@@ -114,7 +119,7 @@ std::string Field(int type, const std::string& content) {
 }
 }  // namespace
 
-TEST(EncryptionService, ReadsItsConfigurationOnce) {
+TEST_F(EncryptionServiceTest, ReadsItsConfigurationOnce) {
     peers::FwJsonPeer peer;
     const std::string key = peer.PublicKeyXml();
     struct Case {
@@ -149,5 +154,4 @@ TEST(EncryptionService, ReadsItsConfigurationOnce) {
         EXPECT_EQ(EncryptionService::IsSecret(), !c.secret);
     }
     ConfigManager::ResetForTests();
-    EncryptionService::ResetForTests();
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "FlowFixture.h"
+#include "NetfwFixture.h"
 #include "app/DataGenerateManager.h"
 #include "assets/AssetsSetup.h"
 #include "netfw/flow/DataTableExtend.h"
@@ -39,9 +40,10 @@ const char* c_pathTable =
 
 // ---------------------------------------------------------------- flow engine
 
-class Flow : public ::testing::Test {
+class Flow : public nettest::NetfwFixture {
 protected:
     void SetUp() override {
+        NetfwFixture::SetUp();
         step = std::make_shared<ProbeStep>();
         step->journal = &journal;
         manager.AddFlowItem(step);
@@ -58,6 +60,10 @@ protected:
     std::shared_ptr<ProbeStep> step;
     std::vector<std::string> journal;
 };
+
+namespace {
+using FlowTables = nettest::NetfwFixture;
+}  // namespace
 
 TEST_F(Flow, StartAndFinishRaiseTheStepsNotificationsBeforeTheManagers) {
     testsupport::LogCapture log;
@@ -111,7 +117,7 @@ TEST_F(Flow, VariablesAreTypedOnRead) {
 
 // ---------------------------------------------------------------- tables
 
-TEST(FlowTables, ARowThatCannotBeReadStopsTheParseAfterTheRowsBeforeIt) {
+TEST_F(FlowTables, ARowThatCannotBeReadStopsTheParseAfterTheRowsBeforeIt) {
     struct Numbered : DataGenerateBase {
         std::string m_key;
         int m_n = 0;
@@ -131,7 +137,7 @@ TEST(FlowTables, ARowThatCannotBeReadStopsTheParseAfterTheRowsBeforeIt) {
     EXPECT_TRUE(DataTableExtend::GetTableDatas<HotUpdatePathData>("\"not\ta table").empty());
 }
 
-TEST(FlowTables, TheHotUpdateTableSitsBesideTheRegionTable) {
+TEST_F(FlowTables, TheHotUpdateTableSitsBesideTheRegionTable) {
     struct Case {
         std::optional<std::string> url;
         std::optional<std::string> expected;

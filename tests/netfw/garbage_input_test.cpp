@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "NetfwFixture.h"
+
 #include <random>
 
 #include "engine/Log.h"
@@ -15,9 +17,13 @@ std::vector<uint8_t> Junk(std::mt19937& rng, size_t n, const std::string& alphab
 }
 }  // namespace
 
+namespace {
+using GarbageInput = nettest::NetfwFixture;
+}  // namespace
+
 // Random bytes are logged and dropped; a well-formed message after them
 // still arrives.
-TEST(GarbageInput, JsonLayerSurvivesAndRecovers) {
+TEST_F(GarbageInput, JsonLayerSurvivesAndRecovers) {
     std::mt19937 rng(14);
     JsonNetworkService json;
     json.msgCompress = std::make_shared<MsgCompressGzip>();
@@ -37,7 +43,7 @@ TEST(GarbageInput, JsonLayerSurvivesAndRecovers) {
     EXPECT_EQ(types, std::vector<std::string>{"Alive"});
 }
 
-TEST(GarbageInput, BinaryLayerSurvivesAndRecovers) {
+TEST_F(GarbageInput, BinaryLayerSurvivesAndRecovers) {
     std::mt19937 rng(15);
     ProtocolService svc;
     svc.ReadProtocolInfo(

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "NetfwFixture.h"
+
 #include <memory>
 
 #include "engine/Application.h"
@@ -15,9 +17,11 @@ using testsupport::HttpTestPeer;
 
 namespace {
 
-struct Geo : ::testing::Test {
+class Geo : public nettest::NetfwFixture {
+protected:
     std::vector<std::unique_ptr<HttpTestPeer>> services;
     void SetUp() override {
+        NetfwFixture::SetUp();
         for (int i = 0; i < 5; ++i) {
             services.push_back(std::make_unique<HttpTestPeer>());
             services.back()->SetReply({500, "down", "text/plain"});
@@ -27,6 +31,7 @@ struct Geo : ::testing::Test {
     void TearDown() override {
         IPGeolocationManager::s_serviceAddresses = {};
         IPGeolocationManager::s_requestTimeout = 10;  // a test may shorten it
+        NetfwFixture::TearDown();
     }
     void Reply(int service, int status, const std::string& body, bool stall = false) {
         HttpTestPeer::Reply r;
@@ -42,6 +47,11 @@ std::string Base(const HttpTestPeer& p) {
     return u.substr(0, u.size() - 1);
 }
 
+}  // namespace
+
+namespace {
+using IPGeolocationDetailTest = nettest::NetfwFixture;
+using GeoTiming = nettest::NetfwFixture;
 }  // namespace
 
 TEST_F(Geo, NestedServiceAnswersFirst) {
@@ -151,7 +161,7 @@ TEST_F(Geo, ObjectWithoutExpectedKeysIsDeliveredWithAbsentFields) {
     EXPECT_EQ(got->ToJson().find("\"country\":null") != std::string::npos, true);
 }
 
-TEST(IPGeolocationDetail, SetIP) {
+TEST_F(IPGeolocationDetailTest, SetIP) {
     IPGeolocationDetail d;
     d.SetIP(std::string(""));
     d.SetIP(std::nullopt);
@@ -211,7 +221,7 @@ TEST_F(Geo, TestIPScreenDrawsTheAnswerAndTheLogInAScrollView) {
 
 #include "support/peers/SlowHttpPeer.h"
 
-TEST(GeoTiming, FirstAnswerWinsWhateverItsPlaceAndLaterOnesAreIgnored) {
+TEST_F(GeoTiming, FirstAnswerWinsWhateverItsPlaceAndLaterOnesAreIgnored) {
     IPGeolocationManager::s_requestTimeout = 10;  // longer than the slowest answer
     std::vector<std::unique_ptr<peers::SlowHttpPeer>> s;
     for (size_t i = 0; i < 5; ++i) {

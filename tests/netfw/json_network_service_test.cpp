@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "NetTestUtil.h"
+#include "NetfwFixture.h"
 #include "netfw/EncryptionService.h"
 #include "netfw/JsonNetworkService.h"
 #include "netfw/MsgCompressBase.h"
@@ -28,13 +28,11 @@ struct Layer {
     JsonNetworkService json;
     std::shared_ptr<KeepSocket> socket = std::make_shared<KeepSocket>();
     explicit Layer(bool gzip = false) {
-        EncryptionService::ResetForTests();
         json.m_socketService = socket;
         if (gzip) json.msgCompress = std::make_shared<MsgCompressGzip>();
         json.m_messageCallBack = rec.MessageSink();
         json.Connect();
     }
-    ~Layer() { EncryptionService::ResetForTests(); }
     void Feed(const std::string& chunk) {
         std::vector<uint8_t> bytes(chunk.begin(), chunk.end());
         bytes.insert(bytes.begin(), {'x', 'x'});  // an offset into the array
@@ -50,7 +48,11 @@ std::string Msg(const std::string& mt, const std::string& extra = "") {
 
 }  // namespace
 
-TEST(JsonNetworkService, SplitsChunksAtTheEndCharacter) {
+namespace {
+using JsonNetworkServiceTest = nettest::NetfwFixture;
+}  // namespace
+
+TEST_F(JsonNetworkServiceTest, SplitsChunksAtTheEndCharacter) {
     struct Case {
         const char* name;
         std::vector<std::string> chunks;
@@ -74,7 +76,7 @@ TEST(JsonNetworkService, SplitsChunksAtTheEndCharacter) {
     }
 }
 
-TEST(JsonNetworkService, AUtf8CharacterCutBetweenReadsStaysWhole) {
+TEST_F(JsonNetworkServiceTest, AUtf8CharacterCutBetweenReadsStaysWhole) {
     Layer l;
     const std::string text = Msg("A", ",\"name\":\"博物馆\"") + "&";
     const size_t cut = text.find("博") + 1;  // inside the character
@@ -84,14 +86,14 @@ TEST(JsonNetworkService, AUtf8CharacterCutBetweenReadsStaysWhole) {
     EXPECT_EQ(l.rec.Messages()[0].m_data["name"], "博物馆");
 }
 
-TEST(JsonNetworkService, EscapedEndCharacterArrivesAsAmpersand) {
+TEST_F(JsonNetworkServiceTest, EscapedEndCharacterArrivesAsAmpersand) {
     Layer l;
     l.Feed(Msg("A", ",\"v\":\"x<FCP:AND>y\"") + "&");
     ASSERT_EQ(l.rec.Messages().size(), 1u);
     EXPECT_EQ(l.rec.Messages()[0].m_data["v"], "x&y");
 }
 
-TEST(JsonNetworkService, SendEscapesAddsTypeAndEndsWithOneEndCharacter) {
+TEST_F(JsonNetworkServiceTest, SendEscapesAddsTypeAndEndsWithOneEndCharacter) {
     Layer l;
     NetMessageData data;
     data["Content"] = "{\"a\":\"1&2\"}";
@@ -105,7 +107,7 @@ TEST(JsonNetworkService, SendEscapesAddsTypeAndEndsWithOneEndCharacter) {
     EXPECT_EQ(l.socket->sent[1], "{\"MT\":\"Own\"}&");
 }
 
-TEST(JsonNetworkService, MessageCounterRules) {
+TEST_F(JsonNetworkServiceTest, MessageCounterRules) {
     testsupport::LogCapture log;
     Layer l;
     for (int code : {0, 1, 1, 5, 3}) l.Feed(Msg("M" + std::to_string(code), ",\"MsgCode\":" + std::to_string(code)) + "&");
@@ -121,7 +123,7 @@ TEST(JsonNetworkService, MessageCounterRules) {
     EXPECT_EQ(l.json.m_msgCode, 7);
 }
 
-TEST(JsonNetworkService, CounterAtTheTopOfItsRangeDoesNotOverflow) {
+TEST_F(JsonNetworkServiceTest, CounterAtTheTopOfItsRangeDoesNotOverflow) {
     Layer l;
     l.Feed(Msg("Top", ",\"MsgCode\":2147483647") + "&");
     ASSERT_EQ(l.rec.Messages().size(), 1u);
@@ -130,7 +132,7 @@ TEST(JsonNetworkService, CounterAtTheTopOfItsRangeDoesNotOverflow) {
     EXPECT_EQ(l.rec.Messages().size(), 1u);
 }
 
-TEST(JsonNetworkService, BadPiecesAreLoggedWithoutTheirTextAndTheNextGoesOn) {
+TEST_F(JsonNetworkServiceTest, BadPiecesAreLoggedWithoutTheirTextAndTheNextGoesOn) {
     testsupport::LogCapture log;
     Layer l;
     l.Feed("not json&[1,2]&{\"x\":1}&" + Msg("T", ",\"MsgCode\":\"x1\"") + "&{\"secret\":\"pw\"&" + Msg("Good") + "&");
@@ -142,7 +144,7 @@ TEST(JsonNetworkService, BadPiecesAreLoggedWithoutTheirTextAndTheNextGoesOn) {
     }
 }
 
-TEST(JsonNetworkService, ConnectResetsCounterAndBuffer) {
+TEST_F(JsonNetworkServiceTest, ConnectResetsCounterAndBuffer) {
     Layer l;
     l.Feed(Msg("A", ",\"MsgCode\":0") + "&{\"MT\":\"half");
     l.json.Connect();
@@ -152,7 +154,7 @@ TEST(JsonNetworkService, ConnectResetsCounterAndBuffer) {
     EXPECT_EQ(l.rec.Types(), (std::vector<std::string>{"A", "B"}));
 }
 
-TEST(JsonNetworkService, OversizedUnfinishedMessageIsDroppedAndTheStreamRecovers) {
+TEST_F(JsonNetworkServiceTest, OversizedUnfinishedMessageIsDroppedAndTheStreamRecovers) {
     testsupport::LogCapture log;
     Layer l;
     std::string big(1 << 20, 'a');
@@ -163,7 +165,7 @@ TEST(JsonNetworkService, OversizedUnfinishedMessageIsDroppedAndTheStreamRecovers
     EXPECT_FALSE(log.Errors().empty());
 }
 
-TEST(JsonNetworkService, CompressionThresholdCountsUtf8Bytes) {
+TEST_F(JsonNetworkServiceTest, CompressionThresholdCountsUtf8Bytes) {
     Layer l(true);
     auto sendContent = [&](const std::string& content) {
         l.socket->sent.clear();
@@ -177,7 +179,7 @@ TEST(JsonNetworkService, CompressionThresholdCountsUtf8Bytes) {
     EXPECT_EQ(sendContent(chinese).substr(0, 6), "04gzip");
 }
 
-TEST(JsonNetworkService, CompressedServerTextIsDecompressed) {
+TEST_F(JsonNetworkServiceTest, CompressedServerTextIsDecompressed) {
     Layer l(true);
     std::string body = Msg("Big", ",\"pad\":\"" + std::string(6000, 'z') + "\"");
     l.Feed(peers::FwJsonPeer::GzipText(body) + "&");
@@ -185,7 +187,7 @@ TEST(JsonNetworkService, CompressedServerTextIsDecompressed) {
     EXPECT_EQ(l.rec.Messages()[0].m_data["pad"].get<std::string>().size(), 6000u);
 }
 
-TEST(JsonNetworkService, AddedTypeIsWrittenAsAJsonStringAfterTheMembers) {
+TEST_F(JsonNetworkServiceTest, AddedTypeIsWrittenAsAJsonStringAfterTheMembers) {
     Layer l;
     l.json.SendMessage(std::string("HB"), NetMessageData::object());
     l.json.SendMessage(std::string("Q\"馆&"), NetMessageData{{"a", 1}, {"b", "x"}});
@@ -200,7 +202,7 @@ TEST(JsonNetworkService, AddedTypeIsWrittenAsAJsonStringAfterTheMembers) {
     EXPECT_NE(log.Errors()[0].find(" MT:Arr"), std::string::npos);
 }
 
-TEST(JsonNetworkService, PiecesInsideAChunkAndJoinedAcrossChunksArriveAlike) {
+TEST_F(JsonNetworkServiceTest, PiecesInsideAChunkAndJoinedAcrossChunksArriveAlike) {
     // Each case: the chunks, and the "v" values delivered in order.
     struct Case {
         const char* name;

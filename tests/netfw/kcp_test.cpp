@@ -3,7 +3,7 @@
 #include <deque>
 #include <random>
 
-#include "NetTestUtil.h"
+#include "NetfwFixture.h"
 #include "netfw/JsonNetworkService.h"
 #include "netfw/KCPService.h"
 #include "netfw/Kcp.h"
@@ -56,7 +56,12 @@ std::string RecvAll(Kcp& k) {
 
 }  // namespace
 
-TEST(Kcp, LargeMessageArrivesWholeOnceThroughLoss) {
+namespace {
+using KcpTest = nettest::NetfwFixture;
+using KCPServiceTest = nettest::NetfwFixture;
+}  // namespace
+
+TEST_F(KcpTest, LargeMessageArrivesWholeOnceThroughLoss) {
     Link l;
     l.lossEvery = 7;
     for (auto* k : {&l.a, &l.b}) {
@@ -73,7 +78,7 @@ TEST(Kcp, LargeMessageArrivesWholeOnceThroughLoss) {
     EXPECT_EQ(l.a.WaitSnd(), 0);
 }
 
-TEST(Kcp, RefusesEmptyAndOversizedMessagesAndForeignDatagrams) {
+TEST_F(KcpTest, RefusesEmptyAndOversizedMessagesAndForeignDatagrams) {
     Kcp k(1, [](const uint8_t*, size_t) {});
     EXPECT_EQ(k.Send(nullptr, 0), -1);
     std::string huge(1376 * 130, 'h');
@@ -86,7 +91,7 @@ TEST(Kcp, RefusesEmptyAndOversizedMessagesAndForeignDatagrams) {
     EXPECT_EQ(k.PeekSize(), -1);
 }
 
-TEST(KCPService, SettingsAndUseBeforeConnect) {
+TEST_F(KCPServiceTest, SettingsAndUseBeforeConnect) {
     testsupport::LogCapture log;
     KCPService s;
     s.Send({'a'});
@@ -115,7 +120,7 @@ struct KcpClient {
 };
 }  // namespace
 
-TEST(KCPService, ConnectedOnlyOnFirstContactThenEchoes) {
+TEST_F(KCPServiceTest, ConnectedOnlyOnFirstContactThenEchoes) {
     peers::KcpPeer peer;
     KcpClient c(peer.port());
     ASSERT_NE(c.svc.kcp(), nullptr);
@@ -134,7 +139,7 @@ TEST(KCPService, ConnectedOnlyOnFirstContactThenEchoes) {
     EXPECT_EQ(c.rec.States().back(), S::ConnectBreak);
 }
 
-TEST(KCPService, WholeMessagesThroughLossReorderAndDuplicates) {
+TEST_F(KCPServiceTest, WholeMessagesThroughLossReorderAndDuplicates) {
     struct Case {
         const char* name;
         peers::KcpPeer::Faults faults;
@@ -163,7 +168,7 @@ TEST(KCPService, WholeMessagesThroughLossReorderAndDuplicates) {
     }
 }
 
-TEST(KCPService, WrongConversationNeverConnectsAndTimesOut) {
+TEST_F(KCPServiceTest, WrongConversationNeverConnectsAndTimesOut) {
     testsupport::LogCapture log;
     uint32_t now = 1000000;
     KCPService::SetClock([&] { return now; });
@@ -185,7 +190,7 @@ TEST(KCPService, WrongConversationNeverConnectsAndTimesOut) {
     EXPECT_FALSE(c.svc.isConnect);
 }
 
-TEST(KCPService, JsonMessagesOverKcp) {
+TEST_F(KCPServiceTest, JsonMessagesOverKcp) {
     peers::KcpPeer peer;
     Recorder rec;
     auto json = std::make_shared<JsonNetworkService>();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "NetTestUtil.h"
+#include "NetfwFixture.h"
 #include "app/GlobalEvent.h"
 #include "engine/TypeRegistry.h"
 #include "netfw/GameDataMonitor.h"
@@ -24,7 +24,13 @@ struct Notice2Client : MessageClass<Notice2Client> {
 MUSEUM_REGISTER_TYPE(Notice2Client, MessageClassInterface);
 MUSEUM_REGISTER_FIELDS(Notice2Client, text);
 
-TEST(JsonMessageProcessingController, TypedEventThenErrorCodeEvent) {
+namespace {
+using JsonMessageProcessingControllerTest = nettest::NetfwFixture;
+using KeyValueDataTest = nettest::NetfwFixture;
+using GameDataMonitorTest = nettest::NetfwFixture;
+}  // namespace
+
+TEST_F(JsonMessageProcessingControllerTest, TypedEventThenErrorCodeEvent) {
     std::vector<std::string> order;
     EventHandleT<Reward2Client> typed = EventHandleT<Reward2Client>::Bind(&order, [&](const Reward2Client& r, const ObjectArray&) {
         order.push_back("typed:" + r.item + ":" + std::to_string(r.code));
@@ -43,7 +49,7 @@ TEST(JsonMessageProcessingController, TypedEventThenErrorCodeEvent) {
     EXPECT_EQ(ErrorCodeDefine::RedeemCode_CantRepeatUse, 30004);
 }
 
-TEST(JsonMessageProcessingController, PlainRepliesHeartBeatsAndUnknownTypes) {
+TEST_F(JsonMessageProcessingControllerTest, PlainRepliesHeartBeatsAndUnknownTypes) {
     testsupport::LogCapture log;
     std::string got;
     auto h = EventHandleT<Notice2Client>::Bind(&got, [&](const Notice2Client& n, const ObjectArray&) { got = n.text; });
@@ -58,7 +64,7 @@ TEST(JsonMessageProcessingController, PlainRepliesHeartBeatsAndUnknownTypes) {
     GlobalEvent::RemoveTypeEvent<Notice2Client>(h);
 }
 
-TEST(JsonMessageProcessingController, SendsTheEnvelopeContentFirst) {
+TEST_F(JsonMessageProcessingControllerTest, SendsTheEnvelopeContentFirst) {
     peers::FwJsonPeer peer;
     testsupport::LogCapture log;
     NetworkManager::Init<JsonNetworkService>();
@@ -75,10 +81,10 @@ TEST(JsonMessageProcessingController, SendsTheEnvelopeContentFirst) {
               "\"MT\":\"ClientReport2Server\"}");
     EXPECT_TRUE(log.Contains("SendMessage : MT:ClientReport2Server"));
     EXPECT_FALSE(log.Contains("ad_show"));
-    NetworkManager::Dispose();
+    NetworkManager::Dispose();  // before the peer goes
 }
 
-TEST(KeyValueData, ConversionsBothWays) {
+TEST_F(KeyValueDataTest, ConversionsBothWays) {
     KeyValueData::Map map;
     map["b"] = "2";
     map["a"] = "1";
@@ -91,7 +97,7 @@ TEST(KeyValueData, ConversionsBothWays) {
     EXPECT_TRUE(KeyValueData::Dictionary2KeyValueDataList({}).empty());
 }
 
-TEST(GameDataMonitor, PushReplacesAndRemoveOfUnknownKeyChangesNothing) {
+TEST_F(GameDataMonitorTest, PushReplacesAndRemoveOfUnknownKeyChangesNothing) {
     GameDataMonitor::GameData.clear();
     GameDataMonitor::PushData("user", std::string("a"), "first");
     GameDataMonitor::PushData("user", 7, "second");
@@ -108,9 +114,8 @@ TEST(GameDataMonitor, PushReplacesAndRemoveOfUnknownKeyChangesNothing) {
 #include "ui/InputNetworkEventProxy.h"
 #include "ui/InputNetworkEvents.h"
 
-TEST(JsonMessageProcessingController, ServerRepliesBecomeTypedEventsThroughTheInputBus) {
+TEST_F(JsonMessageProcessingControllerTest, ServerRepliesBecomeTypedEventsThroughTheInputBus) {
     peers::FwJsonPeer peer;
-    NetworkManager::Dispose();
     NetworkManager::Init<JsonNetworkService>();
     JsonMessageProcessingController::Init();
     JsonMessageProcessingController::Init();  // still one listener

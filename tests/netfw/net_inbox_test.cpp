@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "NetfwFixture.h"
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,7 +18,11 @@ NetWorkMessage Message(std::string type, int i = 0) { return NetWorkMessage{std:
 
 }  // namespace
 
-TEST(NetInbox, MessagesAndStatesAreBoundedAtTheCapAndOnlyADroppedMessageWarns) {
+namespace {
+using NetInboxTest = nettest::NetfwFixture;
+}  // namespace
+
+TEST_F(NetInboxTest, MessagesAndStatesAreBoundedAtTheCapAndOnlyADroppedMessageWarns) {
     testsupport::LogCapture log;
     NetInbox inbox("Owner");
     for (std::size_t i = 0; i + 1 < NetInbox::c_maxPending; ++i) {
@@ -43,7 +49,7 @@ TEST(NetInbox, MessagesAndStatesAreBoundedAtTheCapAndOnlyADroppedMessageWarns) {
     EXPECT_TRUE(inbox.PendingStates().empty());
 }
 
-TEST(NetInbox, AMessageWithoutATypeIsRefused) {
+TEST_F(NetInboxTest, AMessageWithoutATypeIsRefused) {
     testsupport::LogCapture log;
     NetInbox inbox("Owner");
     inbox.PushMessage(Message(""));
@@ -53,7 +59,7 @@ TEST(NetInbox, AMessageWithoutATypeIsRefused) {
 
 // A socket thread pushes while the main thread drains: every message and
 // state arrives once, messages in order.
-TEST(NetInbox, ASocketThreadPushesWhileTheMainThreadDrains) {
+TEST_F(NetInboxTest, ASocketThreadPushesWhileTheMainThreadDrains) {
     constexpr int kCount = 2000;
     InputManager::LoadDispatcher<InputNetworkConnectStatusEvent>();
     InputManager::LoadDispatcher<InputNetworkMessageEvent>();

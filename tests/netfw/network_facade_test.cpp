@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "NetTestUtil.h"
+#include "NetfwFixture.h"
 #include "app/ApplicationManager.h"
 #include "app/INetworkMessageSender.h"
 #include "app/ScriptHelpers.h"
@@ -18,24 +18,11 @@ using S = NetworkState;
 
 namespace {
 
-struct Facade : ::testing::Test {
+class Facade : public nettest::NetfwFixture {
+protected:
     peers::FwJsonPeer peer;
-    void SetUp() override {
-        HeartBeatLoop::s_startThreads = false;
-        EncryptionService::ResetForTests();
-        NetworkManager::Dispose();
-    }
-    void TearDown() override {
-        NetworkManager::Dispose();
-        EncryptionService::ResetForTests();
-        HeartBeatLoop::s_startThreads = true;
-    }
     void ConnectJson(std::shared_ptr<MsgCompressBase> compress = nullptr) {
-        NetworkManager::Init<JsonNetworkService, SocketService>(std::move(compress), ProtocolType::Tcp);
-        NetworkManager::SetServer("127.0.0.1", peer.port());
-        NetworkManager::Connect();
-        ASSERT_TRUE(WaitUntil([] { return NetworkManager::IsConnect(); }));
-        ASSERT_TRUE(WaitUntil([&] { return peer.Connected(); }));
+        NetfwFixture::ConnectJson(peer, std::move(compress));
     }
     static std::vector<std::string> PendingTypes() {
         std::vector<std::string> out;

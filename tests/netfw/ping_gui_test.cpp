@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "NetfwFixture.h"
+
 #include <functional>
 #include <vector>
 
@@ -15,9 +17,11 @@ struct InstantEcho : IPingEcho {
     int time() const override { return 9; }
 };
 
-struct Screen : ::testing::Test {
+class Screen : public nettest::NetfwFixture {
+protected:
     PingGUI* gui = nullptr;
     void SetUp() override {
+        NetfwFixture::SetUp();
         PingProbeManager::isRunPingGetOptimalItem = false;
         PingEcho::SetFactory([](const std::string&) { return std::make_unique<InstantEcho>(); });
         auto* go = engine::GameObject::Create("PingGUI");
@@ -25,7 +29,10 @@ struct Screen : ::testing::Test {
         gui->hostLists = {"10.9.0.1", "10.9.0.2"};
         gui->pingTime = 2;
     }
-    void TearDown() override { PingEcho::SetFactory(nullptr); }
+    void TearDown() override {
+        PingEcho::SetFactory(nullptr);
+        NetfwFixture::TearDown();
+    }
     static void Frames(int n) { engine::Engine::RunFrames(n, 0.05f); }
 };
 }  // namespace

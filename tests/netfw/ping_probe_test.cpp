@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "NetfwFixture.h"
+
 #include <map>
 
 #include "engine/Engine.h"
@@ -29,9 +31,11 @@ struct ScriptedEcho : IPingEcho {
     int time() const override { return t; }
 };
 
-struct Ping : ::testing::Test {
+class Ping : public nettest::NetfwFixture {
+protected:
     Script script;
     void SetUp() override {
+        NetfwFixture::SetUp();
         PingProbeManager::isRunPingGetOptimalItem = false;
         PingEcho::s_reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
         PingEcho::SetFactory([this](const std::string& ip) -> std::unique_ptr<IPingEcho> {
@@ -45,6 +49,7 @@ struct Ping : ::testing::Test {
         PingEcho::SetFactory(nullptr);
         PingEcho::s_reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
         PingEcho::s_preferIcmp = true;
+        NetfwFixture::TearDown();
     }
     static void Frames(int n, float dt = 0.05f) { engine::Engine::RunFrames(n, dt); }
 };

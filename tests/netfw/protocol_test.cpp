@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "NetTestUtil.h"
+#include "NetfwFixture.h"
 #include "netfw/NetworkManager.h"
 #include "netfw/ProtocolNetworkService.h"
 #include "support/ErrorOf.h"
@@ -83,7 +83,16 @@ struct Proto {
 
 }  // namespace
 
-TEST(ProtocolSchema, FieldLinesAndKinds) {
+namespace {
+using ProtocolSchema = nettest::NetfwFixture;
+using ProtocolFrame = nettest::NetfwFixture;
+using ProtocolReceive = nettest::NetfwFixture;
+using ProtocolTransport = nettest::NetfwFixture;
+using ByteArrayTest = nettest::NetfwFixture;
+using ProtocolServiceTest = nettest::NetfwFixture;
+}  // namespace
+
+TEST_F(ProtocolSchema, FieldLinesAndKinds) {
     Proto p;
     const auto& login = p.svc.m_protocolInfo.at("m_Login_s");
     ASSERT_EQ(login.size(), 9u);  // the optional line is skipped
@@ -98,7 +107,7 @@ TEST(ProtocolSchema, FieldLinesAndKinds) {
     EXPECT_EQ(ProtocolNetworkService::GetRepeatType(1), "RT_repeated");
 }
 
-TEST(ProtocolSchema, RepeatedMessageKeepsTheFirstAndBadIdTablesFail) {
+TEST_F(ProtocolSchema, RepeatedMessageKeepsTheFirstAndBadIdTablesFail) {
     testsupport::LogCapture log;
     ProtocolService s;
     s.ReadProtocolInfo("message A {\n  required int32 x = 1;\n}\nmessage A {\n  required string y = 1;\n}\n");
@@ -110,7 +119,7 @@ TEST(ProtocolSchema, RepeatedMessageKeepsTheFirstAndBadIdTablesFail) {
     }
 }
 
-TEST(ProtocolFrame, EncodesEveryKindLikeTheHandPacker) {
+TEST_F(ProtocolFrame, EncodesEveryKindLikeTheHandPacker) {
     Proto p;
     NetMessageData data = {{"name", "博"}, {"level", -2}, {"small", "300"}, {"tiny", -1}, {"ok", true},
                            {"rate", 1.5}, {"ids", {1, 2}}, {"tags", {"ab", "c"}},
@@ -125,7 +134,7 @@ TEST(ProtocolFrame, EncodesEveryKindLikeTheHandPacker) {
     EXPECT_EQ(frame[2], 12);  // id / 100
 }
 
-TEST(ProtocolFrame, MissingFieldsTravelAsTheirKindsZero) {
+TEST_F(ProtocolFrame, MissingFieldsTravelAsTheirKindsZero) {
     Proto p;
     auto frame = p.svc.BuildFrame("Login", NetMessageData::object());
     Pack body;
@@ -133,7 +142,7 @@ TEST(ProtocolFrame, MissingFieldsTravelAsTheirKindsZero) {
     EXPECT_EQ(std::string(frame.begin(), frame.end()), Frame(1234, body.b));
 }
 
-TEST(ProtocolFrame, RefusedSends) {
+TEST_F(ProtocolFrame, RefusedSends) {
     Proto p;
     struct Case {
         std::string mt;
@@ -157,7 +166,7 @@ TEST(ProtocolFrame, RefusedSends) {
               "GetMethodIndex ERROR! NOT Find X");
 }
 
-TEST(ProtocolReceive, DecodesKindsAndEmptyRecords) {
+TEST_F(ProtocolReceive, DecodesKindsAndEmptyRecords) {
     Proto p;
     Pack body;
     body.str("名").u8(255).dbl(-1.2341).u32(0).u16(2).u32(4).u16(uint16_t(-3)).u16(7);
@@ -173,7 +182,7 @@ TEST(ProtocolReceive, DecodesKindsAndEmptyRecords) {
     EXPECT_EQ(p.rec.Messages()[0].m_MsgCode, 0);
 }
 
-TEST(ProtocolReceive, SplitsAndGroupsFramesAndSkipsBadOnes) {
+TEST_F(ProtocolReceive, SplitsAndGroupsFramesAndSkipsBadOnes) {
     testsupport::LogCapture log;
     Proto p;
     std::string three = PingFrame(1) + Frame(999, "zz") + PingFrame(3);
@@ -188,7 +197,7 @@ TEST(ProtocolReceive, SplitsAndGroupsFramesAndSkipsBadOnes) {
     EXPECT_EQ(p.svc.GetBufferLength(), 0);
 }
 
-TEST(ProtocolReceive, FramesWrapAroundTheRing) {
+TEST_F(ProtocolReceive, FramesWrapAroundTheRing) {
     // Whole frames move the read position until the next frame's length
     // field straddles the ring's end (only its second byte wraps), or the
     // frame's body does.
@@ -210,7 +219,7 @@ TEST(ProtocolReceive, FramesWrapAroundTheRing) {
     }
 }
 
-TEST(ProtocolTransport, FramesOverTcpAndTheRingResetsOnReconnect) {
+TEST_F(ProtocolTransport, FramesOverTcpAndTheRingResetsOnReconnect) {
     peers::RawStreamPeer peer;
     auto net = std::make_shared<ProtocolService>();
     net->ReadProtocolInfo(kSchema);
@@ -237,7 +246,7 @@ TEST(ProtocolTransport, FramesOverTcpAndTheRingResetsOnReconnect) {
     net->Close();
 }
 
-TEST(ByteArray, ReadsAndWrites) {
+TEST_F(ByteArrayTest, ReadsAndWrites) {
     ByteArray b;
     b.WriteInt8(-1);
     b.WriteShort(-2);
@@ -253,7 +262,7 @@ TEST(ByteArray, ReadsAndWrites) {
     EXPECT_EQ(b.Postion, 0);
 }
 
-TEST(ProtocolService, InitWithoutItsResourcesFails) {
+TEST_F(ProtocolServiceTest, InitWithoutItsResourcesFails) {
     ProtocolService s;
     EXPECT_ANY_THROW(s.Init());
     NetworkManager::Dispose();
@@ -285,7 +294,7 @@ const char* kListSchema =
     "}\n";
 }  // namespace
 
-TEST(ProtocolReceive, DecodesEveryRepeatedKindAndNestedRecordLists) {
+TEST_F(ProtocolReceive, DecodesEveryRepeatedKindAndNestedRecordLists) {
     ProtocolService svc;
     svc.ReadProtocolInfo(kListSchema);
     svc.ReadMethodInfo("300,Lists\n7,Ping\n");
@@ -325,7 +334,7 @@ TEST(ProtocolReceive, DecodesEveryRepeatedKindAndNestedRecordLists) {
     EXPECT_EQ(rec.Messages()[0].m_data.dump(), want.dump());  // member order too
 }
 
-TEST(ProtocolReceive, CountsBeyondTheFrameFailThatFrameOnly) {
+TEST_F(ProtocolReceive, CountsBeyondTheFrameFailThatFrameOnly) {
     // A peer's item count far past what its frame holds: the frame is logged
     // and dropped, the next one is read.
     struct Case {
@@ -361,7 +370,7 @@ TEST(ProtocolReceive, CountsBeyondTheFrameFailThatFrameOnly) {
     }
 }
 
-TEST(ProtocolFrame, EncodedListsReadBackThroughTheSameSchema) {
+TEST_F(ProtocolFrame, EncodedListsReadBackThroughTheSameSchema) {
     // One schema both ways: every repeated kind written from message data
     // reads back as the same data (doubles in single precision, cut to
     // three decimals; int8 as 0 to 255).
@@ -388,7 +397,7 @@ TEST(ProtocolFrame, EncodedListsReadBackThroughTheSameSchema) {
     EXPECT_EQ(rec.Messages()[0].m_data, want);
 }
 
-TEST(ByteArray, WritesWholeFieldsBigEndian) {
+TEST_F(ByteArrayTest, WritesWholeFieldsBigEndian) {
     ByteArray b;
     b.WriteByte(9);
     b.WriteInt(-2);

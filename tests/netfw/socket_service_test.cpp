@@ -2,7 +2,7 @@
 
 #include <boost/asio.hpp>
 
-#include "NetTestUtil.h"
+#include "NetfwFixture.h"
 #include "netfw/SocketService.h"
 #include "support/LogCapture.h"
 #include "support/peers/FwJsonPeer.h"
@@ -32,7 +32,12 @@ struct Transport {
 };
 }  // namespace
 
-TEST(SocketService, ConnectsSendsAndReceivesOverTcp) {
+namespace {
+using SocketServiceTest = nettest::NetfwFixture;
+using SocketBaseTest = nettest::NetfwFixture;
+}  // namespace
+
+TEST_F(SocketServiceTest, ConnectsSendsAndReceivesOverTcp) {
     peers::RawStreamPeer peer;
     Transport t;
     t.socket.SetIPAddress("127.0.0.1", peer.port());
@@ -49,7 +54,7 @@ TEST(SocketService, ConnectsSendsAndReceivesOverTcp) {
     EXPECT_FALSE(t.socket.isConnect);
 }
 
-TEST(SocketService, UnreachableServerReportsFailureAndStaysDisconnected) {
+TEST_F(SocketServiceTest, UnreachableServerReportsFailureAndStaysDisconnected) {
     testsupport::LogCapture log;
     Transport t;
     const int port = ClosedPort();
@@ -66,7 +71,7 @@ TEST(SocketService, UnreachableServerReportsFailureAndStaysDisconnected) {
     EXPECT_TRUE(logged);
 }
 
-TEST(SocketService, ConnectWhileConnectedBreaksThenConnectsAgain) {
+TEST_F(SocketServiceTest, ConnectWhileConnectedBreaksThenConnectsAgain) {
     peers::RawStreamPeer peer;
     Transport t;
     t.socket.SetIPAddress("127.0.0.1", peer.port());
@@ -78,13 +83,13 @@ TEST(SocketService, ConnectWhileConnectedBreaksThenConnectsAgain) {
     ASSERT_TRUE(peer.WaitFor([&] { return peer.Accepted() == 2; }));
 }
 
-TEST(SocketService, CloseWithoutConnectStillReportsBreak) {
+TEST_F(SocketServiceTest, CloseWithoutConnectStillReportsBreak) {
     Transport t;
     t.socket.Close();
     EXPECT_EQ(t.rec.States(), (std::vector<S>{S::ConnectBreak}));
 }
 
-TEST(SocketService, PeerClosingIsOneBreakNotASpin) {
+TEST_F(SocketServiceTest, PeerClosingIsOneBreakNotASpin) {
     peers::RawStreamPeer peer;
     Transport t;
     t.socket.SetIPAddress("127.0.0.1", peer.port());
@@ -95,7 +100,7 @@ TEST(SocketService, PeerClosingIsOneBreakNotASpin) {
     EXPECT_EQ(t.rec.States(), (std::vector<S>{S::Connecting, S::Connected, S::ConnectBreak}));
 }
 
-TEST(SocketService, SendOnAClosedSocketLogsAndBreaks) {
+TEST_F(SocketServiceTest, SendOnAClosedSocketLogsAndBreaks) {
     testsupport::LogCapture log;
     Transport t;
     t.socket.Send({'x'});
@@ -105,7 +110,7 @@ TEST(SocketService, SendOnAClosedSocketLogsAndBreaks) {
     EXPECT_EQ(log.Errors().front().rfind("Send Error: ", 0), 0u);
 }
 
-TEST(SocketService, UdpDatagramsBothWays) {
+TEST_F(SocketServiceTest, UdpDatagramsBothWays) {
     peers::FwJsonPeer peer(true);
     Transport t;
     t.socket.m_protocolType = ProtocolType::Udp;
@@ -120,14 +125,14 @@ TEST(SocketService, UdpDatagramsBothWays) {
     t.socket.Close();
 }
 
-TEST(SocketBase, SetIPAddressRefusesNonNumericAddresses) {
+TEST_F(SocketBaseTest, SetIPAddressRefusesNonNumericAddresses) {
     SocketService s;
     EXPECT_THROW(s.SetIPAddress("example.invalid", 1), std::invalid_argument);
     s.SetIPAddress("10.1.2.3", 99);
     EXPECT_EQ(s.endPoint.ToString(), "10.1.2.3:99");
 }
 
-TEST(SocketService, ConnectsAgainAfterAFailureAndAfterThePeerLeft) {
+TEST_F(SocketServiceTest, ConnectsAgainAfterAFailureAndAfterThePeerLeft) {
     peers::RawStreamPeer peer;
     Transport t;
     t.socket.SetIPAddress("127.0.0.1", ClosedPort());

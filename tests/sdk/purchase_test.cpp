@@ -2,8 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sdk/providers/PublicPayClass.h"
+#include "../netfw/NetTestUtil.h"
+#include "netfw/JsonNetworkService.h"
+#include "netfw/NetworkManager.h"
 #include "netfw/controllers/StorePayMessages.h"
+#include "sdk/providers/PublicPayClass.h"
+#include "support/peers/FwJsonPeer.h"
 
 using nlohmann::ordered_json;
 
@@ -19,17 +23,59 @@ std::string Reply(const std::string& receipt, int code = 0, bool repeat = false,
     return ordered_json{{"code", code}, {"id", id}, {"number", 0}, {"repeatReceipt", repeat}, {"receipt", receipt}}
         .dump();
 }
-int Sends(const testsupport::LogCapture& log, const std::string& mt) {
-    int n = 0;
-    for (const auto& l : log.lines()) n += l.text == "SendMessage : MT:" + mt;
-    return n;
-}
+using Receipts = std::vector<std::string>;
 }  // namespace
 
-class ResendQueue : public SdkFixture {
+// The SDK layer's requests go over the real JSON message service to the
+// framework server peer, which is where a test reads what was sent.
+class PeerFixture : public SdkFixture {
 protected:
     void SetUp() override {
         SdkFixture::SetUp();
+        NetworkManager::Init<JsonNetworkService>();
+        NetworkManager::SetServer("127.0.0.1", m_peer.port());
+        NetworkManager::Connect();
+        ASSERT_TRUE(nettest::WaitUntil([] { return NetworkManager::IsConnect(); }));
+        ASSERT_TRUE(nettest::WaitUntil([&] { return m_peer.Connected(); }));
+    }
+    void TearDown() override {
+        NetworkManager::Dispose();
+        SdkFixture::TearDown();
+    }
+
+    // The receipts of the purchase claims that reached the peer since the
+    // last call, in order. A marker sent after them has arrived too, so
+    // "nothing more" is seen as well: the stream keeps the order.
+    Receipts NewClaims() {
+        NetworkManager::SendMessage(std::string("Mark2Server"), NetMessageData::object());
+        ++m_marks;
+        auto marks = [this] {
+            int n = 0;
+            for (const auto& m : m_peer.Messages()) n += m.value("MT", "") == "Mark2Server";
+            return n;
+        };
+        EXPECT_TRUE(nettest::WaitUntil([&] { return marks() == m_marks; }));
+        Receipts all;
+        for (const auto& m : m_peer.Messages()) {
+            if (m.value("MT", "") != "StoreBuyGoods2Server") continue;
+            const auto content = nlohmann::json::parse(m.value("Content", std::string("{}")), nullptr, false);
+            all.push_back(content.is_object() ? content.value("receipt", "<none>") : "<not json>");
+        }
+        Receipts fresh(all.begin() + static_cast<std::ptrdiff_t>(m_seen), all.end());
+        m_seen = all.size();
+        return fresh;
+    }
+
+private:
+    peers::FwJsonPeer m_peer;
+    int m_marks = 0;
+    size_t m_seen = 0;
+};
+
+class ResendQueue : public PeerFixture {
+protected:
+    void SetUp() override {
+        PeerFixture::SetUp();
         ResendMessageManager::Init();
     }
     static void FreshStart() {
@@ -42,12 +88,14 @@ protected:
 TEST_F(ResendQueue, IdenticalRequestsAreQueuedOnceAndNothingIsSentOrSavedBeforeLogin) {
     ResendMessageManager::AddResendMessage(Buy("r1"), "StoreBuyGoods2Client", false);
     ResendMessageManager::AddResendMessage(Buy("r1"), "StoreBuyGoods2Client", false);
-    EXPECT_EQ(ResendMessageManager::msgs.size(), 1u);
-    EXPECT_EQ(ResendMessageManager::msgs[0].mt, "StoreBuyGoods2Server");
-    testsupport::LogCapture log;
     Frames(5);
-    EXPECT_EQ(Sends(log, "StoreBuyGoods2Server"), 0);
+    EXPECT_EQ(NewClaims(), Receipts{});
     EXPECT_EQ(RecordManager::GetStringRecord("ResendMsgFile", "u1", "none"), "none");
+    // Once sending: the one queued request goes out as a purchase claim.
+    ResendMessageManager::OnUserLogin(0, "u1");
+    ResendMessageManager::startResend = true;
+    Frame();
+    EXPECT_EQ(NewClaims(), Receipts{"r1"});
 }
 
 TEST_F(ResendQueue, LoginKeepsTheRequestsQueuedBeforeItAndAddsTheStoredOnes) {
@@ -56,13 +104,15 @@ TEST_F(ResendQueue, LoginKeepsTheRequestsQueuedBeforeItAndAddsTheStoredOnes) {
     FreshStart();  // a restart: the queue comes back only from the record
     ResendMessageManager::AddResendMessage(Buy("early"), "StoreBuyGoods2Client", false);
     ResendMessageManager::OnUserLogin(0, "u1");
-    ASSERT_EQ(ResendMessageManager::msgs.size(), 2u);
-    EXPECT_NE(ResendMessageManager::msgs[0].content.find("early"), std::string::npos);
-    EXPECT_NE(ResendMessageManager::msgs[1].content.find("stored"), std::string::npos);
+    ResendMessageManager::startResend = true;
+    Frame();
+    EXPECT_EQ(NewClaims(), (Receipts{"early", "stored"}));
     // Both are in the record now.
     FreshStart();
     ResendMessageManager::OnUserLogin(0, "u1");
-    EXPECT_EQ(ResendMessageManager::msgs.size(), 2u);
+    ResendMessageManager::startResend = true;
+    Frame();
+    EXPECT_EQ(NewClaims(), (Receipts{"early", "stored"}));
 }
 
 TEST_F(ResendQueue, SendsAtOnceThenEveryTwoSecondsAndNeverTheNoSendOnes) {
@@ -70,14 +120,22 @@ TEST_F(ResendQueue, SendsAtOnceThenEveryTwoSecondsAndNeverTheNoSendOnes) {
     ResendMessageManager::AddResendMessage(Buy("r1"), "StoreBuyGoods2Client", false);
     ResendMessageManager::AddResendMessage(Buy("quiet"), "StoreBuyGoods2Client", true);
     ResendMessageManager::startResend = true;
-    testsupport::LogCapture log;
     Frame(0.5f);
-    EXPECT_EQ(Sends(log, "StoreBuyGoods2Server"), 1);
+    EXPECT_EQ(NewClaims(), Receipts{"r1"});
     Frames(3, 0.5f);  // 1.5 s of count-down
-    EXPECT_EQ(Sends(log, "StoreBuyGoods2Server"), 1);
+    EXPECT_EQ(NewClaims(), Receipts{});
     Frames(2, 0.5f);
-    EXPECT_EQ(Sends(log, "StoreBuyGoods2Server"), 2);
-    EXPECT_EQ(ResendMessageManager::msgs.size(), 2u);
+    EXPECT_EQ(NewClaims(), Receipts{"r1"});
+    // Both stay queued: the quiet one waits for its reply, the other goes on being sent.
+    std::vector<std::string> replies;
+    ResendMessageManager::ReceiveMsgCallBack.Add(this, [&](const engine::ObjectPtr& o) {
+        auto r = o.As<StoreBuyGoods2Client>();
+        replies.push_back(r ? r->receipt : "?");
+    });
+    ResendMessageManager::MessageReceiveCallBack("StoreBuyGoods2Client", Reply("quiet"));
+    EXPECT_EQ(replies, std::vector<std::string>{"quiet"});
+    Frames(5, 0.5f);
+    EXPECT_EQ(NewClaims(), Receipts{"r1"});
 }
 
 TEST_F(ResendQueue, AReplyRemovesOnlyTheRequestOfItsReceiptAndRepeatsDoNothing) {
@@ -91,27 +149,32 @@ TEST_F(ResendQueue, AReplyRemovesOnlyTheRequestOfItsReceiptAndRepeatsDoNothing) 
     });
     ResendMessageManager::MessageReceiveCallBack("StoreBuyGoods2Client", Reply("r2"));
     ResendMessageManager::MessageReceiveCallBack("StoreBuyGoods2Client", Reply("r2"));
-    ASSERT_EQ(ResendMessageManager::msgs.size(), 1u);
-    EXPECT_NE(ResendMessageManager::msgs[0].content.find("\"r1\""), std::string::npos);
     EXPECT_EQ(replies, std::vector<std::string>{"r2"});
+    ResendMessageManager::startResend = true;
+    Frame();
+    EXPECT_EQ(NewClaims(), Receipts{"r1"});
     // The record follows.
     FreshStart();
     ResendMessageManager::OnUserLogin(0, "u1");
-    EXPECT_EQ(ResendMessageManager::msgs.size(), 1u);
+    ResendMessageManager::startResend = true;
+    Frame();
+    EXPECT_EQ(NewClaims(), Receipts{"r1"});
 }
 
 TEST_F(ResendQueue, AnUnreadableRecordIsKeptAsideAndTheQueueGoesOn) {
     RecordManager::SaveRecord("ResendMsgFile", "u1", "[{broken");
     testsupport::LogCapture log;
     ResendMessageManager::OnUserLogin(0, "u1");
-    EXPECT_TRUE(ResendMessageManager::msgs.empty());
+    ResendMessageManager::startResend = true;
+    Frame();
+    EXPECT_EQ(NewClaims(), Receipts{});
     EXPECT_FALSE(log.Errors().empty());
     EXPECT_EQ(RecordManager::GetStringRecord("ResendMsgFile", "u1.bad", ""), "[{broken");
 }
 
 // ---- Pending prepaid orders ----------------------------------------------------
 
-class PendingOrders : public SdkFixture {};
+class PendingOrders : public PeerFixture {};
 
 TEST_F(PendingOrders, SurviveARestartAndAreClaimedForTheirOwnUserOnly) {
     SDKManager::UserID = "u1";
@@ -140,7 +203,7 @@ TEST_F(PendingOrders, SurviveARestartAndAreClaimedForTheirOwnUserOnly) {
     testsupport::LogCapture log;
     fresh.ReSendPay();
     fresh.ReSendPay();
-    EXPECT_EQ(Sends(log, "StoreBuyGoods2Server"), 4);  // mch-1 and mch-3, twice
+    EXPECT_EQ(NewClaims(), (Receipts{"mch-1", "mch-3", "mch-1", "mch-3"}));
     EXPECT_FALSE(log.Contains("mch-"));
     StoreBuyGoods2Client reply;
     reply.receipt = "mch-1";
@@ -158,11 +221,14 @@ TEST_F(PendingOrders, AnUnreadableRecordIsKeptAside) {
 
 // ---- Verification --------------------------------------------------------------
 
-class Verification : public SdkFixture {
+class Verification : public PeerFixture {
 protected:
     std::vector<PayResult> m_results;
     void SetUp() override {
-        SdkFixture::SetUp();
+        PeerFixture::SetUp();
+        StartManagers();
+    }
+    void StartManagers() {
         ResendMessageManager::Init();
         PaymentVerificationManager::Init(std::make_shared<NetworkVerificationImplement>());
         PaymentVerificationManager::onVerificationResultCallBack.Add(
@@ -184,15 +250,15 @@ TEST_F(Verification, APaidPurchaseIsDeliveredOnlyOnTheServersVerdictOncePerRecei
     testsupport::LogCapture log;
     SDKManager::s_payCallBack.Invoke(Paid("rcpt-secret"));
     EXPECT_TRUE(m_results.empty());
-    ASSERT_EQ(ResendMessageManager::msgs.size(), 1u);
     Frame();
-    EXPECT_EQ(Sends(log, "StoreBuyGoods2Server"), 1);
+    EXPECT_EQ(NewClaims(), Receipts{"rcpt-secret"});
     ResendMessageManager::MessageReceiveCallBack("StoreBuyGoods2Client", Reply("rcpt-secret"));
     ResendMessageManager::MessageReceiveCallBack("StoreBuyGoods2Client", Reply("rcpt-secret"));
     ASSERT_EQ(m_results.size(), 1u);
     EXPECT_EQ(m_results[0].code, 0);
     EXPECT_EQ(m_results[0].storeName, StoreName::WX);
-    EXPECT_TRUE(ResendMessageManager::msgs.empty());
+    Frames(5, 0.5f);  // past the next resend: the verdict took the claim out
+    EXPECT_EQ(NewClaims(), Receipts{});
     EXPECT_TRUE(log.Contains("订单确认gem6"));
     EXPECT_FALSE(log.Contains("凭据验证失败！"));
     EXPECT_FALSE(log.Contains("rcpt-secret"));
@@ -231,7 +297,8 @@ TEST_F(Verification, AChannelFailureGoesStraightToTheResult) {
     ASSERT_EQ(m_results.size(), 1u);
     EXPECT_EQ(m_results[0].code, -1);
     EXPECT_EQ(m_results[0].error, "cancelled");
-    EXPECT_TRUE(ResendMessageManager::msgs.empty());
+    Frame();
+    EXPECT_EQ(NewClaims(), Receipts{});  // nothing to claim
     EXPECT_TRUE(log.Contains("凭据验证失败！ goodID:gem6"));
 }
 
@@ -241,11 +308,11 @@ TEST_F(Verification, ThePaidPurchaseSurvivesARestartBeforeItsVerdict) {
     ResendMessageManager::ResetForTests();
     PaymentVerificationManager::ResetForTests();
     RecordManager::s_RecordCache.clear();
-    SetUp();
-    ASSERT_EQ(ResendMessageManager::msgs.size(), 1u);
-    testsupport::LogCapture log;
+    ResetAll();
+    Timer::Init();
+    StartManagers();
     Frame();
-    EXPECT_EQ(Sends(log, "StoreBuyGoods2Server"), 1);
+    EXPECT_EQ(NewClaims(), Receipts{"r-restart"});
     ResendMessageManager::MessageReceiveCallBack("StoreBuyGoods2Client", Reply("r-restart"));
     ASSERT_EQ(m_results.size(), 1u);
     EXPECT_EQ(m_results[0].code, 0);

@@ -21,12 +21,17 @@
 
 namespace testsupport {
 
-inline void ResetUiServices() {
-    UIManager::ResetForTests();
-    UISystemEvent::ResetForTests();
+// The input bus and its two proxies.
+inline void ResetInputBus() {
     InputManager::ResetForTests();
     InputNetworkEventProxy::ResetForTests();
     InputOperationEventProxy::ResetForTests();
+}
+
+inline void ResetUiServices() {
+    UIManager::ResetForTests();
+    UISystemEvent::ResetForTests();
+    ResetInputBus();
     SceneObjectManager::ResetForTests();
     LanguageManager::ResetForTests();
     IInputProxyBase::SetActive(true);

@@ -5,6 +5,7 @@
 
 #include "support/ErrorOf.h"
 #include "support/LogCapture.h"
+#include "support/UiReset.h"
 #include "ui/IInputProxyBase.h"
 #include "ui/InputManager.h"
 #include "ui/InputNetworkEventProxy.h"
@@ -15,9 +16,7 @@ protected:
     void SetUp() override { Clean(); }
     void TearDown() override { Clean(); }
     static void Clean() {
-        InputManager::ResetForTests();
-        InputNetworkEventProxy::ResetForTests();
-        InputOperationEventProxy::ResetForTests();
+        testsupport::ResetInputBus();
         IInputProxyBase::SetActive(true);
         IInputEventBase::s_runClock = nullptr;
     }

@@ -36,7 +36,7 @@
 #include "app/SceneObjectManager.h"
 #include "ui/UISystemEvent.h"
 #include "ui/UiSetup.h"
-#include "support/UiReset.h"
+#include "support/UiTestBase.h"
 
 namespace uifw {
 
@@ -61,33 +61,18 @@ inline json Window(const std::string& name, const std::string& cls, const std::s
     return Node(name, {Stretch(), C(cls, values)}, std::move(children));
 }
 
-class UiFixture : public ::testing::Test {
+class UiFixture : public testsupport::UiTestBase {
 protected:
-    void SetUp() override {
-        engine::Screen::width = 1080;
-        engine::Screen::height = 1920;
-        m_playing = engine::Application::isPlaying;
-        engine::Application::isPlaying = true;
-        m_resources = engine::Application::builtinResourcesPath;
+    // A private copy of the shipped UI root and tables that a test adds to.
+    std::string ResourcesFolder() override {
         m_folder = engine::Application::root() + "/res";
         std::filesystem::create_directories(m_folder + "/UI");
         std::filesystem::copy(testsupport::SourcePath("res/UI/UIManager.template"), m_folder + "/UI/UIManager.template");
         std::filesystem::copy(testsupport::SourcePath("res/Data"), m_folder + "/Data",
                               std::filesystem::copy_options::recursive);
-        engine::Application::builtinResourcesPath = m_folder;
-        Clean();
-        AssetsSetup::Install();
-        UiSetup::Install();
-        Reload();
+        return m_folder;
     }
-    void TearDown() override {
-        Clean();
-        engine::Application::builtinResourcesPath = m_resources;
-        engine::Application::isPlaying = m_playing;
-    }
-    static void Clean() {
-        testsupport::ResetUiServices();
-    }
+    void LoadResources() override { Reload(); }
 
     // Writes a template (or any text resource) into the folder; Reload makes
     // it known (before the first resource lookup: the engine keeps the
@@ -99,22 +84,11 @@ protected:
     }
     void Reload() {
         ASSERT_TRUE(ResourcesManifestGenerator::Write(m_folder));
-        ResourcesConfigManager::ClearConfig();
-        ResourceManager::Initialize(AssetsLoadType::Resources, true);
-    }
-    // Runs frames of `dt` seconds.
-    static void Frames(int n, float dt = 0.02f) { engine::Engine::RunFrames(n, dt); }
-    // Clicks the widget at that scene path below the UI root's canvas.
-    static engine::GameObject* Tap(const std::string& path) {
-        return engine::EventSystem::ClickAt("UIManager/Canvas/" + path);
+        UiTestBase::LoadResources();
     }
 
     testsupport::LogCapture m_log;
     std::string m_folder;
-
-private:
-    std::string m_resources;
-    bool m_playing = false;
 };
 
 using testsupport::ErrorOf;

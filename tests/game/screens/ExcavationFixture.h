@@ -60,31 +60,18 @@
 #include "ui/UISystemEvent.h"
 #include "ui/UIWindowBase.h"
 #include "ui/UiSetup.h"
-#include "support/UiReset.h"
+#include "support/UiTestBase.h"
 
 namespace screenstest {
 
 using testsupport::PumpUntil;
 
-class ExcavationFixture : public ::testing::Test {
+class ExcavationFixture : public testsupport::UiTestBase {
 protected:
     static constexpr std::uint32_t c_now = 1'700'000'000;
 
     void SetUp() override {
-        engine::Screen::width = 1080;
-        engine::Screen::height = 1920;
-        m_playing = engine::Application::isPlaying;
-        engine::Application::isPlaying = true;
-        m_resources = engine::Application::builtinResourcesPath;
-        engine::Application::builtinResourcesPath = testsupport::SourcePath("res");
-        Clean();
-        log = std::make_unique<testsupport::LogCapture>();
-        AssetsSetup::Install();
-        UiSetup::Install();
-        ScreensSetup::Install();
-        ResourcesConfigManager::ClearConfig();
-        ResourceManager::Initialize(AssetsLoadType::Resources, true);
-
+        UiTestBase::SetUp();
         engine::GameObject* model = engine::GameObject::Create("GameModel");
         Network::Instance();
         model->AddComponent<ProtocolRegister>();
@@ -98,13 +85,17 @@ protected:
         scene = engine::GameObject::CreateFromDescription(MainSceneObject("SceneHelper"));
         engine::Engine::RunFrame(1.0f / 60);
     }
+    // The log records from after the first clean on.
+    void Install() override {
+        log = std::make_unique<testsupport::LogCapture>();
+        UiTestBase::Install();
+        ScreensSetup::Install();
+    }
 
     void TearDown() override {
         servers.reset();
         log.reset();
-        Clean();
-        engine::Application::builtinResourcesPath = m_resources;
-        engine::Application::isPlaying = m_playing;
+        UiTestBase::TearDown();
     }
 
     // The description of one object of the shipped first scene.
@@ -117,7 +108,7 @@ protected:
         return nlohmann::json::object();
     }
 
-    static void Clean() {
+    void Clean() override {
         engine::Engine::Reset();
         testsupport::ResetUiServices();
         ApplicationStatusManager::ResetForTests();
@@ -211,10 +202,6 @@ protected:
     PlayerStorage* player = nullptr;
     RelicStorage* relic = nullptr;
     engine::GameObject* scene = nullptr;
-
-private:
-    std::string m_resources;
-    bool m_playing = false;
 };
 
 }  // namespace screenstest

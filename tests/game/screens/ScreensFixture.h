@@ -39,33 +39,21 @@
 #include "ui/UIManager.h"
 #include "ui/UISystemEvent.h"
 #include "ui/UiSetup.h"
-#include "support/UiReset.h"
+#include "support/UiTestBase.h"
 
 namespace screenstest {
 
-class ScreensFixture : public ::testing::Test {
+class ScreensFixture : public testsupport::UiTestBase {
 protected:
-    void SetUp() override {
-        engine::Screen::width = 1080;
-        engine::Screen::height = 1920;
-        m_playing = engine::Application::isPlaying;
-        engine::Application::isPlaying = true;
-        m_resources = engine::Application::builtinResourcesPath;
-        engine::Application::builtinResourcesPath = testsupport::SourcePath("res");
-        Clean();
-        AssetsSetup::Install();
-        UiSetup::Install();
+    void Install() override {
+        UiTestBase::Install();
         ScreensSetup::Install();
-        ResourcesConfigManager::ClearConfig();
-        ResourceManager::Initialize(AssetsLoadType::Resources, true);
+    }
+    void LoadResources() override {
+        UiTestBase::LoadResources();
         UIManager::Init();
     }
-    void TearDown() override {
-        Clean();
-        engine::Application::builtinResourcesPath = m_resources;
-        engine::Application::isPlaying = m_playing;
-    }
-    static void Clean() {
+    void Clean() override {
         GuideSyetem::SetInstance(nullptr);
         testsupport::ResetUiServices();
         ApplicationStatusManager::ResetForTests();
@@ -78,23 +66,12 @@ protected:
         MessageTipsWindow::ResetForTests();
     }
 
-    // Runs frames of `dt` seconds.
-    static void Frames(int n, float dt = 0.02f) { engine::Engine::RunFrames(n, dt); }
-    // Taps the widget at that scene path below the UI root's canvas; null
-    // when nothing took the tap.
-    static engine::GameObject* Tap(const std::string& path) {
-        return engine::EventSystem::ClickAt("UIManager/Canvas/" + path);
-    }
     template <class T>
     static T* Open() {
         return UIManager::GetUI<T>();
     }
 
     testsupport::LogCapture m_log;
-
-private:
-    std::string m_resources;
-    bool m_playing = false;
 };
 
 }  // namespace screenstest

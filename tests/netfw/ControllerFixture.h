@@ -1,0 +1,184 @@
+#pragma once
+// The framework controllers as at start-up (login and store controllers set
+// up) on a phone, talking to the local framework server over the real JSON
+// message service. The SDK layer above them is played by the upward fakes:
+// the tourist and account logins answer at once (as the SDK layer's
+// providers do), any other login waits for the test to raise its result; the
+// channel properties are scripted.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "NetfwFixture.h"
+#include "app/ApplicationManager.h"
+#include "app/ConfigManager.h"
+#include "app/DataManager.h"
+#include "app/GlobalEvent.h"
+#include "app/Timer.h"
+#include "app/Upward.h"
+#include "assets/RecordManager.h"
+#include "engine/Application.h"
+#include "engine/Engine.h"
+#include "netfw/JsonMessageProcessingController.h"
+#include "netfw/SdkText.h"
+#include "netfw/controllers/AccountMergeController.h"
+#include "netfw/controllers/AnnouncementController.h"
+#include "netfw/controllers/AutoReconnectController.h"
+#include "netfw/controllers/GeneralGameShopController.h"
+#include "netfw/controllers/LoginGameController.h"
+#include "netfw/controllers/ReportControllers.h"
+#include "netfw/controllers/SMSController.h"
+#include "netfw/controllers/StorePayController.h"
+#include "netfw/flow/IChannelProperties.h"
+#include "support/LogCapture.h"
+#include "support/SdkFakes.h"
+#include "support/UpwardFakes.h"
+#include "support/peers/FwControllerServer.h"
+
+class ControllerFixture : public nettest::NetfwFixture {
+protected:
+    void SetUp() override {
+        NetfwFixture::SetUp();
+        ResetAll();
+        ResetControllers();
+        m_provider.emplace();
+        m_provider->GetIsExitResFn = [this](const std::string& n) { return m_resources.count(n) > 0; };
+        m_provider->LoadTextFn = [this](const std::string& n) -> std::optional<std::string> {
+            auto it = m_resources.find(n);
+            if (it == m_resources.end()) return std::nullopt;
+            return it->second;
+        };
+        RegisterUpward<IChannelProperties>(&channel);
+        login.LoginByPlatformFn = [this](LoginPlatform p, const std::string& tag) { ProviderLogin(p, tag); };
+        resend.SetStartResendFn = [this](bool on) { startResend.push_back(on); };
+        analytics.SetUserIDFn = [this](const std::string& id) { userID = id; };
+        // The pay services know the store's products.
+        pay.GetGoodsInfoFn = [](const std::string& id, const std::string&) -> std::shared_ptr<LocalizedGoodsInfo> {
+            for (auto& p : Products())
+                if (p->goodsID == id) return p;
+            return nullptr;
+        };
+        Timer::Init();
+    }
+    void TearDown() override {
+        NetworkManager::Dispose();
+        ResetControllers();
+        ResetAll();
+        RegisterUpward<IChannelProperties>(nullptr);
+        m_provider.reset();
+        NetfwFixture::TearDown();
+    }
+
+    static void ResetAll() {
+        ConfigManager::ResetForTests();
+        RecordManager::s_RecordCache.clear();
+        Timer::DestroyAllTimer();
+        ApplicationManager::s_OnApplicationUpdate.Clear();
+        GlobalEvent::ResetForTests();
+        engine::Application::platform = engine::RuntimePlatform::LinuxPlayer;
+    }
+    static void ResetControllers() {
+        LoginGameController::ResetForTests();
+        StorePayController::ResetForTests();
+        GeneralGameShopController::ResetForTests();
+        AccountMergeController::ResetForTests();
+        AnnouncementController::ResetForTests();
+        RemeedCodeController::ResetForTests();
+        SMSController::ResetForTests();
+        StaticReportController::ResetForTests();
+        DataManager::ResetForTests();
+    }
+
+    // The SDK layer's providers: a tourist logs in with the device's id, an
+    // account with the tag's "account|digest"; other platforms wait.
+    void ProviderLogin(LoginPlatform p, const std::string& tag) {
+        logins.push_back(p);
+        OnLoginInfo info;
+        info.isSuccess = true;
+        info.loginPlatform = p;
+        if (p == LoginPlatform::Tourist) {
+            info.accountId = engine::SystemInfo::deviceUniqueIdentifier;
+        } else if (p == LoginPlatform::AccountLogin) {
+            const auto parts = sdktext::Split(tag, '|');
+            ASSERT_GE(parts.size(), 2u) << tag;
+            info.accountId = parts[0];
+            info.password = parts[1];
+        } else {
+            return;
+        }
+        login.loginCallBack.Invoke(info);
+    }
+
+    // One launch: on the phone, the network and the controllers, connected.
+    void Launch(peers::FwControllerServer& server) {
+        engine::Application::platform = engine::RuntimePlatform::Android;
+        channel.values["StoreName"] = "WX";
+        NetworkManager::Init<JsonNetworkService>();
+        NetworkManager::SetServer("127.0.0.1", server.port());
+        JsonMessageProcessingController::Init();
+        LoginGameController::Init();
+        StorePayController::EventAdd();
+        StorePayController::OnPayCallBack.Add(this, [this](const PayResult& r) { m_results.push_back(r); });
+        NetworkManager::Connect();
+        ASSERT_TRUE(Pump([] { return NetworkManager::IsConnect(); }));
+        // The client sees its connection before the peer's accept has run:
+        // a push sent in between would find no client and be lost.
+        ASSERT_TRUE(Pump([&] { return server.peer().Connected(); }));
+        // The connection's states delivered before anything is asked.
+        ASSERT_TRUE(Pump([] { return NetworkManager::PendingStates().empty(); }));
+        Frame(0.001f);
+    }
+
+    void LoginAsTourist(peers::FwControllerServer& server, size_t nth = 1) {
+        LoginGameController::Login(LoginPlatform::Tourist, "", "", "");
+        ASSERT_TRUE(server.WaitRequests("UserLogin2Server", nth));
+        ASSERT_TRUE(Pump([] { return LoginGameController::IsLogin(); }));
+    }
+
+    static std::vector<std::shared_ptr<LocalizedGoodsInfo>> Products() {
+        return {std::make_shared<LocalizedGoodsInfo>("gem6", GoodsType::NORMAL, 6.0f, "CNY", "Gems")};
+    }
+
+    // One frame with the application's every-frame fan-out (timers, queues).
+    static void Frame(float dt = 1.0f / 60) {
+        engine::Engine::RunFrame(dt);
+        ApplicationManager::s_OnApplicationUpdate.Invoke();
+    }
+    // Frames of 1 ms virtual time while real I/O completes. The real-time bound only
+    // limits how long a broken test hangs, so it leaves room for a loaded machine.
+    static bool Pump(const std::function<bool()>& done, std::chrono::milliseconds bound = std::chrono::seconds(30),
+                     float dt = 0.001f) {
+        auto end = std::chrono::steady_clock::now() + bound;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            Frame(dt);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
+    // Frames until the server has `n` requests of that type.
+    static bool PumpRequests(peers::FwControllerServer& server, const std::string& mt, size_t n) {
+        return Pump([&] { return server.RequestsOf(mt).size() >= n; });
+    }
+    static void FramesFor(float seconds, float dt = 0.05f) {
+        for (float t = 0; t < seconds; t += dt) Frame(dt);
+    }
+
+    testsupport::FakeSdkLogin login;
+    testsupport::FakeSdkPay pay;
+    testsupport::FakeSdkAnalytics analytics;
+    testsupport::FakeSdkResend resend;
+    testsupport::FakeSdkVerification verification;
+    testsupport::FakeSdkRealName realName;
+    nettest::ScriptedChannel channel;
+    std::map<std::string, std::string> m_resources;
+    std::optional<testsupport::FakeResourceProvider> m_provider;
+    std::vector<LoginPlatform> logins;  // the platforms the SDK layer was asked to log in with
+    std::vector<bool> startResend;      // the resend switch as the controllers set it
+    std::string userID;                 // the user id the SDK layer was told
+    std::vector<PayResult> m_results;
+};
