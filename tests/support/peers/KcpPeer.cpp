@@ -124,7 +124,7 @@ struct KcpPeer::Impl {
             }
             // Unread: at most from the message around the una before, at least
             // the fragments of the message still cut at una.
-            auto start = [&](uint32_t sn) { return sn < messageStart.size() ? messageStart[sn] : sn; };
+            auto start = [&](uint32_t at) { return at < messageStart.size() ? messageStart[at] : at; };
             const uint32_t most = una - start(unaBefore), least = una - start(una);
             if (wnd + most < clientWindow || wnd + least > clientWindow) {
                 headerFaults.push_back("window " + std::to_string(wnd) + " with una " + std::to_string(una) +
