@@ -91,6 +91,36 @@ TEST_F(KcpTest, RefusesEmptyAndOversizedMessagesAndForeignDatagrams) {
     EXPECT_EQ(k.PeekSize(), -1);
 }
 
+TEST_F(KcpTest, SegmentHeadersAreTheFixedLittleEndianLayout) {
+    // One peer segment waits unread (window 300 - 1, una 1); a message of two
+    // fragments goes out behind the acknowledgement of that segment.
+    std::vector<std::vector<uint8_t>> out;
+    Kcp k(0x12345678, [&](const uint8_t* d, size_t s) { out.emplace_back(d, d + s); });
+    k.NoDelay(1, 10, 2, 1);
+    k.WndSize(32, 300);
+    const uint8_t push[25] = {0x78, 0x56, 0x34, 0x12, 81, 0, 200, 0, 0x11, 0x22, 0x33, 0x44,
+                              0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 'p'};
+    ASSERT_EQ(k.Input(push, sizeof push), 0);
+    std::string message(1376 + 300, 'm');
+    ASSERT_EQ(k.Send(reinterpret_cast<const uint8_t*>(message.data()), message.size()), 0);
+    k.Update(0x0A0B0C0D);
+    using H = std::vector<uint8_t>;
+    // conv, cmd, frg, wnd, ts, sn, una, len
+    const H ack = {0x78, 0x56, 0x34, 0x12, 82, 0, 0x2B, 0x01, 0x11, 0x22, 0x33, 0x44,
+                   0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+    const H first = {0x78, 0x56, 0x34, 0x12, 81, 1, 0x2B, 0x01, 0x0D, 0x0C, 0x0B, 0x0A,
+                     0, 0, 0, 0, 1, 0, 0, 0, 0x60, 0x05, 0, 0};
+    const H second = {0x78, 0x56, 0x34, 0x12, 81, 0, 0x2B, 0x01, 0x0D, 0x0C, 0x0B, 0x0A,
+                      1, 0, 0, 0, 1, 0, 0, 0, 0x2C, 0x01, 0, 0};
+    ASSERT_EQ(out.size(), 3u);  // the first fragment fills a datagram of 1400 bytes
+    EXPECT_EQ(out[0], ack);
+    ASSERT_EQ(out[1].size(), 24u + 1376);
+    EXPECT_EQ(H(out[1].begin(), out[1].begin() + 24), first);
+    ASSERT_EQ(out[2].size(), 24u + 300);
+    EXPECT_EQ(H(out[2].begin(), out[2].begin() + 24), second);
+    EXPECT_EQ(std::string(out[1].begin() + 24, out[1].end()) + std::string(out[2].begin() + 24, out[2].end()), message);
+}
+
 TEST_F(KCPServiceTest, SettingsAndUseBeforeConnect) {
     testsupport::LogCapture log;
     KCPService s;
@@ -166,6 +196,24 @@ TEST_F(KCPServiceTest, WholeMessagesThroughLossReorderAndDuplicates) {
         EXPECT_EQ(got[7].size(), 5000u + 3) << c.name;
         client.svc.Close();
     }
+}
+
+TEST_F(KCPServiceTest, PeerFindsEveryAdvertisedWindowRightThroughLossAndReorder) {
+    // The peer checks each segment's window against what the client holds
+    // unread; whole and fragmented echoes keep that count moving.
+    peers::KcpPeer peer;
+    peer.SetFaults({10, true, false, false});
+    KcpClient client(peer.port());
+    std::string expected;
+    for (int i = 0; i < 12; ++i) {
+        std::string m = "w" + std::to_string(i) + std::string(i % 3 == 1 ? 4000 : 20, '.') + "&";
+        client.Send(m);
+        expected += m;
+    }
+    ASSERT_TRUE(client.Pump([&] { return client.rec.Bytes().size() >= expected.size(); }));
+    EXPECT_EQ(client.rec.Bytes(), expected);
+    EXPECT_EQ(peer.HeaderFaults(), std::vector<std::string>{});
+    client.svc.Close();
 }
 
 TEST_F(KCPServiceTest, WrongConversationNeverConnectsAndTimesOut) {

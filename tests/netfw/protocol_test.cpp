@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <random>
+#include <thread>
 
 #include "NetfwFixture.h"
 #include "netfw/NetworkManager.h"
@@ -217,6 +222,74 @@ TEST_F(ProtocolReceive, FramesWrapAroundTheRing) {
         EXPECT_EQ(p.rec.Messages().back().m_data["n"], 42);
         EXPECT_EQ(p.svc.GetBufferLength(), 0);
     }
+}
+
+TEST_F(ProtocolReceive, FramesFedOnTheSocketThreadArriveWholeAndInOrderOnTheMainThread) {
+    // The socket's thread feeds frames of random sizes in random-sized pieces
+    // (about four times the ring); the main thread takes each decoded frame
+    // and reads the ring's fill while the feeding goes on.
+    ProtocolService svc;
+    svc.ReadProtocolInfo("message m_Blob_c {\n  required int32 seq = 1;\n  required string data = 2;\n}\n");
+    svc.ReadMethodInfo("512,Blob\n");
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::deque<NetWorkMessage> taken;
+    bool fed = false;
+    svc.m_messageCallBack = [&](const NetWorkMessage& m) {
+        std::lock_guard<std::mutex> g(lock);
+        taken.push_back(m);
+        arrived.notify_one();
+    };
+    auto dataOf = [](int seq, size_t n) {
+        std::string s(n, '\0');
+        for (size_t i = 0; i < n; ++i) s[i] = char('a' + (seq + i) % 26);
+        return s;
+    };
+    std::mt19937 rng(20240607);
+    std::vector<size_t> sizes;
+    std::string stream;
+    for (size_t total = 0; total < 4 * ProtocolNetworkService::c_ringSize;) {
+        sizes.push_back(rng() % 60001);
+        stream += Frame(512, Pack().u32(uint32_t(sizes.size() - 1)).str(dataOf(int(sizes.size() - 1), sizes.back())).b);
+        total = stream.size();
+    }
+    std::thread socket([&] {
+        std::mt19937 cut(7);
+        for (size_t at = 0; at < stream.size();) {
+            const size_t n = std::min<size_t>(1 + cut() % 100000, stream.size() - at);
+            std::vector<uint8_t> piece(stream.begin() + long(at), stream.begin() + long(at + n));
+            int off = 0;
+            svc.SpiltMessage(piece, off, int(n));
+            at += n;
+        }
+        std::lock_guard<std::mutex> g(lock);
+        fed = true;
+        arrived.notify_one();
+    });
+    size_t next = 0;
+    bool whole = true;
+    for (;;) {
+        std::deque<NetWorkMessage> batch;
+        {
+            std::unique_lock<std::mutex> g(lock);
+            arrived.wait(g, [&] { return fed || !taken.empty(); });
+            if (taken.empty()) break;
+            batch.swap(taken);
+        }
+        const int fill = svc.GetBufferLength();
+        whole = whole && fill >= 0 && size_t(fill) < ProtocolNetworkService::c_ringSize;
+        for (const auto& m : batch) {
+            const int seq = m.m_data["seq"].get<int>();
+            whole = whole && m.m_MessageType == "Blob" && seq == int(next) && next < sizes.size() &&
+                    m.m_data["data"].get<std::string>() == dataOf(seq, sizes[next]);
+            ++next;
+        }
+        if (!whole) break;
+    }
+    socket.join();
+    EXPECT_TRUE(whole) << "frame " << next - 1 << " of " << sizes.size();
+    EXPECT_EQ(next, sizes.size());
+    EXPECT_EQ(svc.GetBufferLength(), 0);
 }
 
 TEST_F(ProtocolTransport, FramesOverTcpAndTheRingResetsOnReconnect) {

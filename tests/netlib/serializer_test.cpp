@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
+#include <span>
+#include <type_traits>
+
 #include "NetTestUtil.h"
 #include "netlib/EndianBitConverter.h"
 #include "netlib/LoginMessages.h"
@@ -117,6 +122,93 @@ TEST(NetDataReader, CountsFromThePeerAreCheckedBeforeAllocating) {
     r.SetSource(huge);
     EXPECT_FALSE(r.TryGetString(s));
     EXPECT_EQ(r.Position(), 0);
+}
+
+// A message whose last field is an array: the array's last element ends the
+// data exactly.
+struct TailCase {
+    std::string kind;
+    std::function<void(NetDataWriter&)> put;
+    std::function<bool(NetDataReader&)> readsBack;
+    std::string refusal;  // the reader's error when the data is one byte short
+};
+
+template <class V>
+TailCase Tail(std::string kind, V value, std::type_identity_t<V> (*get)(NetDataReader&), std::string refusal) {
+    return {std::move(kind), [value](NetDataWriter& w) { w.Put(value); },
+            [value, get](NetDataReader& r) { return get(r) == value; }, std::move(refusal)};
+}
+
+// The text of the std::out_of_range that `f` raises; "no error" or "other error" otherwise.
+std::string OutOfRangeOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::out_of_range& e) {
+        return e.what();
+    } catch (...) {
+        return "other error";
+    }
+    return "no error";
+}
+
+TEST(NetDataReader, ArrayEndingTheMessageReadsWholeAndOneByteShortIsRefused) {
+    using nettest::ChatMsg;
+    const std::vector<TailCase> cases = {
+        Tail("byte", Bytes{1, 0x80, 0xFF}, [](NetDataReader& r) { return r.GetByteArray(); }, "startIndex"),
+        Tail("sbyte", std::vector<int8_t>{-1, 5}, [](NetDataReader& r) { return r.GetSByteArray(); }, "startIndex"),
+        Tail("bool", std::vector<bool>{true, false, true}, [](NetDataReader& r) { return r.GetBoolArray(); },
+             "count 3 exceeds the data left"),
+        Tail("short", std::vector<int16_t>{-2, 300}, [](NetDataReader& r) { return r.GetShortArray(); },
+             "count 2 exceeds the data left"),
+        Tail("ushort", std::vector<uint16_t>{65535, 1, 2}, [](NetDataReader& r) { return r.GetUShortArray(); },
+             "count 3 exceeds the data left"),
+        Tail("int", std::vector<int32_t>{INT32_MIN, 7}, [](NetDataReader& r) { return r.GetIntArray(); },
+             "count 2 exceeds the data left"),
+        Tail("uint", std::vector<uint32_t>{0xFFFFFFFFu}, [](NetDataReader& r) { return r.GetUIntArray(); },
+             "count 1 exceeds the data left"),
+        Tail("long", std::vector<int64_t>{INT64_MIN, 9}, [](NetDataReader& r) { return r.GetLongArray(); },
+             "count 2 exceeds the data left"),
+        Tail("ulong", std::vector<uint64_t>{1, 0x0102030405060708ull}, [](NetDataReader& r) { return r.GetULongArray(); },
+             "count 2 exceeds the data left"),
+        Tail("float", std::vector<float>{1.5f, -0.25f}, [](NetDataReader& r) { return r.GetFloatArray(); },
+             "count 2 exceeds the data left"),
+        Tail("double", std::vector<double>{2.5, -1e300}, [](NetDataReader& r) { return r.GetDoubleArray(); },
+             "count 2 exceeds the data left"),
+        Tail("string", std::vector<std::string>{"ab", "", "馆"}, [](NetDataReader& r) { return r.GetStringArray(); },
+             "startIndex"),
+        Tail("limited string", std::vector<std::string>{"ab", "馆"},
+             [](NetDataReader& r) { return r.GetStringArray(4); }, "startIndex"),
+        {"record", [](NetDataWriter& w) { w.PutListData(std::vector<ChatMsg>(2)); },
+         [](NetDataReader& r) {
+             auto list = r.GetListData<ChatMsg>();
+             return list.size() == 2 && list[1].text.empty() && list[1].number == 0;
+         },
+         "startIndex"},
+    };
+    for (const auto& c : cases) {
+        for (ByteOrder o : {ByteOrder::BIG_ENDIAN_ORDER, ByteOrder::LITTLE_ENDIAN_ORDER}) {
+            NetDataWriter w(o);
+            w.Put(std::string("TailMsg"));
+            w.Put(int32_t(42));
+            c.put(w);
+            const Bytes all = w.CopyData();
+            auto head = [](NetDataReader& r) { return r.GetString() == "TailMsg" && r.GetInt() == 42; };
+            NetDataReader whole(o);
+            whole.SetView(all);
+            ASSERT_TRUE(head(whole)) << c.kind;
+            EXPECT_TRUE(c.readsBack(whole)) << c.kind;
+            EXPECT_TRUE(whole.EndOfData()) << c.kind;
+            // The last byte stays in memory behind the shorter data, so a read
+            // past the end would find it rather than fail.
+            NetDataReader view(o), copy(o);
+            view.SetView(std::span<const uint8_t>(all.data(), all.size() - 1));
+            copy.SetSource(all, 0, int(all.size()) - 1);
+            for (NetDataReader* r : {&view, &copy}) {
+                ASSERT_TRUE(head(*r)) << c.kind;
+                EXPECT_EQ(OutOfRangeOf([&] { c.readsBack(*r); }), c.refusal) << c.kind;
+            }
+        }
+    }
 }
 
 TEST(NetDataExtensions, UnsupportedTypesThrowWithTheirName) {

@@ -334,6 +334,26 @@ TEST_F(RemoteConsoleTest, ClearKeepsNumbering) {
     for (const auto& d : after) EXPECT_NE(d.condition, "old");
 }
 
+TEST(LogServiceHistory, FullHistoryDropsTheOldestAndKeepsTheNewest) {
+    using RemoteConsole::LogService;
+    LogService::ClearLogDatas();
+    auto capture = [](int i) { LogService::LogMessageReceived("cap " + std::to_string(i), "", engine::LogType::Log); };
+    for (int i = 0; i < int(LogService::c_maxHistory); ++i) capture(i);
+    auto history = LogService::GetLogDatas();
+    ASSERT_EQ(history.size(), LogService::c_maxHistory);  // filled to the cap, nothing lost
+    EXPECT_EQ(history.front().condition, "cap 0");
+    EXPECT_EQ(history.back().condition, "cap 19999");
+    capture(20000);
+    capture(20001);
+    history = LogService::GetLogDatas();
+    LogService::ClearLogDatas();
+    ASSERT_EQ(history.size(), LogService::c_maxHistory);
+    EXPECT_EQ(history.front().condition, "cap 2");
+    EXPECT_EQ(history[history.size() - 2].condition, "cap 20000");
+    EXPECT_EQ(history.back().condition, "cap 20001");
+    EXPECT_EQ(history.back().index - history.front().index, int32_t(LogService::c_maxHistory) - 1);
+}
+
 TEST_F(RemoteConsoleTest, SecondStartStartsNothing) {
     ASSERT_TRUE(StartConsole());
     EXPECT_FALSE(ConsoleServerStarter::ConsoleStart());

@@ -160,8 +160,11 @@ TEST_F(HostileConsoleTest, TenThousandRandomPacketsNeitherCrashNorHangNorGrowMem
     EXPECT_LT(heapAfter, heapBefore + 16u * 1024 * 1024) << "heap grew by " << (heapAfter - heapBefore);
     ASSERT_FALSE(in->Closed());
     EXPECT_TRUE(Answers(*in));
+    // The storm's own logins may spend 127.0.0.1's login budget (a fast run
+    // gets more of them in before the refused client is closed); a peer at
+    // another address must still get in.
     ConsoleClient late;
-    ASSERT_TRUE(late.Connect(ConsoleServerStarter::Port()));
+    ASSERT_TRUE(late.Connect(ConsoleServerStarter::Port(), "127.0.0.2"));
     late.Login(c_key, c_password);
     ASSERT_TRUE(late.WaitUntil([&] { return !late.LoginCodes().empty(); }, Pump));
     EXPECT_EQ(late.LoginCodes(), std::vector<uint32_t>{0});

@@ -129,8 +129,13 @@ ConsoleClient::~ConsoleClient() {
     if (m_fd >= 0) ::close(m_fd);
 }
 
-bool ConsoleClient::Connect(int port) {
+bool ConsoleClient::Connect(int port, const char* from) {
     m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    if (::inet_pton(AF_INET, from, &local.sin_addr) != 1 ||
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
+        return false;
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

@@ -70,7 +70,9 @@ public:
     // The wrapped form of a password (for tests of the wrap).
     static std::string WrapPassword(const std::string& password);
 
-    bool Connect(int port);
+    // Connects to 127.0.0.1:port from `from` (another loopback address gives
+    // the server another peer address).
+    bool Connect(int port, const char* from = "127.0.0.1");
     void Login(const std::string& key, const std::string& password);
     void SwitchFunction(const std::string& name, bool on);
     void ClearLog();

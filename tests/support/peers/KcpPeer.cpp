@@ -42,6 +42,7 @@ struct Dropper {
 
 struct KcpPeer::Impl {
     uint32_t conv;
+    uint16_t clientWindow = 128;
     int fd = -1;
     uint16_t port = 0;
     sockaddr_in client{};
@@ -59,6 +60,9 @@ struct KcpPeer::Impl {
     std::vector<std::string> messages;
     size_t bytes = 0;
     int datagramsIn = 0;
+    // The window check: the client's una before the current one and its latest.
+    uint32_t unaBefore = 0, unaLatest = 0;
+    std::vector<std::string> headerFaults;
     // Sending.
     uint32_t sndNext = 0;
     struct OutSeg {
@@ -68,6 +72,7 @@ struct KcpPeer::Impl {
         bool sent = false;
     };
     std::map<uint32_t, OutSeg> unacked;
+    std::vector<uint32_t> messageStart;  // by sn: the sn of its message's first fragment
     std::vector<std::string> queued;  // whole messages waiting
     Dropper dropIn, dropOut;
     std::string held;  // a datagram held back for reordering
@@ -112,6 +117,22 @@ struct KcpPeer::Impl {
             uint8_t cmd = p[4], frg = p[5];
             uint32_t ts = Rd32(p + 8), sn = Rd32(p + 12), una = Rd32(p + 16), len = Rd32(p + 20);
             if (c != conv || n - kHead < len) return;
+            const uint32_t wnd = p[6] | (p[7] << 8);
+            if (una != unaLatest) {
+                unaBefore = unaLatest;
+                unaLatest = una;
+            }
+            // Unread: at most from the message around the una before, at least
+            // the fragments of the message still cut at una.
+            auto start = [&](uint32_t at) { return at < messageStart.size() ? messageStart[at] : at; };
+            const uint32_t most = una - start(unaBefore), least = una - start(una);
+            if (wnd + most < clientWindow || wnd + least > clientWindow) {
+                headerFaults.push_back("window " + std::to_string(wnd) + " with una " + std::to_string(una) +
+                                       ", not within " + std::to_string(clientWindow) + " - " +
+                                       std::to_string(most) + " .. " + std::to_string(clientWindow) + " - " +
+                                       std::to_string(least));
+                return;
+            }
             for (auto it = unacked.begin(); it != unacked.end();)
                 it = static_cast<int32_t>(it->first - una) < 0 ? unacked.erase(it) : std::next(it);
             if (cmd == kAck) {
@@ -165,8 +186,11 @@ struct KcpPeer::Impl {
             if (!haveClient) continue;
             for (auto& m : queued) {
                 size_t count = m.empty() ? 1 : (m.size() + kMss - 1) / kMss;
-                for (size_t i = 0; i < count; ++i)
+                const uint32_t first = sndNext;
+                for (size_t i = 0; i < count; ++i) {
+                    messageStart.push_back(first);
                     unacked[sndNext++] = OutSeg{static_cast<uint8_t>(count - i - 1), m.substr(i * kMss, kMss)};
+                }
             }
             queued.clear();
             uint32_t now = NowMs();
@@ -187,8 +211,9 @@ struct KcpPeer::Impl {
     }
 };
 
-KcpPeer::KcpPeer(std::uint32_t conv) : m_impl(std::make_unique<Impl>()) {
+KcpPeer::KcpPeer(std::uint32_t conv, std::uint16_t clientWindow) : m_impl(std::make_unique<Impl>()) {
     m_impl->conv = conv;
+    m_impl->clientWindow = clientWindow;
     m_impl->fd = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -236,6 +261,11 @@ size_t KcpPeer::BytesReceived() const {
 int KcpPeer::DatagramsIn() const {
     std::lock_guard<std::mutex> g(m_impl->lock);
     return m_impl->datagramsIn;
+}
+
+std::vector<std::string> KcpPeer::HeaderFaults() const {
+    std::lock_guard<std::mutex> g(m_impl->lock);
+    return m_impl->headerFaults;
 }
 
 bool KcpPeer::WaitMessages(size_t n, std::chrono::milliseconds bound) const {

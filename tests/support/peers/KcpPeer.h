@@ -5,6 +5,14 @@
 // PUSH 81 acknowledged by ACK 82, fragments counted down in frg, in-order
 // delivery, resend of unacknowledged segments every 40 ms. Faults can be
 // injected on both directions. Thread-safe; runs its own thread.
+//
+// Every received segment's window must be what the client can still take:
+// `clientWindow` less the segments it holds unread. A client reads all its
+// whole messages after each flush, so it holds at most the segments from the
+// start of the message around the una it sent before, and at least the
+// fragments of a message still cut at its una. A segment with a window
+// outside that range is dropped with the rest of its datagram and noted in
+// HeaderFaults.
 
 #include <chrono>
 #include <cstdint>
@@ -23,7 +31,7 @@ public:
         bool wrongConv = false;  // outgoing segments carry conv + 1
     };
 
-    explicit KcpPeer(std::uint32_t conv = 1);
+    explicit KcpPeer(std::uint32_t conv = 1, std::uint16_t clientWindow = 128);
     ~KcpPeer();
     KcpPeer(const KcpPeer&) = delete;
     KcpPeer& operator=(const KcpPeer&) = delete;
@@ -40,6 +48,8 @@ public:
     // Queues one whole message to the client (after its first datagram).
     void Send(const std::string& message);
     int DatagramsIn() const;
+    // Why received datagrams were dropped for a wrong header field.
+    std::vector<std::string> HeaderFaults() const;
 
     struct Impl;
 
