@@ -319,12 +319,16 @@ void NetworkCommon::Update(float deltaTime) {
         }
     }
     // Cleared before the queues are read, so a record handed over meanwhile
-    // sets it again for the next Update.
-    if (m_handedOver.exchange(false, std::memory_order_acquire)) {
+    // sets it again for the next Update; read first, so an idle Update does
+    // not write the flag the receive thread sets.
+    auto take = [](std::atomic<bool>& flag) {
+        return flag.load(std::memory_order_relaxed) && flag.exchange(false, std::memory_order_acquire);
+    };
+    if (take(m_handedOver)) {
         HandleEvents();
         DispatchPass();
     }
-    if (m_dropsWaiting.exchange(false, std::memory_order_acquire)) {
+    if (take(m_dropsWaiting)) {
         if (const auto n = m_netEventDatas.TakeDropped()) NetDebug::LogError(std::to_string(n) + " events dropped");
         if (const auto n = m_netMsgPackests.TakeDropped()) NetDebug::LogError(std::to_string(n) + " packets dropped");
     }
