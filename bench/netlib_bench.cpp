@@ -1,8 +1,9 @@
 // The message library: a 64-byte round trip between two endpoints on loopback
 // (plain and with gzip + RC4) beside a raw Boost.Asio echo of the same framed
-// bytes; the send path of one 200-byte message beside deflate with a reused
-// stream plus OpenSSL RC4; the serializer beside memcpy of its output; frame
-// extraction beside one scan of the same bytes.
+// bytes, with a raw Asio breakdown of the library's thread hops; the send
+// path of one 200-byte message beside deflate with a reused stream plus
+// OpenSSL RC4; the serializer beside memcpy of its output; frame extraction
+// beside one scan of the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <utility>
