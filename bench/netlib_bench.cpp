@@ -1,8 +1,9 @@
 // The message library: a 64-byte round trip between two endpoints on loopback
 // (plain and with gzip + RC4) beside a raw Boost.Asio echo of the same framed
-// bytes; the send path of one 200-byte message beside deflate with a reused
-// stream plus OpenSSL RC4; the serializer beside memcpy of its output; frame
-// extraction beside one scan of the same bytes.
+// bytes, with a raw Asio breakdown of the library's thread hops; the send
+// path of one 200-byte message beside deflate with a reused stream plus
+// OpenSSL RC4; the serializer beside memcpy of its output; frame extraction
+// beside one scan of the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <utility>
@@ -13,7 +14,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <thread>
 
@@ -144,6 +149,112 @@ void BM_RoundTrip64_RawAsioEchoFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_RoundTrip64_RawAsioEchoFloor)->UseRealTime();
 
+namespace asio = boost::asio;
+using asio::ip::tcp;
+
+// Breakdown: the thread hops the library's thread rules require, with raw
+// Asio and nothing else. Each side's socket work runs on an I/O thread of its
+// own (one read of what has arrived, frames cut in place, handed to a locked
+// queue); the handlers run on the main thread, which polls both queues as the
+// round trip pumps both endpoints; a send is posted to the I/O thread, which
+// writes it. Four thread wake-ups a round trip, where the floor has two.
+class HopSide {
+public:
+    HopSide() : m_thread([this] { m_ioc.run(); }) {}
+    ~HopSide() {
+        asio::post(m_ioc, [this] {
+            boost::system::error_code ec;
+            m_socket.close(ec);
+        });
+        m_work.reset();
+        m_thread.join();
+    }
+    asio::io_context& Context() { return m_ioc; }
+    void Open(tcp::socket s) {
+        m_socket = std::move(s);
+        m_socket.set_option(tcp::no_delay(true));
+        asio::post(m_ioc, [this] { Read(); });
+    }
+    // Main thread.
+    void Send(std::vector<uint8_t> frame) {
+        asio::post(m_ioc, [this, f = std::move(frame)]() mutable {
+            m_out = std::move(f);
+            asio::async_write(m_socket, asio::buffer(m_out), [](const boost::system::error_code&, size_t) {});
+        });
+    }
+    // Main thread: the next message body, if one waits.
+    bool Take(std::vector<uint8_t>& body) {
+        if (!m_waiting.load(std::memory_order_acquire)) return false;
+        std::lock_guard lock(m_lock);
+        if (m_got.empty()) return false;
+        body = std::move(m_got.front());
+        m_got.pop_front();
+        m_waiting.store(!m_got.empty(), std::memory_order_release);
+        return true;
+    }
+
+private:
+    void Read() {
+        m_socket.async_read_some(asio::buffer(m_in.data() + m_have, m_in.size() - m_have),
+                                 [this](const boost::system::error_code& ec, size_t n) {
+                                     if (ec) return;
+                                     m_have += n;
+                                     size_t pos = 0;
+                                     while (m_have - pos >= 4) {
+                                         const uint8_t* d = m_in.data() + pos;
+                                         size_t len = size_t(d[0]) << 24 | size_t(d[1]) << 16 | size_t(d[2]) << 8 | d[3];
+                                         if (m_have - pos - 4 < len) break;
+                                         {
+                                             std::lock_guard lock(m_lock);
+                                             m_got.emplace_back(d + 4, d + 4 + len);
+                                         }
+                                         m_waiting.store(true, std::memory_order_release);
+                                         pos += 4 + len;
+                                     }
+                                     std::memmove(m_in.data(), m_in.data() + pos, m_have - pos);
+                                     m_have -= pos;
+                                     Read();
+                                 });
+    }
+
+    asio::io_context m_ioc;
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> m_work{asio::make_work_guard(m_ioc)};
+    tcp::socket m_socket{m_ioc};
+    std::vector<uint8_t> m_in = std::vector<uint8_t>(4096);
+    size_t m_have = 0;
+    std::vector<uint8_t> m_out;
+    std::mutex m_lock;
+    std::deque<std::vector<uint8_t>> m_got;
+    std::atomic<bool> m_waiting{false};
+    std::thread m_thread;
+};
+
+void BM_RoundTrip64_RawAsioThreadHops(benchmark::State& state) {
+    HopSide server, client;
+    {
+        asio::io_context setup;
+        tcp::acceptor acceptor(setup, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+        tcp::socket c(client.Context());
+        c.connect(acceptor.local_endpoint());
+        tcp::socket s(server.Context());
+        acceptor.accept(s);
+        server.Open(std::move(s));
+        client.Open(std::move(c));
+    }
+    std::vector<uint8_t> frame(4 + 5 + 4 + 4 + 9 + 4 + 64, 0x5A);
+    uint32_t n = uint32_t(frame.size() - 4);
+    frame[0] = uint8_t(n >> 24), frame[1] = uint8_t(n >> 16), frame[2] = uint8_t(n >> 8), frame[3] = uint8_t(n);
+    std::vector<uint8_t> body;
+    for (auto _ : state) {
+        client.Send(frame);
+        for (;;) {
+            if (server.Take(body)) server.Send(frame);
+            if (client.Take(body)) break;
+        }
+    }
+}
+BENCHMARK(BM_RoundTrip64_RawAsioThreadHops)->UseRealTime();
+
 // ---------------------------------------------------------------------------
 // Send path of one 200-byte message
 // ---------------------------------------------------------------------------
@@ -233,10 +344,24 @@ void WriteBatch(NetDataWriter& w) {
     for (int i = 0; i < 100; ++i) w.Put(std::string_view("a string of some thirty bytes.."));
 }
 
-// The row: the ints as one batch, the strings one copy each, the bytes
-// copied out, into a writer the caller keeps (as the floor keeps nothing but
-// its one output vector).
+// The row: the ints as one batch, the strings one copy each, the bytes taken
+// out as an owned vector (no copy) from a writer the caller keeps; its next
+// message gets a buffer of the same capacity at once (as the floor makes its
+// one output vector).
 void BM_Serializer_10000IntsAnd100Strings(benchmark::State& state) {
+    NetDataWriter w;
+    for (auto _ : state) {
+        w.Reset();
+        WriteBatch(w);
+        auto out = w.TakeData();
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_Serializer_10000IntsAnd100Strings);
+
+// Breakdown: the bytes copied out instead (CopyData). The copy is the cost:
+// see MemcpyOutOfA64KiBBuffer.
+void BM_Serializer_10000IntsAnd100StringsCopiedOut(benchmark::State& state) {
     NetDataWriter w;
     for (auto _ : state) {
         w.Reset();
@@ -245,15 +370,15 @@ void BM_Serializer_10000IntsAnd100Strings(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
 }
-BENCHMARK(BM_Serializer_10000IntsAnd100Strings);
+BENCHMARK(BM_Serializer_10000IntsAnd100StringsCopiedOut);
 
-// Breakdown: a fresh writer each time (grown from 64 bytes to 64 KiB, zero
-// filled, freed with the output: the allocator's work and page faults).
+// Breakdown: a fresh writer each time, grown from 64 bytes to 64 KiB and
+// taken out, as the message serializer does.
 void BM_Serializer_10000IntsAnd100StringsFreshWriter(benchmark::State& state) {
     for (auto _ : state) {
         NetDataWriter w;
         WriteBatch(w);
-        auto out = w.CopyData();
+        auto out = w.TakeData();
         benchmark::DoNotOptimize(out.data());
     }
 }
@@ -265,7 +390,7 @@ void BM_Serializer_10000IntsOneByOneAnd100Strings(benchmark::State& state) {
         NetDataWriter w;
         for (int32_t i : Ints()) w.Put(i);
         for (int i = 0; i < 100; ++i) w.Put(std::string_view("a string of some thirty bytes.."));
-        auto out = w.CopyData();
+        auto out = w.TakeData();
         benchmark::DoNotOptimize(out.data());
     }
 }
@@ -293,6 +418,24 @@ void BM_Serializer_MemcpyOfTheOutputFloor(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Serializer_MemcpyOfTheOutputFloor);
+
+// Breakdown: memcpy alone of the same bytes out of a kept 64 KiB buffer into
+// a fresh vector, which the allocator places right behind that buffer (what
+// CopyData does). On some processors (AMD's, with glibc's rep movsb) a copy
+// whose destination is a few bytes past a multiple of 4 KiB from its source
+// runs many times slower than the floor's.
+void BM_Serializer_MemcpyOutOfA64KiBBuffer(benchmark::State& state) {
+    NetDataWriter probe;
+    WriteBatch(probe);
+    const std::vector<uint8_t> bytes = probe.CopyData();
+    std::vector<uint8_t> kept(64 * 1024);
+    std::memcpy(kept.data(), bytes.data(), bytes.size());
+    for (auto _ : state) {
+        std::vector<uint8_t> out(kept.begin(), kept.begin() + long(bytes.size()));
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_Serializer_MemcpyOutOfA64KiBBuffer);
 
 // ---------------------------------------------------------------------------
 // Frame extraction

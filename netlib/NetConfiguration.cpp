@@ -10,7 +10,8 @@
 
 namespace SimpleNetCore {
 
-NetConfiguration::NetConfiguration(std::shared_ptr<INetworkTransport> transport) : m_transport(std::move(transport)) {}
+NetConfiguration::NetConfiguration(std::shared_ptr<INetworkTransport> transport)
+    : m_transport(std::move(transport)), m_hasTransport(m_transport != nullptr) {}
 
 NetConfiguration& NetConfiguration::AddPlugin(std::shared_ptr<NetMsgProcessPluginBase> plugin) {
     if (!plugin) throw std::invalid_argument("NetConfiguration.AddPlugin Exception");
@@ -94,6 +95,7 @@ void NetConfiguration::Release() {
     {
         std::lock_guard lock(m_transportLock);
         t = std::move(m_transport);
+        m_hasTransport = false;
     }
     if (t) t->Destroy();
 }

@@ -3,6 +3,7 @@
 // encryption, serializer, message handler and switches. Built on the main
 // thread before the endpoint; read by the endpoint's threads afterwards.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -66,6 +67,8 @@ public:
 
     // The transport (null after Release). Any thread.
     std::shared_ptr<INetworkTransport> Transport() const;
+    // Whether Transport() is still set, without its lock (for the per-frame check).
+    bool HasTransport() const { return m_hasTransport.load(std::memory_order_acquire); }
     ByteOrder byteOrder() const { return m_byteOrder; }
     bool UseStatistics() const { return m_useStatistics; }
     void SetUseStatistics(bool on) { m_useStatistics = on; }
@@ -89,6 +92,7 @@ public:
 protected:
     std::shared_ptr<INetworkTransport> m_transport;
     mutable std::mutex m_transportLock;
+    std::atomic<bool> m_hasTransport;
     ByteOrder m_byteOrder = ByteOrder::BIG_ENDIAN_ORDER;
     bool m_useStatistics = false;
     std::shared_ptr<IMessageHandler> m_messageHander;

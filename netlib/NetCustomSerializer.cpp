@@ -36,7 +36,7 @@ std::vector<uint8_t> NetCustomSerializer::Serialize(const std::string& msgType, 
     PutValue(writer, msgType);
     if (message) message->Serialize(writer);
     else engine::Debug::LogError("cant change INetSerializable");
-    return writer.CopyData();
+    return writer.TakeData();
 }
 
 std::shared_ptr<INetSerializable> NetCustomSerializer::Deserialize(std::span<const uint8_t> bytes,

@@ -1,8 +1,10 @@
 #include "netlib/NetDataWriter.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "netlib/EndianBitConverter.h"
 #include "netlib/Utf8.h"
@@ -14,12 +16,76 @@ NetDataWriter::NetDataWriter(bool autoResize, int initialSize, ByteOrder order)
 
 void NetDataWriter::ResizeIfNeed(int neededSize) {
     if (int(_data.size()) >= neededSize) return;
-    size_t len = _data.empty() ? 1 : _data.size();
+    size_t len = _data.empty() ? std::max<size_t>(std::exchange(_takenCapacity, 0), 1) : _data.size();
     while (len < size_t(neededSize)) len *= 2;
     _data.resize(len);
 }
 
+std::vector<uint8_t> NetDataWriter::TakeData() {
+    const size_t capacity = _data.size();
+    _data.resize(size_t(_position));
+    std::vector<uint8_t> out = std::move(_data);
+    _data = {};
+    _position = 0;
+    if (_autoResize) _takenCapacity = capacity;
+    else _data.resize(capacity);
+    return out;
+}
+
 void NetDataWriter::Overflow() { throw std::out_of_range("index"); }
+
+namespace {
+
+// The one swap loop; the compiler vectorises it for whichever target it is
+// inlined into.
+template <class U>
+[[gnu::always_inline]] inline void SwapRun(uint8_t* out, const uint8_t* in, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        U x;
+        std::memcpy(&x, in + i * sizeof x, sizeof x);
+        if constexpr (sizeof x == 2) x = __builtin_bswap16(x);
+        else if constexpr (sizeof x == 4) x = __builtin_bswap32(x);
+        else x = __builtin_bswap64(x);
+        std::memcpy(out + i * sizeof x, &x, sizeof x);
+    }
+}
+
+template <class U>
+void SwapRunBase(uint8_t* out, const uint8_t* in, size_t count) {
+    SwapRun<U>(out, in, count);
+}
+
+#if defined(__x86_64__)
+// With AVX2 the loop swaps 32 bytes a step (the base x86-64 target has no
+// byte shuffle); picked at run time where the processor has it.
+template <class U>
+[[gnu::target("avx2")]] void SwapRunAvx2(uint8_t* out, const uint8_t* in, size_t count) {
+    SwapRun<U>(out, in, count);
+}
+#endif
+
+using SwapFn = void (*)(uint8_t*, const uint8_t*, size_t);
+struct SwapFns {
+    SwapFn two, four, eight;
+};
+
+const SwapFns& Swaps() {
+    static const SwapFns fns = [] {
+#if defined(__x86_64__)
+        if (__builtin_cpu_supports("avx2"))
+            return SwapFns{SwapRunAvx2<uint16_t>, SwapRunAvx2<uint32_t>, SwapRunAvx2<uint64_t>};
+#endif
+        return SwapFns{SwapRunBase<uint16_t>, SwapRunBase<uint32_t>, SwapRunBase<uint64_t>};
+    }();
+    return fns;
+}
+
+}  // namespace
+
+void NetDataWriter::StoreSwapped(uint8_t* out, const uint8_t* in, size_t count, size_t width) {
+    const SwapFns& f = Swaps();
+    (width == 2 ? f.two : width == 4 ? f.four : f.eight)(out, in, count);
+}
 
 void NetDataWriter::Put(uint8_t v) {
     Reserve(1);

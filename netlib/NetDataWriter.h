@@ -27,7 +27,8 @@ public:
     NetDataWriter(bool autoResize, ByteOrder order) : NetDataWriter(autoResize, InitialSize, order) {}
     NetDataWriter(bool autoResize, int initialSize, ByteOrder order);
 
-    // Doubles the buffer until it holds `neededSize` bytes, keeping what was written.
+    // Doubles the buffer until it holds `neededSize` bytes, keeping what was
+    // written; after TakeData it starts from the capacity taken.
     void ResizeIfNeed(int neededSize);
     void Reset() { _position = 0; }
     void Reset(int size) {
@@ -40,6 +41,11 @@ public:
     int Position() const { return _position; }
     int Capacity() const { return int(_data.size()); }
     std::vector<uint8_t> CopyData() const { return {_data.begin(), _data.begin() + _position}; }
+    // The written bytes without a copy: the buffer itself, cut to Length()
+    // (its capacity may be larger). The writer is left empty at position 0;
+    // a growing writer makes its next buffer at the old capacity on its next
+    // write, a fixed one at once.
+    std::vector<uint8_t> TakeData();
     std::span<const uint8_t> Written() const { return {_data.data(), size_t(_position)}; }
     ByteOrder byteOrder() const { return m_byteOrder; }
 
@@ -112,7 +118,7 @@ public:
         uint8_t* p = _data.data() + _position;
         const size_t n = v.size();
         if (m_byteOrder == ByteOrder::BIG_ENDIAN_ORDER) {
-            for (size_t i = 0; i < n; ++i) Store<true>(p + i * sizeof(V), v[i]);
+            StoreSwapped(p, reinterpret_cast<const uint8_t*>(v.data()), n, sizeof(V));
         } else if (n) {
             std::memcpy(p, v.data(), n * sizeof(V));
         }
@@ -151,6 +157,8 @@ private:
         else Overflow();
     }
     [[noreturn]] static void Overflow();
+    // `count` values of `width` (2, 4 or 8) bytes from `in`, each byte-swapped, to `out`.
+    static void StoreSwapped(uint8_t* out, const uint8_t* in, size_t count, size_t width);
     // A 2-, 4- or 8-byte value in the writer's order (the host is little-endian).
     void PutRaw(uint64_t v, int count) {
         Reserve(count);
@@ -171,6 +179,7 @@ private:
     static_assert(std::endian::native == std::endian::little, "the writer's fast path assumes a little-endian host");
 
     std::vector<uint8_t> _data;
+    size_t _takenCapacity = 0;  // the capacity TakeData gave away, for the next buffer
     int _position = 0;
     bool _autoResize = true;
     ByteOrder m_byteOrder;

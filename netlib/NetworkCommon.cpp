@@ -243,14 +243,23 @@ bool NetworkCommon::Sendbytes(const std::shared_ptr<Session>& session, std::span
     return t->Send(session->ConnectionId(), bytes);
 }
 
+void NetworkCommon::NoteHandOver(engine::HandOverPush pushed) {
+    if (pushed == engine::HandOverPush::Queued) m_handedOver.store(true, std::memory_order_release);
+    else m_dropsWaiting.store(true, std::memory_order_release);
+}
+
 void NetworkCommon::ReceiveMsgPackest(MsgPackest packet) {
-    if (m_netMsgPackests.Push(std::move(packet)) == engine::HandOverPush::FirstDropped)
+    const auto pushed = m_netMsgPackests.Push(std::move(packet));
+    NoteHandOver(pushed);
+    if (pushed == engine::HandOverPush::FirstDropped)
         NetDebug::LogError("Receive queue full (" + std::to_string(MaxQueuedPackets) + " packets or " +
                            std::to_string(MaxQueuedPacketBytes) + " bytes): dropping packets");
 }
 
 void NetworkCommon::AddNetEvent(TransportEventData event) {
-    if (m_netEventDatas.Push(std::move(event)) == engine::HandOverPush::FirstDropped)
+    const auto pushed = m_netEventDatas.Push(std::move(event));
+    NoteHandOver(pushed);
+    if (pushed == engine::HandOverPush::FirstDropped)
         NetDebug::LogError("Event queue full (" + std::to_string(MaxQueuedEvents) + " events): dropping events");
 }
 
@@ -283,6 +292,7 @@ void NetworkCommon::DispatchPass() {
             msg = serializer->Deserialize(packet.contents, type);
         } catch (const std::exception& e) {
             NetDebug::LogError(std::string("消息序列化失败：") + e.what());
+            m_handedOver.store(true, std::memory_order_release);  // the rest waits for the next Update
             return;
         }
         IMessageHandler* handler = MsgManager();
@@ -296,7 +306,7 @@ void NetworkCommon::DispatchPass() {
 }
 
 void NetworkCommon::Update(float deltaTime) {
-    if (!Transport()) return;
+    if (!m_configuration->HasTransport()) return;
     if (!m_configuration->UseMultithreading()) {
         ReceivePass();
         SendPass();
@@ -308,10 +318,20 @@ void NetworkCommon::Update(float deltaTime) {
             NetDebug::LogError(e.what());
         }
     }
-    HandleEvents();
-    DispatchPass();
-    if (const auto n = m_netEventDatas.TakeDropped()) NetDebug::LogError(std::to_string(n) + " events dropped");
-    if (const auto n = m_netMsgPackests.TakeDropped()) NetDebug::LogError(std::to_string(n) + " packets dropped");
+    // Cleared before the queues are read, so a record handed over meanwhile
+    // sets it again for the next Update; read first, so an idle Update does
+    // not write the flag the receive thread sets.
+    auto take = [](std::atomic<bool>& flag) {
+        return flag.load(std::memory_order_relaxed) && flag.exchange(false, std::memory_order_acquire);
+    };
+    if (take(m_handedOver)) {
+        HandleEvents();
+        DispatchPass();
+    }
+    if (take(m_dropsWaiting)) {
+        if (const auto n = m_netEventDatas.TakeDropped()) NetDebug::LogError(std::to_string(n) + " events dropped");
+        if (const auto n = m_netMsgPackests.TakeDropped()) NetDebug::LogError(std::to_string(n) + " packets dropped");
+    }
     OnUpdate(deltaTime);
 }
 

@@ -17,6 +17,7 @@
 // MaxQueuedPacketBytes body bytes wait; past a bound the record is dropped,
 // the first drop is logged at once and the count at the next Update.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -106,11 +107,16 @@ private:
     void SendOne(SendMsgTempData& item);
     void HandleEvents();
     void DispatchPass();
+    void NoteHandOver(engine::HandOverPush pushed);
 
     std::shared_ptr<NetConfiguration> m_configuration;
     std::map<int64_t, std::shared_ptr<Session>> m_sessions;
     engine::HandOverQueue<TransportEventData> m_netEventDatas;
     engine::HandOverQueue<MsgPackest> m_netMsgPackests;
+    // Set after a record is queued (or dropped) at either hand-over: an
+    // Update with nothing new takes none of their locks.
+    std::atomic<bool> m_handedOver{false};
+    std::atomic<bool> m_dropsWaiting{false};
     // Single-thread mode only (main thread).
     SafeQueue<SendMsgTempData> m_sendMsgLoop;
     std::mutex m_sendLock;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <utility>
 
 #include <boost/asio.hpp>
@@ -46,11 +47,19 @@ public:
         bool frameTimerArmed = false;
         std::chrono::steady_clock::time_point frameSince;
         bool inFrame = false;
-        uint8_t header[4]{};
-        std::vector<uint8_t> body;
-        int64_t heldBytes = 0;  // body bytes counted in m_bufferedBytes
-        std::deque<std::vector<uint8_t>> writeQueue;
-        bool writing = false;
+        // Received bytes not yet cut into frames, from the front: a partial
+        // frame at most between reads. Package thread; the read in flight
+        // owns the free part.
+        std::vector<uint8_t> in;
+        size_t inLength = 0;
+        int64_t heldBytes = 0;  // the partial frame's announced size, counted in m_bufferedBytes
+        // Frames of senders on any thread wait in `pending`; the package
+        // thread swaps them into `outgoing` and writes them in one go.
+        std::mutex writeLock;
+        std::vector<uint8_t> pending;  // under writeLock
+        bool writeScheduled = false;   // under writeLock: a write is posted or in flight
+        std::vector<uint8_t> outgoing;  // package thread; owned by the write in flight
+        bool writing = false;           // package thread: a write is in flight
         bool open = false;
         // Written on the package thread, read by senders on other threads.
         std::atomic<bool> closed{false};
@@ -142,23 +151,22 @@ public:
         return true;
     }
 
-    // Queues a framed message; false when refused.
+    // Queues a framed message behind the ones waiting; false when refused.
+    // Only the first frame of a run posts to the package thread.
     bool Send(int64_t id, std::span<const uint8_t> data) {
         if (data.size() > size_t(TcpFrameTransport::MaxMessageSize)) return false;
         std::shared_ptr<Conn> c = Find(id);
         if (!c || c->closed) return false;
-        std::vector<uint8_t> frame(4 + data.size());
-        uint32_t n = uint32_t(data.size());
-        frame[0] = uint8_t(n >> 24);
-        frame[1] = uint8_t(n >> 16);
-        frame[2] = uint8_t(n >> 8);
-        frame[3] = uint8_t(n);
-        std::copy(data.begin(), data.end(), frame.begin() + 4);
-        asio::post(m_ioc, [self = shared_from_this(), c, frame = std::move(frame)]() mutable {
-            if (c->closed || !c->open) return;
-            c->writeQueue.push_back(std::move(frame));
-            if (!c->writing) self->WriteNext(c);
-        });
+        const uint32_t n = uint32_t(data.size());
+        const uint8_t header[4] = {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)};
+        bool post = false;
+        {
+            std::lock_guard lock(c->writeLock);
+            c->pending.insert(c->pending.end(), header, header + 4);
+            c->pending.insert(c->pending.end(), data.begin(), data.end());
+            post = !std::exchange(c->writeScheduled, true);
+        }
+        if (post) asio::post(m_ioc, [self = shared_from_this(), c] { self->WriteNext(c); });
         return true;
     }
 
@@ -192,14 +200,22 @@ private:
         return it == m_conns.end() ? nullptr : it->second;
     }
 
-    void Emit(ENetworkEvent type, int64_t id, std::vector<uint8_t> data = {}) {
+    void Emit(ENetworkEvent type, int64_t id) {
+        m_cut.push_back({type, id, {}});
+        EmitAll();
+    }
+
+    // Queues the events gathered in m_cut, in order, and signals once (package thread).
+    void EmitAll() {
         std::function<void()> signal;
         {
             std::lock_guard lock(m_lock);
-            if (m_down) return;
-            m_events.push_back({type, id, std::move(data)});
-            signal = m_signal;
+            if (!m_down) {
+                for (Event& e : m_cut) m_events.push_back(std::move(e));
+                signal = m_signal;
+            }
         }
+        m_cut.clear();
         if (signal) signal();
     }
 
@@ -240,31 +256,93 @@ private:
         auto ep = c->socket.remote_endpoint(ec);
         if (!ec) c->remote = ep.address().to_string();
         c->open = true;
+        c->in.resize(ReadChunk);
         Emit(ENetworkEvent::ConnectEvent, c->id);
-        ReadHeader(c);
+        Read(c);
     }
 
-    // Waits for a frame's first byte without a deadline (an idle connection
-    // is the heartbeat's business), then starts the frame deadline.
-    void ReadHeader(const std::shared_ptr<Conn>& c) {
-        asio::async_read(c->socket, asio::buffer(c->header, 1),
-                         [self = shared_from_this(), c](const boost::system::error_code& ec, size_t) {
-                             if (ec || c->closed) {
-                                 self->Close(c);
-                                 return;
-                             }
-                             self->StartFrameDeadline(c);
-                             self->ReadRestOfHeader(c);
-                         });
+    // One read of whatever has arrived, then the frames are cut in place. An
+    // idle connection waits without a deadline (the heartbeat's business).
+    void Read(const std::shared_ptr<Conn>& c) {
+        c->socket.async_read_some(asio::buffer(c->in.data() + c->inLength, c->in.size() - c->inLength),
+                                  [self = shared_from_this(), c](const boost::system::error_code& ec, size_t n) {
+                                      if (ec || c->closed) {
+                                          self->Close(c);
+                                          return;
+                                      }
+                                      c->inLength += n;
+                                      if (self->CutFrames(c)) self->Read(c);
+                                  });
+    }
+
+    // Hands out every whole frame held, in order, with one signal; keeps the
+    // partial one at the front of the buffer, which grows to hold it once its
+    // length is checked and shrinks back after it. False when a bad length
+    // closed the connection (the frames before it are handed out first).
+    bool CutFrames(const std::shared_ptr<Conn>& c) {
+        const uint8_t* d = c->in.data();
+        const size_t length = c->inLength;
+        size_t pos = 0;
+        while (length - pos >= 4) {
+            const int32_t n = FrameLength(d + pos);
+            if (n < 0 || n > TcpFrameTransport::MaxMessageSize) {
+                if (!m_cut.empty()) EmitAll();
+                NetDebug::LogError("TCP message length " + std::to_string(n) + " out of range; closing connection " +
+                                   std::to_string(c->id));
+                Close(c);
+                return false;
+            }
+            if (length - pos - 4 < size_t(n)) break;
+            m_cut.push_back({ENetworkEvent::DataEvent, c->id, std::vector<uint8_t>(d + pos + 4, d + pos + 4 + n)});
+            pos += 4 + size_t(n);
+        }
+        if (!m_cut.empty()) EmitAll();
+        if (c->closed) return false;  // closed meanwhile: no further read
+        KeepPartial(*c, pos);
+        return true;
+    }
+
+    // Moves the partial frame at `pos` to the front, starts its deadline if
+    // it began in this read, counts its announced size as held and sizes the
+    // buffer for it (package thread).
+    void KeepPartial(Conn& c, size_t pos) {
+        const size_t rest = c.inLength - pos;
+        if (pos > 0 && rest > 0) std::memmove(c.in.data(), c.in.data() + pos, rest);
+        c.inLength = rest;
+        int64_t held = 0;
+        size_t size = ReadChunk;
+        if (rest == 0) {
+            c.inFrame = false;
+        } else {
+            if (pos > 0 || !c.inFrame) StartFrameDeadline(c);
+            if (rest >= 4) {
+                held = FrameLength(c.in.data());
+                size = std::max(size, 4 + size_t(held));
+            }
+        }
+        m_bufferedBytes += held - c.heldBytes;
+        c.heldBytes = held;
+        if (c.in.size() < size) {
+            c.in.resize(size);
+        } else if (c.in.size() > size) {
+            std::vector<uint8_t> smaller(size);
+            std::memcpy(smaller.data(), c.in.data(), rest);
+            c.in.swap(smaller);
+        }
+    }
+
+    static int32_t FrameLength(const uint8_t* p) {
+        return int32_t(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]));
     }
 
     // The frame deadline's timer is armed once while frames go on, not per
     // frame: when it fires it closes a frame older than the deadline, else
     // waits for the rest of the current frame's time.
-    void StartFrameDeadline(const std::shared_ptr<Conn>& c) {
-        c->inFrame = true;
-        c->frameSince = std::chrono::steady_clock::now();
-        if (!c->frameTimerArmed) ArmFrameTimer(c, std::chrono::milliseconds(std::max(m_limits.frameTimeoutMs, 1)));
+    void StartFrameDeadline(Conn& c) {
+        c.inFrame = true;
+        c.frameSince = std::chrono::steady_clock::now();
+        if (!c.frameTimerArmed)
+            ArmFrameTimer(c.shared_from_this(), std::chrono::milliseconds(std::max(m_limits.frameTimeoutMs, 1)));
     }
 
     void ArmFrameTimer(const std::shared_ptr<Conn>& c, std::chrono::steady_clock::duration after) {
@@ -285,81 +363,36 @@ private:
         });
     }
 
-    void EndFrame(const std::shared_ptr<Conn>& c) { c->inFrame = false; }
-
-    void ReadRestOfHeader(const std::shared_ptr<Conn>& c) {
-        asio::async_read(c->socket, asio::buffer(c->header + 1, 3),
-                         [self = shared_from_this(), c](const boost::system::error_code& ec, size_t) {
-                             if (ec || c->closed) {
-                                 self->Close(c);
-                                 return;
-                             }
-                             int32_t n = int32_t(uint32_t(c->header[0]) << 24 | uint32_t(c->header[1]) << 16 |
-                                                 uint32_t(c->header[2]) << 8 | uint32_t(c->header[3]));
-                             if (n < 0 || n > TcpFrameTransport::MaxMessageSize) {
-                                 NetDebug::LogError("TCP message length " + std::to_string(n) +
-                                                    " out of range; closing connection " + std::to_string(c->id));
-                                 self->Close(c);
-                                 return;
-                             }
-                             if (n == 0) {
-                                 self->EndFrame(c);
-                                 self->Emit(ENetworkEvent::DataEvent, c->id, {});
-                                 self->ReadHeader(c);
-                                 return;
-                             }
-                             // The length is checked above, so at most one frame is held.
-                             c->body.assign(size_t(n), 0);
-                             c->heldBytes = n;
-                             self->m_bufferedBytes += n;
-                             self->ReadBody(c);
-                         });
-    }
-
-    void ReadBody(const std::shared_ptr<Conn>& c) {
-        asio::async_read(c->socket, asio::buffer(c->body),
-                         [self = shared_from_this(), c](const boost::system::error_code& ec, size_t) {
-                             if (ec || c->closed) {
-                                 self->ReleaseBody(*c);
-                                 self->Close(c);
-                                 return;
-                             }
-                             self->EndFrame(c);
-                             std::vector<uint8_t> body = std::move(c->body);
-                             self->ReleaseBody(*c);
-                             self->Emit(ENetworkEvent::DataEvent, c->id, std::move(body));
-                             self->ReadHeader(c);
-                         });
-    }
-
-    // Gives up a connection's frame buffer once no read uses it (package thread).
-    void ReleaseBody(Conn& c) {
-        m_bufferedBytes -= c.heldBytes;
-        c.heldBytes = 0;
-        c.body.clear();
-        c.body.shrink_to_fit();
-    }
-
+    // Takes the frames waiting as the next run and writes it; the run ends
+    // when none wait (package thread). Frames for a connection not open are
+    // dropped.
     void WriteNext(const std::shared_ptr<Conn>& c) {
-        if (c->writeQueue.empty() || c->closed) {
-            c->writing = false;
-            return;
+        {
+            std::lock_guard lock(c->writeLock);
+            if (c->closed || !c->open) c->pending.clear();
+            if (c->pending.empty()) {
+                c->writeScheduled = false;
+                c->writing = false;
+                return;
+            }
+            c->outgoing.clear();
+            c->outgoing.swap(c->pending);
         }
         c->writing = true;
         c->writeSince = std::chrono::steady_clock::now();
         if (!c->writeTimerArmed) ArmWriteTimer(c, std::chrono::milliseconds(TcpFrameTransport::SendTimeoutMs));
-        asio::async_write(c->socket, asio::buffer(c->writeQueue.front()),
+        asio::async_write(c->socket, asio::buffer(c->outgoing),
                           [self = shared_from_this(), c](const boost::system::error_code& ec, size_t) {
                               if (ec || c->closed) {
                                   c->writing = false;
                                   self->Close(c);
                                   return;
                               }
-                              c->writeQueue.pop_front();
+                              // A burst's buffer is not kept for the quiet times after it.
+                              if (c->outgoing.capacity() > KeptWriteCapacity) std::vector<uint8_t>().swap(c->outgoing);
                               self->WriteNext(c);
                           });
     }
-
     // Closes the connection when one write has been pending for the send
     // timeout; when it fires early (a later write started since), it waits
     // for the rest of that write's time.
@@ -385,8 +418,13 @@ private:
         c->writeTimer.cancel();
         c->inFrame = false;
         c->frameTimer.cancel();
-        // A write still in flight owns the front buffer until its handler runs.
-        if (!c->writing) c->writeQueue.clear();
+        m_bufferedBytes -= c->heldBytes;
+        c->heldBytes = 0;
+        {
+            // A write still in flight owns `outgoing` until its handler runs.
+            std::lock_guard lock(c->writeLock);
+            c->pending.clear();
+        }
         {
             std::lock_guard lock(m_lock);
             auto it = m_conns.find(c->id);
@@ -395,6 +433,11 @@ private:
         Emit(ENetworkEvent::DisconnectEvent, c->id);
     }
 
+    // A read takes up to this much; a partial frame's buffer grows to hold it.
+    static constexpr size_t ReadChunk = 4096;
+    // A finished write keeps its buffer for the next one up to this size.
+    static constexpr size_t KeptWriteCapacity = 64 * 1024;
+
     asio::io_context m_ioc;
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> m_work{asio::make_work_guard(m_ioc)};
     std::thread m_thread;
@@ -402,6 +445,7 @@ private:
     std::mutex m_lock;
     std::map<int64_t, std::shared_ptr<Conn>> m_conns;
     std::deque<Event> m_events;
+    std::vector<Event> m_cut;  // package thread: events gathered for one EmitAll
     int64_t m_nextId = 0;
     int m_localPort = 0;
     const TcpServerLimits m_limits;

@@ -12,7 +12,8 @@
 // the signal, on this thread, and hands the records to the main thread
 // through its bounded hand-over queue: see NetworkCommon.h for the bound and
 // the drop at it). The write watchdog is armed once per run of writes, not
-// per packet.
+// per packet. Each read takes what has arrived and cuts its frames in place;
+// frames queued while a write runs leave together in the next write.
 
 #include <cstdint>
 #include <memory>

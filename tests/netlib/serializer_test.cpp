@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
 #include <functional>
 #include <span>
@@ -62,6 +63,86 @@ TEST(NetDataWriter, PackedIntegersFollowTheVariableLengthForm) {
             EXPECT_TRUE(r.EndOfData());
         }
     }
+}
+
+// Each value's bytes by shifts, in the given order (independent of the writer).
+template <class T>
+void AppendByHand(Bytes& out, T v, ByteOrder order) {
+    using U = std::conditional_t<sizeof(T) == 2, uint16_t, std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>;
+    const U bits = std::bit_cast<U>(v);
+    for (size_t k = 0; k < sizeof(T); ++k) {
+        const size_t shift = order == ByteOrder::BIG_ENDIAN_ORDER ? 8 * (sizeof(T) - 1 - k) : 8 * k;
+        out.push_back(uint8_t(bits >> shift));
+    }
+}
+
+template <class T>
+void CheckRuns() {
+    // Runs shorter and longer than a vector step, after an odd byte so the
+    // stores are unaligned; values with every byte different.
+    for (ByteOrder o : {ByteOrder::BIG_ENDIAN_ORDER, ByteOrder::LITTLE_ENDIAN_ORDER}) {
+        for (size_t n : {0, 1, 3, 7, 8, 9, 15, 16, 17, 31, 32, 33, 100, 1001}) {
+            std::vector<T> values(n);
+            using U = std::conditional_t<sizeof(T) == 2, uint16_t, std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>;
+            for (size_t i = 0; i < n; ++i) values[i] = std::bit_cast<T>(U(0x0102030405060708ull * (i + 1) + i));
+            Bytes expected{0xAB};
+            AppendByHand(expected, int32_t(n), o);
+            for (T v : values) AppendByHand(expected, v, o);
+            AppendByHand(expected, int32_t(-2), o);
+            EXPECT_EQ(Written([&](auto& w) {
+                          w.Put(uint8_t(0xAB));
+                          w.Put(values);
+                          w.Put(int32_t(-2));
+                      }, o),
+                      expected)
+                << sizeof(T) << "-byte values, " << n << (o == ByteOrder::BIG_ENDIAN_ORDER ? " big" : " little");
+        }
+    }
+}
+
+TEST(NetDataWriter, ArraysOfEveryWidthMatchTheirValuesBytesAtAnyLength) {
+    CheckRuns<int16_t>();
+    CheckRuns<uint16_t>();
+    CheckRuns<int32_t>();
+    CheckRuns<uint32_t>();
+    CheckRuns<float>();
+    CheckRuns<int64_t>();
+    CheckRuns<uint64_t>();
+    CheckRuns<double>();
+}
+
+TEST(NetDataWriter, TakeDataHandsOverTheBytesAndTheNextMessageStartsEmpty) {
+    struct Case {
+        const char* name;
+        bool autoResize;
+        int initialSize;
+    } cases[] = {{"growing", true, 4}, {"fixed", false, 16}};
+    for (const auto& c : cases) {
+        NetDataWriter w(c.autoResize, c.initialSize, ByteOrder::BIG_ENDIAN_ORDER);
+        w.Put(int32_t(0x01020304));
+        w.Put(std::string_view("abcd"));
+        const Bytes copied = w.CopyData();
+        EXPECT_EQ(w.TakeData(), copied) << c.name;
+        EXPECT_EQ(w.Length(), 0) << c.name;
+        EXPECT_TRUE(w.Written().empty()) << c.name;
+        w.Put(int16_t(-2));
+        EXPECT_EQ(w.TakeData(), (Bytes{0xFF, 0xFE})) << c.name;
+        EXPECT_TRUE(w.TakeData().empty()) << c.name;
+    }
+    // A fixed writer keeps its size: 16 bytes fit, the 17th does not.
+    NetDataWriter fixed(false, 16, ByteOrder::BIG_ENDIAN_ORDER);
+    fixed.Put(int64_t(1));
+    fixed.TakeData();
+    fixed.Put(int64_t(2));
+    fixed.Put(int64_t(3));
+    EXPECT_THROW(fixed.Put(uint8_t(4)), std::out_of_range);
+    // A growing writer's next buffer is made at the capacity taken, in one step.
+    NetDataWriter growing;
+    growing.PutValues(std::span<const int32_t>(std::vector<int32_t>(5000, 7)));
+    const int capacity = growing.Capacity();
+    growing.TakeData();
+    growing.Put(uint8_t(1));
+    EXPECT_EQ(growing.Capacity(), capacity);
 }
 
 TEST(NetDataReader, ReadsBackEveryKind) {

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <thread>
 
 #include "NetTestUtil.h"
@@ -14,6 +15,7 @@
 #include "netlib/SimpleTCPTransport.h"
 #include "netlib/simpletcp/SimpleTcp.h"
 #include "support/LogCapture.h"
+#include "support/RawTcpPeer.h"
 
 using namespace SimpleTCP;
 using Bytes = std::vector<uint8_t>;
@@ -368,6 +370,157 @@ TEST(TcpFrameTransport, IncomingLengthAboveTheLimitClosesTheConnection) {
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     EXPECT_EQ(::recv(fd, &c, 1, 0), 0);
     ::close(fd);
+}
+
+// A server transport with one raw peer connected to it.
+struct ServerAndPeer {
+    ServerAndPeer() {
+        server.Start(0);
+        if (!peer.Connect(server.LocalPort())) return;
+        TransportEventData e;
+        if (nettest::WaitFor([&] { return server.Receive(e); }, [] {}) && e.type == ENetworkEvent::ConnectEvent)
+            id = e.connectionId;
+    }
+    // Events until a disconnect or `seconds` pass; the data of data events in order.
+    bool CollectUntilClosed(std::vector<Bytes>& frames, double seconds = 5) {
+        TransportEventData e;
+        return nettest::WaitFor([&] {
+            while (server.Receive(e)) {
+                if (e.type == ENetworkEvent::DisconnectEvent) return true;
+                if (e.type == ENetworkEvent::DataEvent) frames.push_back(e.data);
+            }
+            return false;
+        }, [] {}, seconds);
+    }
+    TcpFrameTransport server{true};
+    testsupport::RawTcpPeer peer;
+    int64_t id = -1;
+};
+
+TEST(TcpFrameTransport, FramesArriveWholeAndInOrderHoweverTheStreamIsCut) {
+    // Frames around the read size and the limit, empty ones between; then a
+    // bad length right behind small frames (read together with them): the
+    // frames before it arrive, nothing after it, and no byte stays counted
+    // as held.
+    Sinks sinks;
+    const std::vector<size_t> sizes{0, 1, 4, 100, 4091, 4092, 4096, 4097, 16384, 8000, 0, 3};
+    std::vector<Bytes> sent;
+    Bytes stream;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        Bytes f(sizes[i]);
+        for (size_t k = 0; k < f.size(); ++k) f[k] = uint8_t(i * 31 + k);
+        Bytes framed = Frame(f);
+        stream.insert(stream.end(), framed.begin(), framed.end());
+        sent.push_back(std::move(f));
+    }
+    const size_t badAt = stream.size();
+    const Bytes bad = Utils::IntToBytesBigEndian(TcpFrameTransport::MaxMessageSize + 1);
+    stream.insert(stream.end(), bad.begin(), bad.end());
+    const Bytes after = Frame(Bytes{9, 9, 9});
+    stream.insert(stream.end(), after.begin(), after.end());
+    for (size_t chunk : {size_t(1), size_t(3), size_t(4), size_t(5), size_t(4099), stream.size()}) {
+        ServerAndPeer p;
+        ASSERT_GE(p.id, 1) << chunk;
+        for (size_t pos = 0; pos < stream.size(); pos += chunk) {
+            const bool sent = p.peer.Send(
+                Bytes(stream.begin() + long(pos), stream.begin() + long(std::min(stream.size(), pos + chunk))));
+            // Past the bad length the server may already have closed.
+            if (pos < badAt) {
+                ASSERT_TRUE(sent) << chunk;
+            }
+            if (!sent) break;
+        }
+        std::vector<Bytes> got;
+        ASSERT_TRUE(p.CollectUntilClosed(got)) << chunk;
+        EXPECT_EQ(got, sent) << "in pieces of " << chunk;
+        EXPECT_EQ(p.server.BufferedBytes(), 0) << chunk;
+        EXPECT_TRUE(p.peer.WaitClosed(5)) << chunk;
+    }
+}
+
+TEST(TcpFrameTransport, SendersOnTwoThreadsEachKeepTheirOrderAndNoFrameIsTorn) {
+    // Bounds: 2 threads × 3,000 frames of 5 to 4,000 bytes (some 12 MB, more
+    // than the socket buffers take, so writes are cut short and wait), read
+    // once both are done, each frame within 5 s.
+    Sinks sinks;
+    ServerAndPeer p;
+    ASSERT_GE(p.id, 1);
+    constexpr int perThread = 3000;
+    auto payload = [](uint8_t thread, uint32_t seq) {
+        Bytes b{thread, uint8_t(seq >> 24), uint8_t(seq >> 16), uint8_t(seq >> 8), uint8_t(seq)};
+        b.resize(5 + (seq * 7919 + thread) % 3996, uint8_t(seq * 13 + thread));
+        return b;
+    };
+    std::atomic<int> refused{0};
+    auto send = [&](uint8_t thread) {
+        for (uint32_t i = 0; i < perThread; ++i)
+            if (!p.server.Send(p.id, payload(thread, i))) ++refused;
+    };
+    std::thread a(send, uint8_t(1)), b(send, uint8_t(2));
+    a.join();
+    b.join();
+    uint32_t next[3] = {0, 0, 0};
+    Bytes f;
+    int read = 0;
+    while (read < 2 * perThread && p.peer.ReadFrame(f, 5)) {
+        ASSERT_GE(f.size(), 5u);
+        const uint8_t t = f[0];
+        ASSERT_TRUE(t == 1 || t == 2);
+        const uint32_t seq = uint32_t(f[1]) << 24 | uint32_t(f[2]) << 16 | uint32_t(f[3]) << 8 | f[4];
+        ASSERT_EQ(seq, next[t]) << "thread " << int(t);
+        ASSERT_EQ(f, payload(t, seq));
+        ++next[t];
+        ++read;
+    }
+    EXPECT_EQ(refused.load(), 0);
+    EXPECT_EQ(next[1], uint32_t(perThread));
+    EXPECT_EQ(next[2], uint32_t(perThread));
+}
+
+TEST(TcpFrameTransport, FramesThatKeepComingAreEachGivenTheirOwnDeadline) {
+    // Bounds: a frame deadline of 1 s; for 3 s every send finishes one frame
+    // and starts the next (30 ms apart), so a frame is always open but none
+    // for long: the connection stays and all 100 frames arrive.
+    Sinks sinks;
+    TcpFrameTransport server(true);
+    server.SetLimits({8, 1000});
+    server.Start(0);
+    testsupport::RawTcpPeer peer;
+    ASSERT_TRUE(peer.Connect(server.LocalPort()));
+    const Bytes frame = Frame(Bytes(40, 0x33));
+    const long half = long(frame.size() / 2);
+    ASSERT_TRUE(peer.Send(Bytes(frame.begin(), frame.begin() + half)));
+    bool closed = false;
+    for (int i = 0; i < 100 && !closed; ++i) {
+        Bytes next(frame.begin() + half, frame.end());
+        if (i < 99) next.insert(next.end(), frame.begin(), frame.begin() + half);
+        ASSERT_TRUE(peer.Send(next)) << i;
+        closed = peer.WaitClosed(0.03);
+    }
+    EXPECT_FALSE(closed) << "a run of frames was cut off by the deadline of its first";
+    int frames = 0;
+    TransportEventData e;
+    ASSERT_TRUE(nettest::WaitFor([&] {
+        while (server.Receive(e)) {
+            EXPECT_NE(e.type, ENetworkEvent::DisconnectEvent);
+            if (e.type == ENetworkEvent::DataEvent) ++frames;
+        }
+        return frames == 100;
+    }, [] {}));
+}
+
+TEST(TcpFrameTransport, PeerThatStopsReadingIsClosedByTheWriteWatchdog) {
+    // Bounds: 8 MiB queued for a peer that reads nothing fill the socket
+    // buffers; the connection is closed within 20 s (the send timeout is 5 s).
+    Sinks sinks;
+    ServerAndPeer p;
+    ASSERT_GE(p.id, 1);
+    const Bytes big(TcpFrameTransport::MaxMessageSize, 0x77);
+    for (int i = 0; i < 512; ++i) ASSERT_TRUE(p.server.Send(p.id, big)) << i;
+    std::vector<Bytes> got;
+    EXPECT_TRUE(p.CollectUntilClosed(got, 20)) << "a blocked write outlived the watchdog";
+    EXPECT_TRUE(got.empty());
+    EXPECT_FALSE(p.server.Send(p.id, Bytes{1})) << "a closed connection still takes frames";
 }
 
 }  // namespace
