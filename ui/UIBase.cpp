@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "app/GuardedCall.h"
 #include "app/SceneObjectManager.h"
 #include "assets/AnimSystem.h"
 #include "app/StringExtends.h"
 #include "app/Timer.h"
 #include "assets/ResourceManager.h"
 #include "assets/ResourcesConfigManager.h"
+#include "engine/GuardedCall.h"
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
 #include "engine/ui/Selectable.h"
@@ -120,8 +120,8 @@ void UIBase::AddLifeCycleComponent(UILifeCycleInterface* component) {
 void UIBase::DisposeLifeComponent() {
     auto list = m_lifeComponent;
     for (UILifeCycleInterface* c : list)
-        GuardedCall([&] { c->Dispose(); },
-                    "UIBase DisposeLifeComponent Exception -> UIEventKey: " + UIEventKey() + " Exception: ");
+        engine::GuardedCall([&] { c->Dispose(); },
+                            "UIBase DisposeLifeComponent Exception -> UIEventKey: " + UIEventKey() + " Exception: ");
     m_lifeComponent.clear();
 }
 
@@ -180,7 +180,7 @@ void UIBase::Dispose() {
     CleanItem(true);
     CleanModelShowCameraList();
     ClearLoadSprite();
-    GuardedCall([&] { OnUIDestroy(); }, "UIBase Dispose Exception -> UIEventKey: " + UIEventKey() + " Exception: ");
+    engine::GuardedCall([&] { OnUIDestroy(); }, "UIBase Dispose Exception -> UIEventKey: " + UIEventKey() + " Exception: ");
     DisposeLifeComponent();
 }
 
@@ -418,7 +418,7 @@ void UIBase::CleanItem(bool isActive) {
     for (auto& ref : items) {
         UIBase* item = ref.get();
         if (!item) continue;
-        GuardedCall(
+        engine::GuardedCall(
             [&] {
                 item->Dispose();
                 SceneObjectManager::DestroyObjectByPool(item->gameObject(), isActive);
