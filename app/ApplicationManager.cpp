@@ -5,11 +5,11 @@
 
 #include "app/ApplicationStatusManager.h"
 #include "app/GlobalLogicManager.h"
-#include "app/GuardedCall.h"
 #include "app/Upward.h"
 #include "app/StartupHooks.h"
 #include "app/Timer.h"
 #include "engine/Application.h"
+#include "engine/GuardedCall.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/TypeRegistry.h"
 
@@ -105,7 +105,7 @@ void ApplicationManager::Awake() {
     // On a device the developer tools may have stored another mode.
     if (!engine::Application::isEditor()) {
         const std::string text = engine::PlayerPrefs::GetString("AppMode", AppModeName(m_AppMode));
-        GuardedCall([&] { m_AppMode = ParseAppMode(text); });
+        engine::GuardedCall([&] { m_AppMode = ParseAppMode(text); });
     }
     AppLaunch();
 }
@@ -186,15 +186,15 @@ void ApplicationManager::OnDrawGizmos() {
 }
 
 void ApplicationManager::OnApplicationQuit() {
-    if (s_OnApplicationQuit) GuardedCall([] { s_OnApplicationQuit.Invoke(); });
+    if (s_OnApplicationQuit) engine::GuardedCall([] { s_OnApplicationQuit.Invoke(); });
 }
 
 void ApplicationManager::OnApplicationPause(bool paused) {
-    if (s_OnApplicationPause) GuardedCall([paused] { s_OnApplicationPause.Invoke(paused); });
+    if (s_OnApplicationPause) engine::GuardedCall([paused] { s_OnApplicationPause.Invoke(paused); });
 }
 
 void ApplicationManager::OnApplicationFocus(bool focused) {
-    if (s_OnApplicationFocus) GuardedCall([focused] { s_OnApplicationFocus.Invoke(focused); });
+    if (s_OnApplicationFocus) engine::GuardedCall([focused] { s_OnApplicationFocus.Invoke(focused); });
 }
 
 void ApplicationManager::ResetForTests() {

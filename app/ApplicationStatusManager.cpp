@@ -1,11 +1,11 @@
 #include "app/ApplicationStatusManager.h"
 
 #include "app/ApplicationManager.h"
-#include "app/GuardedCall.h"
 #include "app/IMemoryMonitor.h"
 #include "app/IWindowHost.h"
 #include "app/StartupHooks.h"
 #include "app/Upward.h"
+#include "engine/GuardedCall.h"
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
 
@@ -31,13 +31,13 @@ void logNoStatusClass(const std::string& statusName) {
 
 void enterCurrent(const std::string& statusName) {
     IApplicationStatus* status = ApplicationStatusManager::s_currentAppStatus;
-    GuardedCall([status] { status->OnEnterStatus(); }, stepPrefix("EnterStatus Exception ", statusName));
+    engine::GuardedCall([status] { status->OnEnterStatus(); }, stepPrefix("EnterStatus Exception ", statusName));
 }
 
 void notifyChange(const std::string& statusName) {
     if (!ApplicationStatusManager::OnStatusChangeCallBack) return;
     IApplicationStatus* status = ApplicationStatusManager::s_currentAppStatus;
-    GuardedCall([status] { ApplicationStatusManager::OnStatusChangeCallBack.Invoke(status); }, stepPrefix("EnterStatus Exception ", statusName));
+    engine::GuardedCall([status] { ApplicationStatusManager::OnStatusChangeCallBack.Invoke(status); }, stepPrefix("EnterStatus Exception ", statusName));
 }
 
 }  // namespace
@@ -94,7 +94,7 @@ void ApplicationStatusManager::EnterStatusLogic(const std::string& statusName, b
     if (IApplicationStatus* old = s_currentAppStatus) {
         setInput(false);
         old->CloseAllUI(true);
-        GuardedCall([old] {
+        engine::GuardedCall([old] {
             old->OnExitStatus();
             freeMemoryWhenAsked();
         }, stepPrefix("EnterStatus Exception ", statusName));
@@ -113,7 +113,7 @@ void ApplicationStatusManager::SwitchAfterFadeIn(const std::string& statusName) 
     setInput(true);
     if (IApplicationStatus* old = s_currentAppStatus) {
         old->CloseAllUI(false);
-        GuardedCall([old] { old->OnExitStatus(); }, stepPrefix("OnExitStatus Exception ", statusName));
+        engine::GuardedCall([old] { old->OnExitStatus(); }, stepPrefix("OnExitStatus Exception ", statusName));
     }
     freeMemoryWhenAsked();
     if (!MakeCurrent(statusName)) return;
@@ -130,7 +130,7 @@ bool ApplicationStatusManager::MakeCurrent(const std::string& statusName) {
     s_currentAppStatusName = statusName;
     if (app) app->currentStatus = statusName;
     IApplicationStatus* status = nullptr;
-    GuardedCall([&] { status = GetStatus(statusName); }, stepPrefix("EnterStatus Exception ", statusName));
+    engine::GuardedCall([&] { status = GetStatus(statusName); }, stepPrefix("EnterStatus Exception ", statusName));
     if (!status) {
         s_currentAppStatusName = oldName;
         if (app) app->currentStatus = oldShown;

@@ -4,6 +4,7 @@
 
 #include "app/IResourceProvider.h"
 #include "app/Upward.h"
+#include "engine/ScopeGuard.h"
 
 bool ConfigManager::GetIsExistConfig(const std::string& ConfigName) {
     return CallUpward(&IResourceProvider::GetIsExitRes, ConfigName);
@@ -14,15 +15,12 @@ std::shared_ptr<const ConfigData> ConfigManager::GetData(const std::string& Conf
 
     std::optional<std::string> text = CallUpward(&IResourceProvider::LoadText, ConfigName);
     if (!text || text->empty()) throw std::runtime_error("ConfigManager GetData not find " + ConfigName);
-    try {
-        auto config = std::make_shared<const ConfigData>(JsonTool::Json2Dictionary<SingleField>(*text));
-        s_configCache[ConfigName] = config;
-        return config;
-    } catch (...) {
-        // Nothing is cached, so the reference taken by the load goes back now.
-        CallUpward(&IResourceProvider::DestoryAssetsCounter, ConfigName, 1);
-        throw;
-    }
+    // Nothing is cached on a throw, so the reference taken by the load goes back then.
+    engine::ScopeGuard giveBack([&ConfigName] { CallUpward(&IResourceProvider::DestoryAssetsCounter, ConfigName, 1); });
+    auto config = std::make_shared<const ConfigData>(JsonTool::Json2Dictionary<SingleField>(*text));
+    s_configCache[ConfigName] = config;
+    giveBack.Dismiss();
+    return config;
 }
 
 SingleField ConfigManager::GetData(const std::string& ConfigName, const std::string& key) {

@@ -8,10 +8,10 @@
 #include <stdexcept>
 
 #include "app/FileCopy.h"
-#include "app/GuardedCall.h"
 #include "app/PathUtils.h"
 #include "app/TextEncoding.h"
 #include "engine/FileIO.h"
+#include "engine/GuardedCall.h"
 #include "engine/Log.h"
 
 namespace fs = std::filesystem;
@@ -242,7 +242,7 @@ void FileTool::RecursionFileExecute(const std::string& path, const std::optional
             continue;
         }
         if (expandName && !EndsWith(file, "." + *expandName)) continue;
-        GuardedCall([&] { handle.Invoke(file); }, "RecursionFileExecute Error :" + file + " Exception:");
+        engine::GuardedCall([&] { handle.Invoke(file); }, "RecursionFileExecute Error :" + file + " Exception:");
     }
     for (const auto& f : folders) RecursionFileExecute(f, expandName, handle);
 }

@@ -2,8 +2,8 @@
 
 #include <unordered_map>
 
-#include "app/GuardedCall.h"
 #include "app/WalkList.h"
+#include "engine/GuardedCall.h"
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
 
@@ -70,7 +70,7 @@ void addUnique(HandleList& list, const std::string& keyName, const EventHandle& 
 // Each single callback of the handler is guarded by itself. `handle` is an
 // item of a HandleList visit: the list parks it rather than change it.
 void invokeEach(const EventHandle& handle, const ObjectArray& args) {
-    handle.InvokeEach<true>([](const auto& call) { GuardedCall(call); }, args);
+    handle.InvokeEach<true>([](const auto& call) { engine::GuardedCall(call); }, args);
 }
 
 void walkEach(HandleList& list, const ObjectArray& args) {
@@ -121,7 +121,7 @@ void GlobalEvent::DispatchEnumEvent(const EnumKey& key, const ObjectArray& args)
         // One guarded multicast call: a failing handler ends it. Invoke
         // walks its own snapshot, so a handler may drop this key.
         const EventHandle& persistent = it->second;
-        GuardedCall([&] { persistent.Invoke(args); });
+        engine::GuardedCall([&] { persistent.Invoke(args); });
     }
     drainOnce(m.mUseOnceEventDic, key, args);
 }
@@ -166,7 +166,7 @@ void GlobalEvent::ResetForTests() {
     m.mTypeUseOnceEventDic.clear();
 }
 
-void GlobalEvent::LogHandlerException() { LogCaughtException(); }
+void GlobalEvent::LogHandlerException() { engine::LogCaughtException(); }
 
 std::map<std::type_index, std::unique_ptr<GlobalEvent::EventDispatcher>>& GlobalEvent::TypeMap(bool isOnce) {
     return isOnce ? maps().mTypeUseOnceEventDic : maps().mTypeEventDic;

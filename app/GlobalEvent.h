@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/CallBack.h"
-#include "app/GuardedCall.h"
+#include "engine/GuardedCall.h"
 
 using EventHandle = engine::Delegate<void(const ObjectArray& args)>;
 
@@ -105,7 +105,7 @@ private:
 template <class T>
 void GlobalEvent::EventDispatcherT<T>::Call(const T& e, const ObjectArray& args) {
     if (m_CallBack.IsEmpty()) return;
-    GuardedCall([&] { m_CallBack.Invoke(e, args); });
+    engine::GuardedCall([&] { m_CallBack.Invoke(e, args); });
 }
 
 template <class T>

@@ -1,7 +1,7 @@
 #include "app/GlobalLogicManager.h"
 
 #include "app/ApplicationManager.h"
-#include "app/GuardedCall.h"
+#include "engine/GuardedCall.h"
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
 
@@ -18,13 +18,13 @@ void GlobalLogicManager::InitLogic(const std::string& logicName) {
     }
     s_GlobalStatus.emplace(logicName, logic);
     s_logicList.push_back(logic);
-    GuardedCall([&] { logic->Init(); });
+    engine::GuardedCall([&] { logic->Init(); });
 }
 
 void GlobalLogicManager::OnUpdate() {
     // A snapshot: an object created during the walk is first updated next frame.
     const auto list = s_logicList;
-    for (const auto& logic : list) GuardedCall([&] { logic->Update(); });
+    for (const auto& logic : list) engine::GuardedCall([&] { logic->Update(); });
 }
 
 void GlobalLogicManager::ResetForTests() {

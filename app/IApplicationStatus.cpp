@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/GuardedCall.h"
+#include "engine/GuardedCall.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/TypeRegistry.h"
@@ -10,7 +10,7 @@
 MUSEUM_REGISTER_TYPE(IApplicationStatus, void);
 
 engine::Routine IApplicationStatus::InChangeScene(ChangSceneFinish handle) {
-    if (handle) GuardedCall([&] { handle.Invoke(); });
+    if (handle) engine::GuardedCall([&] { handle.Invoke(); });
     co_return;
 }
 

@@ -7,8 +7,8 @@
 
 #include "app/PathTool.h"
 #include "engine/Application.h"
-#include "engine/Engine.h"
 #include "engine/FileIO.h"
+#include "engine/GuardedCall.h"
 #include "engine/Log.h"
 #include "engine/ProtectedStore.h"
 
@@ -54,29 +54,29 @@ std::string Keychain::GetPath(const std::string& key) {
 std::string Keychain::GetValue(const std::string& key) {
     std::string value;
     // A failure is logged as an exception and goes no further.
-    engine::Engine::Guard([&] {
+    engine::GuardedCall([&] {
         const std::string path = GetPath(key);
         if (!std::filesystem::exists(path)) return;
         auto bytes = engine::ReadWholeFile(path);
         if (!bytes) throw std::runtime_error("Keychain: cannot read " + path);
         value = Crypto().Decrypt(*bytes);
-    });
+    }, engine::c_logAsException);
     return value;
 }
 
 void Keychain::SetValue(const std::string& key, const std::string& value) {
-    engine::Engine::Guard([&] {
+    engine::GuardedCall([&] {
         const std::string path = GetPath(key);
         if (!engine::WriteFileAtomic(path, Crypto().Encrypt(value)))
             throw std::runtime_error("Keychain: cannot write " + path);
-    });
+    }, engine::c_logAsException);
 }
 
 void Keychain::DeleteValue(const std::string& key) {
-    engine::Engine::Guard([&] {
+    engine::GuardedCall([&] {
         const std::string path = GetPath(key);
         std::error_code ec;
         if (std::filesystem::exists(path) && !std::filesystem::remove(path, ec))
             throw std::runtime_error("Keychain: cannot delete " + path + ": " + ec.message());
-    });
+    }, engine::c_logAsException);
 }

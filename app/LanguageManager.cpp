@@ -10,6 +10,7 @@
 #include "app/TextFormat.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/ScopeGuard.h"
 
 using engine::SystemLanguage;
 
@@ -128,13 +129,9 @@ bool LanguageManager::ContainsFullKeyName(const std::string& fullKeyName) {
     const std::string module = fullKeyName.substr(0, slash);
     if (s_brokenModules.contains(module)) return false;
 
-    std::shared_ptr<DataTable> table;
-    try {
-        table = LoadDataTable(s_currentLanguage, module);
-    } catch (...) {
-        s_brokenModules.insert(module);
-        throw;
-    }
+    engine::ScopeGuard markBroken([&module] { s_brokenModules.insert(module); });
+    std::shared_ptr<DataTable> table = LoadDataTable(s_currentLanguage, module);
+    markBroken.Dismiss();
     if (!table) throw std::runtime_error("no Language file for module " + module);
     for (const std::string& id : table->TableIDs) {
         const SingleData* row = table->GetLineFromKey(id);
@@ -159,14 +156,12 @@ std::shared_ptr<DataTable> LanguageManager::LoadDataTable(SystemLanguage languag
         engine::Debug::LogError("Error： no Language file ：" + name);
         return nullptr;
     }
-    std::shared_ptr<DataTable> table;
-    try {
-        table = DataTable::Analysis(*text);
-    } catch (...) {
-        // Nothing of a table that does not parse is kept: its reference goes back now.
+    // Nothing of a table that does not parse is kept: its reference goes back then.
+    engine::ScopeGuard giveBack([&] {
         if (!text->empty()) CallUpward(&IResourceProvider::DestoryAssetsCounter, name, 1);
-        throw;
-    }
+    });
+    std::shared_ptr<DataTable> table = DataTable::Analysis(*text);
+    giveBack.Dismiss();
     if (!text->empty()) ++loadTextFileTimesDic[name];
     table->m_tableName = name;
     return table;

@@ -8,6 +8,7 @@
 #include "app/Upward.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/ScopeGuard.h"
 #include "engine/Template.h"
 
 using engine::GameObject;
@@ -76,13 +77,10 @@ SceneObjectManager::Pools& SceneObjectManager::GetRecyclePool() {
 GameObject* SceneObjectManager::NewObject(const std::string& name, GameObject* parent) {
     std::shared_ptr<engine::Template> blueprint = CallUpward(&IResourceProvider::LoadTemplate, name);
     if (!blueprint) throw std::runtime_error("CreateSceneObject error dont find :" + name);
-    GameObject* go = nullptr;
-    try {
-        go = ObjectInstantiate(blueprint.get(), parent);
-    } catch (...) {
-        CallUpward(&IResourceProvider::DestoryAssetsCounter, name, 1);  // nothing holds the load
-        throw;
-    }
+    // On a throw nothing holds the load: it goes back.
+    engine::ScopeGuard giveBack([&name] { CallUpward(&IResourceProvider::DestoryAssetsCounter, name, 1); });
+    GameObject* go = ObjectInstantiate(blueprint.get(), parent);
+    giveBack.Dismiss();
     loadNames()[go->GetInstanceID()] = name;
     return go;
 }

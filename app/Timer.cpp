@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "app/ApplicationManager.h"
-#include "app/GuardedCall.h"
+#include "engine/GuardedCall.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 
@@ -90,7 +90,7 @@ SlotStore& Slots() {
 
 // Invoke calls a copy of the callback, so the callback may replace it.
 [[gnu::always_inline]] inline void Fire(const TimerFire& fire) {
-    GuardedCall([&] { fire.callBack.Invoke(fire.event->m_objs); });
+    engine::GuardedCall([&] { fire.callBack.Invoke(fire.event->m_objs); });
 }
 
 // Fires and counts the firing; unless that was the last, the next wait

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "app/GuardedCall.h"
 #include "assets/AnimInterp.h"
+#include "engine/GuardedCall.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/ui/Graphic.h"
@@ -267,22 +267,22 @@ void AnimData::Apply() {
         case AnimType::Custom_Vector4: {
             const engine::Vector4 v{Ease(m_fromV4.x, m_toV4.x), Ease(m_fromV4.y, m_toV4.y), Ease(m_fromV4.z, m_toV4.z),
                                     Ease(m_fromV4.w, m_toV4.w)};
-            if (m_customMethodV4) GuardedCall([&] { m_customMethodV4(v); });
+            if (m_customMethodV4) engine::GuardedCall([&] { m_customMethodV4(v); });
             break;
         }
         case AnimType::Custom_Vector3: {
             const Vector3 v = Value3(m_fromV3, m_toV3);
-            if (m_customMethodV3) GuardedCall([&] { m_customMethodV3(v); });
+            if (m_customMethodV3) engine::GuardedCall([&] { m_customMethodV3(v); });
             break;
         }
         case AnimType::Custom_Vector2: {
             const Vector2 v = Value2(m_fromV2, m_toV2);
-            if (m_customMethodV2) GuardedCall([&] { m_customMethodV2(v); });
+            if (m_customMethodV2) engine::GuardedCall([&] { m_customMethodV2(v); });
             break;
         }
         case AnimType::Custom_Float: {
             const float v = Ease(m_fromFloat, m_toFloat);
-            if (m_customMethodFloat) GuardedCall([&] { m_customMethodFloat(v); });
+            if (m_customMethodFloat) engine::GuardedCall([&] { m_customMethodFloat(v); });
             break;
         }
         case AnimType::Blink:
@@ -292,28 +292,25 @@ void AnimData::Apply() {
 }
 
 bool AnimData::ExecuteUpdate() {
-    try {
-        const float dt = m_ignoreTimeScale ? engine::Time::unscaledDeltaTime : engine::Time::deltaTime;
-        if (m_delayTime > 0)
-            m_delayTime -= dt;
-        else
-            m_currentTime += dt;
-        if (m_currentTime >= m_totalTime) {
-            m_currentTime = m_totalTime;
-            m_isDone = true;
-        }
-        Apply();
-        return true;
-    } catch (const std::exception& e) {
-        engine::Debug::LogError("AnimSystem Error ! targetName: " + targetName + " Exception: " + e.what());
-    } catch (...) {
-        engine::Debug::LogError("AnimSystem Error ! targetName: " + targetName + " Exception: unknown exception");
-    }
-    return false;
+    return engine::GuardedCall(
+        [&] {
+            const float dt = m_ignoreTimeScale ? engine::Time::unscaledDeltaTime : engine::Time::deltaTime;
+            if (m_delayTime > 0)
+                m_delayTime -= dt;
+            else
+                m_currentTime += dt;
+            if (m_currentTime >= m_totalTime) {
+                m_currentTime = m_totalTime;
+                m_isDone = true;
+            }
+            Apply();
+        },
+        [&] { return "AnimSystem Error ! targetName: " + targetName + " Exception: "; },
+        engine::CatchLog{.causes = false});
 }
 
 void AnimData::ExecuteCallBack() {
-    if (m_callBack) GuardedCall([&] { m_callBack(m_parameter); });
+    if (m_callBack) engine::GuardedCall([&] { m_callBack(m_parameter); });
 }
 
 bool AnimData::AnimReplayLogic() {

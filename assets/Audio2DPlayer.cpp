@@ -1,7 +1,5 @@
 #include "assets/Audio2DPlayer.h"
 
-#include "assets/AudioPlayManager.h"
-
 AudioAssetRef Audio2DPlayer::CreateAudioAssetByPool(AudioSourceType kind) {
     AudioAssetRef asset;
     while (!audioAssetsPool.empty() && !asset) {
@@ -16,7 +14,7 @@ AudioAssetRef Audio2DPlayer::CreateAudioAssetByPool(AudioSourceType kind) {
         asset->TotleVolume(kind == AudioSourceType::Music ? musicVolume : sfxVolume);
         return asset;
     }
-    return NewAsset(m_manager ? m_manager->gameObject() : nullptr, false, kind);
+    return NewAsset(m_host ? m_host->gameObject() : nullptr, false, kind);
 }
 
 void Audio2DPlayer::SetMusicVolume(float volume) {

@@ -1,6 +1,5 @@
 #include "assets/Audio3DPlayer.h"
 
-#include "assets/AudioPlayManager.h"
 #include "assets/ResourceManager.h"
 #include "engine/Log.h"
 
@@ -127,12 +126,12 @@ void Audio3DPlayer::PlaySFX(engine::Vector3 position, const std::string& name, f
         return;
     }
     const float volume = sfxVolume * volumeScale;
-    if (delay <= 0 || !m_manager) {
+    if (delay <= 0 || !m_host) {
         engine::AudioSource::PlayClipAtPoint(clip, position, volume);
         return;
     }
-    m_manager->StartCoroutine([](std::shared_ptr<engine::AudioClip> c, engine::Vector3 p, float v,
-                                 float wait) -> engine::Routine {
+    m_host->StartCoroutine([](std::shared_ptr<engine::AudioClip> c, engine::Vector3 p, float v,
+                              float wait) -> engine::Routine {
         co_await engine::WaitForSeconds{wait};
         engine::AudioSource::PlayClipAtPoint(c, p, v);
     }(clip, position, volume, delay));

@@ -18,8 +18,9 @@ void AudioPlayManager::Init() {
     engine::GameObject::DontDestroyOnLoad(go);
     AudioPlayManager* manager = go->AddComponent<AudioPlayManager>();
     s_instance = manager;
-    a2DPlayer = std::make_unique<Audio2DPlayer>(manager);
-    a3DPlayer = std::make_unique<Audio3DPlayer>(manager);
+    IAudioPlayerEvents* events = manager;
+    a2DPlayer = std::make_unique<Audio2DPlayer>(manager, events);
+    a3DPlayer = std::make_unique<Audio3DPlayer>(manager, events);
     TotleVolume(RecordManager::GetFloatRecord(c_recordName, "TotleVolume", 1.0f));
     MusicVolume(RecordManager::GetFloatRecord(c_recordName, "MusicVolume", 1.0f));
     SFXVolume(RecordManager::GetFloatRecord(c_recordName, "SFXVolume", 1.0f));
@@ -153,13 +154,13 @@ void AudioPlayManager::OnDestroy() {
     }
 }
 
-void AudioPlayManager::RaiseMusicStop(const std::string& name, int channel, const std::string& flag) {
+void AudioPlayManager::MusicStopped(const std::string& name, int channel, const std::string& flag) {
     if (OnMusicStopCallBack) OnMusicStopCallBack.Invoke(name, channel, flag);
 }
-void AudioPlayManager::RaiseMusicPreStop(const std::string& name, int channel, const std::string& flag) {
+void AudioPlayManager::MusicPreStopped(const std::string& name, int channel, const std::string& flag) {
     if (OnMusicPreStopCallBack) OnMusicPreStopCallBack.Invoke(name, channel, flag);
 }
-void AudioPlayManager::RaiseSFXStop(const std::string& name, const std::string& flag) {
+void AudioPlayManager::SFXStopped(const std::string& name, const std::string& flag) {
     if (OnSFXStopCallBack) OnSFXStopCallBack.Invoke(name, flag);
 }
 

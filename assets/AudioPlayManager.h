@@ -3,8 +3,9 @@
 // "[AudioManager]" (kept across scene loads) owning one 2D player and one 3D
 // player, the three volumes kept in the record table "GameSettingData"
 // ("TotleVolume", "MusicVolume", "SFXVolume", default 1), and the stop
-// notifications. A music source plays at total x music x its scale, an
-// effect at total x effects x its scale. Main thread only.
+// notifications, raised from what the players report to it. A music source
+// plays at total x music x its scale, an effect at total x effects x its
+// scale. Main thread only.
 
 #include <memory>
 #include <string>
@@ -12,9 +13,10 @@
 #include "app/CallBack.h"
 #include "assets/Audio2DPlayer.h"
 #include "assets/Audio3DPlayer.h"
+#include "assets/IAudioPlayerEvents.h"
 #include "engine/Object.h"
 
-class AudioPlayManager : public engine::Behaviour {
+class AudioPlayManager : public engine::Behaviour, private IAudioPlayerEvents {
 public:
     static constexpr const char* c_recordName = "GameSettingData";
 
@@ -65,10 +67,6 @@ public:
     // (name, flag)
     static inline CallBack<const std::string&, const std::string&> OnSFXStopCallBack;
 
-    static void RaiseMusicStop(const std::string& name, int channel, const std::string& flag);
-    static void RaiseMusicPreStop(const std::string& name, int channel, const std::string& flag);
-    static void RaiseSFXStop(const std::string& name, const std::string& flag);
-
     static inline std::unique_ptr<Audio2DPlayer> a2DPlayer;
     static inline std::unique_ptr<Audio3DPlayer> a3DPlayer;
     static inline engine::Ref<AudioPlayManager> s_instance;
@@ -79,6 +77,11 @@ public:
     static void ResetForTests();
 
 private:
+    // What the players report, raised as the three notifications above.
+    void MusicPreStopped(const std::string& name, int channel, const std::string& flag) override;
+    void MusicStopped(const std::string& name, int channel, const std::string& flag) override;
+    void SFXStopped(const std::string& name, const std::string& flag) override;
+
     static bool Ready();
     static inline float totleVolume = 1;
     static inline float musicVolume = 1;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "assets/AudioPlayManager.h"
 #include "assets/ResourceManager.h"
 #include "assets/ResourcesConfigManager.h"
 #include "engine/Log.h"
@@ -237,7 +236,7 @@ void AudioPlayerBase::CheckState(const AudioAssetRef& asset) {
     const float length = source->clip()->length();
     if (length > 1 && source->time() >= length - 1 && !asset->isCallPreStop) {
         asset->isCallPreStop = true;
-        AudioPlayManager::RaiseMusicPreStop(asset->assetName, asset->musicChannel, asset->flag);
+        if (m_events) m_events->MusicPreStopped(asset->assetName, asset->musicChannel, asset->flag);
     }
     if (!source->isPlaying() && asset->playState != AudioPlayState::Pause) Stop(asset);
 }
@@ -246,14 +245,14 @@ void AudioPlayerBase::Stop(const AudioAssetRef& asset) {
     if (engine::AudioSource* s = asset->source()) s->Stop();
     asset->playState = AudioPlayState::Stop;
     if (asset->sourceType == AudioSourceType::SFX) {
-        AudioPlayManager::RaiseSFXStop(asset->assetName, asset->flag);
+        if (m_events) m_events->SFXStopped(asset->assetName, asset->flag);
         return;
     }
     if (!asset->isCallPreStop) {
         asset->isCallPreStop = true;
-        AudioPlayManager::RaiseMusicPreStop(asset->assetName, asset->musicChannel, asset->flag);
+        if (m_events) m_events->MusicPreStopped(asset->assetName, asset->musicChannel, asset->flag);
     }
-    AudioPlayManager::RaiseMusicStop(asset->assetName, asset->musicChannel, asset->flag);
+    if (m_events) m_events->MusicStopped(asset->assetName, asset->musicChannel, asset->flag);
 }
 
 void AudioPlayerBase::ApplyVolume(const AudioAssetRef& asset, float volume) {

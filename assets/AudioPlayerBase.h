@@ -2,7 +2,10 @@
 // What the 2D and 3D players share: the volumes of each kind, reusable
 // assets and fade records, the fades (at most one per asset, advanced every
 // frame in unscaled time), playing clips, music control, state checks and
-// stopping. Main thread only.
+// stopping. A player adds its 2D sources to its host's object, runs delayed
+// one-shots as the host's routines and reports stops to its owner's events;
+// both outlive it. Either may be null: then 2D sources have no object, a
+// delayed one-shot plays at once and nothing is reported. Main thread only.
 
 #include <deque>
 #include <memory>
@@ -10,13 +13,12 @@
 #include <vector>
 
 #include "assets/AudioAsset.h"
+#include "assets/IAudioPlayerEvents.h"
 #include "engine/Object.h"
-
-class AudioPlayManager;
 
 class AudioPlayerBase {
 public:
-    explicit AudioPlayerBase(AudioPlayManager* manager) : m_manager(manager) {}
+    AudioPlayerBase(engine::Behaviour* host, IAudioPlayerEvents* events) : m_host(host), m_events(events) {}
     virtual ~AudioPlayerBase() = default;
 
     virtual void SetMusicVolume(float volume) { musicVolume = volume; }
@@ -27,7 +29,8 @@ public:
     // The fade of the asset, or null.
     std::shared_ptr<VolumeFadeData> FadeOf(const AudioAsset* asset) const;
 
-    AudioPlayManager* m_manager;
+    engine::Behaviour* m_host;
+    IAudioPlayerEvents* m_events;
     float musicVolume = 1;
     float sfxVolume = 1;
     std::deque<AudioAssetRef> audioAssetsPool;

@@ -19,6 +19,7 @@
 #include "engine/AssetBundle.h"
 #include "engine/AssetTypes.h"
 #include "engine/FileIO.h"
+#include "engine/GuardedCall.h"
 #include "engine/HttpClient.h"
 #include "engine/Log.h"
 
@@ -156,15 +157,13 @@ HotUpdateStatusInfo HotUpdateManager::GetUpdateInfo(HotUpdateStatusEnum status, 
 }
 
 void HotUpdateManager::UpdateDateCallBack(HotUpdateStatusEnum status, float progress) {
-    try {
-        HotUpdateStatusInfo info = GetUpdateInfo(status, progress);
-        if (!s_UpdateCallBack) throw std::runtime_error("no status callback");
-        s_UpdateCallBack.Invoke(info);
-    } catch (const std::exception& e) {
-        Debug::LogError(std::string("UpdateDateCallBack Error :") + e.what());
-    } catch (...) {
-        Debug::LogError("UpdateDateCallBack Error :unknown exception");
-    }
+    engine::GuardedCall(
+        [&] {
+            HotUpdateStatusInfo info = GetUpdateInfo(status, progress);
+            if (!s_UpdateCallBack) throw std::runtime_error("no status callback");
+            s_UpdateCallBack.Invoke(info);
+        },
+        engine::CatchLog{.prefix = "UpdateDateCallBack Error :", .causes = false});
 }
 
 // ---------------------------------------------------------------- the download list

@@ -4,7 +4,6 @@
 #include "app/ConfigManager.h"
 #include "app/DataManager.h"
 #include "app/GlobalEvent.h"
-#include "app/GuardedCall.h"
 #include "app/IMemoryMonitor.h"
 #include "app/LanguageManager.h"
 #include "app/MemoryEvent.h"
@@ -15,6 +14,7 @@
 #include "assets/MemoryReleaseHooks.h"
 #include "assets/RecordManager.h"
 #include "engine/Application.h"
+#include "engine/GuardedCall.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/SystemMemory.h"
@@ -84,9 +84,9 @@ void MemoryManager::FreeHeapMemory() {
 
 void MemoryManager::FreeMemory() {
     GlobalEvent::DispatchEvent(MemoryEvent::FreeMemory);
-    GuardedCall([] { CallUpward(MemoryReleaseHooks::DestroyAllHideUI); });
-    GuardedCall(SceneObjectManager::CleanPool);
-    GuardedCall(LanguageManager::Release);
+    engine::GuardedCall([] { CallUpward(MemoryReleaseHooks::DestroyAllHideUI); });
+    engine::GuardedCall(SceneObjectManager::CleanPool);
+    engine::GuardedCall(LanguageManager::Release);
     FreeHeapMemory();
     engine::Resources::UnloadUnusedAssets();
 }

@@ -1,10 +1,10 @@
 #include "assets/PreloadManager.h"
 
 #include "app/DataGenerateManager.h"
-#include "app/GuardedCall.h"
 #include "app/ReflectionUtils.h"
 #include "app/SceneObjectManager.h"
 #include "assets/ResourceManager.h"
+#include "engine/GuardedCall.h"
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
 
@@ -58,7 +58,7 @@ engine::Routine PreloadManager::Run() {
         }
         Row row = queueRes[static_cast<size_t>(currentNum)];
         ++currentNum;
-        if (GuardedCall([&] { LoadRow(row); }, "PreloadManager ")) {
+        if (engine::GuardedCall([&] { LoadRow(row); }, "PreloadManager ")) {
             RunCallBack();
             if (currentNum >= count) {
                 engine::GameObject::Destroy(gameObject());

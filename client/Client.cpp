@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -48,7 +49,7 @@ bool parseNumber(const std::string& text, T& out) {
         else
             out = std::stod(text, &used);
         return used == text.size();
-    } catch (...) {
+    } catch (const std::exception&) {  // std::invalid_argument, std::out_of_range
         return false;
     }
 }

@@ -12,7 +12,6 @@
 #include <system_error>
 
 #include "app/ApplicationManager.h"
-#include "app/GuardedCall.h"
 #include "app/PathTool.h"
 #include "app/RandomService.h"
 #include "app/ResourceIOTool.h"
@@ -23,6 +22,7 @@
 #include "console/Log.h"
 #include "engine/Application.h"
 #include "engine/GUI.h"
+#include "engine/GuardedCall.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -116,7 +116,7 @@ void DevelopReplayManager::ChoseReplayMode(bool isReplay, const std::string& rep
 
     ApplicationManager::s_OnApplicationOnGUI.Remove(&DevelopReplayManager::ReplayMenuGUI);
     engine::Time::timeScale = 1;
-    GuardedCall([] { s_onLunchCallBack.Invoke(); });
+    engine::GuardedCall([] { s_onLunchCallBack.Invoke(); });
 }
 
 // ---------------------------------------------------------------- recording files
@@ -259,7 +259,7 @@ void DevelopReplayManager::OnReplayUpdate() {
         }
     }
     for (const auto& e : due)
-        GuardedCall([&] { InputManager::Dispatch(e->ClassName(), *e); }, "DevelopReplay Dispatch Exception: ");
+        engine::GuardedCall([&] { InputManager::Dispatch(e->ClassName(), *e); }, "DevelopReplay Dispatch Exception: ");
 }
 
 // ---------------------------------------------------------------- control panels

@@ -10,6 +10,7 @@
 #include "engine/NativeRuntime.h"
 #include "engine/Application.h"
 #include "engine/GUI.h"
+#include "engine/GuardedCall.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
@@ -40,20 +41,20 @@ void walk(Phase phase) {
             case Phase::Start:
                 if (!b->Internal_Started()) {
                     b->Internal_MarkStarted();
-                    Engine::Guard([&] { b->Start(); });
+                    GuardedCall([&] { b->Start(); }, c_logAsException);
                 }
                 break;
             case Phase::Fixed:
-                if (b->Internal_Started()) Engine::Guard([&] { b->FixedUpdate(); });
+                if (b->Internal_Started()) GuardedCall([&] { b->FixedUpdate(); }, c_logAsException);
                 break;
             case Phase::Update:
-                if (b->Internal_Started()) Engine::Guard([&] { b->Update(); });
+                if (b->Internal_Started()) GuardedCall([&] { b->Update(); }, c_logAsException);
                 break;
             case Phase::Late:
-                if (b->Internal_Started()) Engine::Guard([&] { b->LateUpdate(); });
+                if (b->Internal_Started()) GuardedCall([&] { b->LateUpdate(); }, c_logAsException);
                 break;
             case Phase::GUI:
-                Engine::Guard([&] { b->OnGUI(); });
+                GuardedCall([&] { b->OnGUI(); }, c_logAsException);
                 break;
         }
     }
@@ -66,7 +67,7 @@ void notifyAll(F f) {
     for (size_t i = 0; i < n && i < list.size(); ++i) {
         std::shared_ptr<Behaviour> b = list[i].lock();
         if (!b || b->IsDestroyed() || !b->isActiveAndEnabled()) continue;
-        Engine::Guard([&] { f(*b); });
+        GuardedCall([&] { f(*b); }, c_logAsException);
     }
 }
 
@@ -84,12 +85,10 @@ void runPosted() {
         std::lock_guard<std::mutex> lock(s_postMutex);
         work.swap(s_posted);
     }
-    for (auto& w : work) Engine::Guard(w);
+    for (auto& w : work) GuardedCall(w, c_logAsException);
 }
 
 }  // namespace
-
-void Engine::LogCurrentException() { Debug::LogException(std::current_exception()); }
 
 void Engine::Internal_AddBehaviour(const std::shared_ptr<Behaviour>& b) {
     SceneRegistry::Get().behaviours.push_back(b);

@@ -40,17 +40,6 @@ public:
     // resets the clock: a fresh engine for the next test.
     static void Reset();
 
-    // Runs f; an exception is logged as the engine does and swallowed.
-    template <class F>
-    static void Guard(F&& f) {
-        try {
-            f();
-        } catch (...) {
-            LogCurrentException();
-        }
-    }
-    static void LogCurrentException();
-
     // Behaviour bookkeeping used by scene objects.
     static void Internal_AddBehaviour(const std::shared_ptr<Behaviour>& b);
 };

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/GuardedCall.h"
+
 namespace engine {
 namespace {
 
@@ -50,11 +52,11 @@ void emit(LogType type, std::string message) {
     if (sink) sink(type, message);
     // A throwing listener must not break the caller's log line.
     for (const auto& d : threaded.GetInvocationList()) {
-        try { d.Invoke(message, std::string(), type); } catch (...) {}
+        CaughtBy([&] { d.Invoke(message, std::string(), type); });
     }
     if (onMain) {
         for (const auto& d : mainCb.GetInvocationList()) {
-            try { d.Invoke(message, std::string(), type); } catch (...) {}
+            CaughtBy([&] { d.Invoke(message, std::string(), type); });
         }
     }
 }
@@ -74,25 +76,37 @@ const char* LogTypeName(LogType type) {
 
 std::string ExceptionFullText(const std::exception& e) {
     std::string text = e.what();
-    try {
-        std::rethrow_if_nested(e);
-    } catch (const std::exception& cause) {
-        text += "\n" + ExceptionFullText(cause);
-    } catch (...) {
-        text += "\nunknown exception";
-    }
+    if (const auto* nested = dynamic_cast<const std::nested_exception*>(&e); nested && nested->nested_ptr())
+        text += "\n" + ExceptionFullText(nested->nested_ptr());
     return text;
 }
 
-std::string ExceptionFullText(std::exception_ptr e) {
+namespace {
+
+// The text `of` gives a std::exception; "unknown exception" for anything else.
+template <class Of>
+std::string TextOf(std::exception_ptr e, Of of) {
     if (!e) return std::string();
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& ex) {
-        return ExceptionFullText(ex);
-    } catch (...) {
-        return "unknown exception";
-    }
+    std::string text = "unknown exception";
+    // What is not a std::exception passes the typed catch and stops here.
+    CaughtBy([&] {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& ex) {
+            text = of(ex);
+        }
+    });
+    return text;
+}
+
+}  // namespace
+
+std::string ExceptionFullText(std::exception_ptr e) {
+    return TextOf(e, [](const std::exception& ex) { return ExceptionFullText(ex); });
+}
+
+std::string ExceptionMessage(std::exception_ptr e) {
+    return TextOf(e, [](const std::exception& ex) { return std::string(ex.what()); });
 }
 
 void Debug::Log(std::string_view m) { emit(LogType::Log, std::string(m)); }
@@ -147,7 +161,7 @@ void Debug::DrainMainThreadQueue() {
     }
     for (const auto& p : pending)
         for (const auto& d : cb.GetInvocationList()) {
-            try { d.Invoke(p.condition, std::string(), p.type); } catch (...) {}
+            CaughtBy([&] { d.Invoke(p.condition, std::string(), p.type); });
         }
 }
 

@@ -24,6 +24,9 @@ const char* LogTypeName(LogType type);
 // text of each nested cause.
 std::string ExceptionFullText(const std::exception& e);
 std::string ExceptionFullText(std::exception_ptr e);
+// Only the outer message of an exception, without its causes; "unknown
+// exception" for one that is not a std::exception.
+std::string ExceptionMessage(std::exception_ptr e);
 
 class Debug {
 public:

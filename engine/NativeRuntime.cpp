@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/Engine.h"
+#include "engine/GuardedCall.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "engine/Time.h"
@@ -38,7 +39,7 @@ void Deliver(const std::string& objectName, const std::string& method, const std
         Debug::LogWarning("SendMessage: object " + objectName + " not found, message " + method + " dropped");
         return;
     }
-    Engine::Guard([&] { receiver->OnNativeMessage(method, message); });
+    GuardedCall([&] { receiver->OnNativeMessage(method, message); }, c_logAsException);
 }
 
 struct PendingMessage {

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "engine/Engine.h"
+#include "engine/GuardedCall.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Routine.h"
@@ -89,16 +90,16 @@ void Behaviour::Internal_Refresh() {
     const bool active = m_gameObject->activeInHierarchy();
     if (active && !m_awoken) {
         m_awoken = true;
-        Engine::Guard([this] { Awake(); });
+        GuardedCall([this] { Awake(); }, c_logAsException);
         if (m_destroyed || !m_gameObject) return;
     }
     const bool live = active && m_enabled;
     if (live != m_live) {
         m_live = live;
         if (live)
-            Engine::Guard([this] { OnEnable(); });
+            GuardedCall([this] { OnEnable(); }, c_logAsException);
         else
-            Engine::Guard([this] { OnDisable(); });
+            GuardedCall([this] { OnDisable(); }, c_logAsException);
     }
     if (!active) RoutineScheduler::StopAll(this);
 }
@@ -106,9 +107,9 @@ void Behaviour::Internal_Refresh() {
 void Behaviour::Internal_Destroy() {
     if (m_live) {
         m_live = false;
-        Engine::Guard([this] { OnDisable(); });
+        GuardedCall([this] { OnDisable(); }, c_logAsException);
     }
-    if (m_awoken) Engine::Guard([this] { OnDestroy(); });
+    if (m_awoken) GuardedCall([this] { OnDestroy(); }, c_logAsException);
     RoutineScheduler::StopAll(this);
 }
 
@@ -450,16 +451,15 @@ std::string s_activeScene;
 GameObject* GameObject::CreateFromDescription(const nlohmann::json& description, Transform* parent) {
     // Nothing wakes before the whole tree exists.
     std::vector<GameObject*> built;
-    GameObject* top = nullptr;
-    try {
-        top = BuildLoading(description, parent, built);
-    } catch (...) {
+    // A description that throws part-way takes back what it built.
+    ScopeGuard undo([&built] {
         for (auto it = built.rbegin(); it != built.rend(); ++it) {
             (*it)->m_loading = false;
             if (!(*it)->m_destroyed) DestroyImmediate(*it);
         }
-        throw;
-    }
+    });
+    GameObject* top = BuildLoading(description, parent, built);
+    undo.Dismiss();
     for (GameObject* go : built) go->m_loading = false;
     top->RefreshTree();
     return top;

@@ -28,6 +28,7 @@
 #include <tuple>
 
 #include "engine/Engine.h"
+#include "engine/GuardedCall.h"
 #include "engine/HandOverQueue.h"
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
@@ -168,7 +169,7 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<Impl> {
         Engine::Post([weak, f = std::move(f), ops = std::move(ops), opError = std::move(opError)]() mutable {
             if (auto self = weak.lock()) {
                 std::lock_guard<std::recursive_mutex> lock(self->ownerMutex);
-                if (self->owner) Engine::Guard([&] { f(*self->owner); });
+                if (self->owner) GuardedCall([&] { f(*self->owner); }, c_logAsException);
             }
             for (auto& op : ops) op->Internal_Finish(opError);
         });

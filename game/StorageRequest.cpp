@@ -1,8 +1,8 @@
 #include "game/StorageRequest.h"
 
-#include "engine/Engine.h"
+#include "engine/GuardedCall.h"
 #include "game/Network.h"
 
 void SendRequest(BaseProtocol& message) {
-    engine::Engine::Guard([&] { Network::Instance()->Send(message); });
+    engine::GuardedCall([&] { Network::Instance()->Send(message); }, engine::c_logAsException);
 }

@@ -1,6 +1,6 @@
 #include "netfw/NetClientManager.h"
 
-#include "app/GuardedCall.h"
+#include "engine/GuardedCall.h"
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
 #include "netfw/NetAddress.h"
@@ -27,7 +27,7 @@ template <class F>
 void NetClientManager::ForEachPlugin(const char* hook, F&& f) {
     auto plugins = Plugins();  // a plugin may add another while we walk
     for (const auto& entry : plugins) {
-        GuardedCall([&] { f(*entry.second); }, [&] { return PluginClassName(*entry.second) + hook; });
+        engine::GuardedCall([&] { f(*entry.second); }, [&] { return PluginClassName(*entry.second) + hook; });
     }
 }
 
@@ -108,8 +108,8 @@ void NetClientManager::Dispose() {
 void NetClientManager::ConnectStatusChange(NetworkState state) {
     auto plugins = Plugins();
     for (const auto& entry : plugins) {
-        GuardedCall([&] { entry.second->OnConnectStateChange(state); },
-                    [&] { return PluginClassName(*entry.second) + "=>" + engine::TypeRegistry::EnumName(state) + " \n"; });
+        engine::GuardedCall([&] { entry.second->OnConnectStateChange(state); },
+                            [&] { return PluginClassName(*entry.second) + "=>" + engine::TypeRegistry::EnumName(state) + " \n"; });
     }
 }
 

@@ -1,6 +1,6 @@
 #include "netfw/NetInbox.h"
 
-#include "app/GuardedCall.h"
+#include "engine/GuardedCall.h"
 #include "engine/Log.h"
 #include "ui/InputNetworkEventProxy.h"
 
@@ -27,14 +27,14 @@ void NetInbox::Clear() {
 }
 
 void NetInbox::Dispatch(const NetWorkMessage& message) {
-    GuardedCall([&] { InputNetworkEventProxy::DispatchMessageEvent(message.m_MessageType, nlohmann::json(message.m_data)); },
-                [&] {
-                    // The content stays out of the log: its size only.
-                    std::string data = message.m_data.is_null() ? std::string()
-                                                                 : std::to_string(message.m_data.dump().size()) + " bytes";
-                    return "Message Error: MessageType is ->" + message.m_MessageType + "<- MessageContent is ->" +
-                           data + "<-\n";
-                });
+    engine::GuardedCall([&] { InputNetworkEventProxy::DispatchMessageEvent(message.m_MessageType, nlohmann::json(message.m_data)); },
+                        [&] {
+                            // The content stays out of the log: its size only.
+                            std::string data = message.m_data.is_null() ? std::string()
+                                                                         : std::to_string(message.m_data.dump().size()) + " bytes";
+                            return "Message Error: MessageType is ->" + message.m_MessageType + "<- MessageContent is ->" +
+                                   data + "<-\n";
+                        });
 }
 
 void NetInbox::Dispatch(NetworkState state) { InputNetworkEventProxy::DispatchStatusEvent(state); }

@@ -1,6 +1,6 @@
 #include "netfw/SendGuard.h"
 
-#include "app/GuardedCall.h"
+#include "engine/GuardedCall.h"
 #include "engine/Log.h"
 #include "netfw/INetworkInterface.h"
 
@@ -12,7 +12,7 @@ bool Connected(bool connected) {
 }
 
 void SendByType(INetworkInterface* layer, bool connected, const NetMessageData& data) {
-    GuardedCall(
+    engine::GuardedCall(
         [&] {
             if (!Connected(layer && connected)) return;
             if (!data.is_object() || !data.contains("MT")) {

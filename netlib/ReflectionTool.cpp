@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "engine/GuardedCall.h"
 #include "netlib/NetDebug.h"
 
 namespace SimpleNetCore {
@@ -64,11 +65,8 @@ engine::ObjectPtr ReflectionTool::CreateDefultInstance(const engine::TypeInfo* t
         return {};
     }
     engine::ObjectPtr obj;
-    try {
-        obj = engine::TypeRegistry::Create(type);
-    } catch (...) {
-        obj = {};
-    }
+    // A factory that throws creates nothing; the line below reports it.
+    engine::CaughtBy([&] { obj = engine::TypeRegistry::Create(type); });
     if (!obj) NetDebug::LogError("创建默认实例失败！Type:" + type->fullName);
     return obj;
 }

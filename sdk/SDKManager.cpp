@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "app/ConfigManager.h"
-#include "app/GuardedCall.h"
 #include "app/JsonUtils.h"
+#include "engine/GuardedCall.h"
 #include "engine/Log.h"
 #include "sdk/NullSDKInterfaces.h"
 #include "sdk/SDKInterfaceDefine.h"
@@ -56,7 +56,7 @@ template <class T>
 void Analyze(const std::vector<SDKConfigData>& entries, std::vector<std::shared_ptr<T>>& out, const char* contract) {
     for (const auto& e : entries) {
         // A bad or unknown entry is skipped; the other services still start.
-        GuardedCall(
+        engine::GuardedCall(
             [&] {
                 auto service = SDKManager::AnalysisConfig(&e);
                 auto typed = std::dynamic_pointer_cast<T>(service);
@@ -74,7 +74,7 @@ void Analyze(const std::vector<SDKConfigData>& entries, std::vector<std::shared_
 void SDKManager::Init() {
     if (isInit) return;
     isInit = true;
-    GuardedCall(
+    engine::GuardedCall(
         [&] {
             if (!ConfigManager::GetIsExistConfig(c_ConfigName)) return;
             std::optional<SchemeData> scheme = LoadGameSchemeConfig();
@@ -95,7 +95,7 @@ std::optional<SchemeData> SDKManager::LoadGameSchemeConfig() {
         engine::Debug::Log("LoadGameSchemeConfig null");
         return std::nullopt;
     }
-    return GuardedValue(
+    return engine::GuardedValue(
         [&]() -> std::optional<SchemeData> {
             const std::string content = ConfigManager::GetData(c_ConfigName, c_KeyName).GetString();
             SchemeData data;
@@ -157,7 +157,7 @@ void SDKManager::InitSDK() {
 template <class L>
 void SDKManager::InitSDKList(L& list, const char* contractName) {
     for (auto& s : list) {
-        GuardedCall(
+        engine::GuardedCall(
             [&] {
                 s->m_SDKName = ClassName(*s);
                 s->Init();
@@ -168,13 +168,13 @@ void SDKManager::InitSDKList(L& list, const char* contractName) {
 
 void SDKManager::InitLogin() {
     for (auto& s : s_loginServiceList) {
-        GuardedCall([&] { s->Init(); }, "Init LoginInterface SDK Exception:\n");
+        engine::GuardedCall([&] { s->Init(); }, "Init LoginInterface SDK Exception:\n");
     }
 }
 
 void SDKManager::InitPay() {
     for (auto& s : s_payServiceList) {
-        GuardedCall([&] { s->Init(); }, "Init PayInterface SDK Exception:\n", " " + s->m_SDKName);
+        engine::GuardedCall([&] { s->Init(); }, "Init PayInterface SDK Exception:\n", " " + s->m_SDKName);
     }
     if (s_useNewSDKManager) {
         auto pub = std::make_shared<PublicPayClass>();
@@ -194,7 +194,7 @@ void SDKManager::ExtraInit(SDKType type, const std::optional<std::string>& sdkNa
     if (!sdkName) {
         auto all = [&](auto& list) {
             for (auto& s : list) {
-                GuardedCall([&] { s->ExtraInit(tag); }, "AllExtraInit Exception " + s->m_SDKName + " ");
+                engine::GuardedCall([&] { s->ExtraInit(tag); }, "AllExtraInit Exception " + s->m_SDKName + " ");
             }
         };
         switch (type) {
@@ -267,7 +267,7 @@ void SDKManager::CheckInit() {
 // ---- Login ---------------------------------------------------------------------
 
 void SDKManager::Login(const std::string& tag) {
-    GuardedCall(
+    engine::GuardedCall(
         [&] {
             if (s_useNewSDKManager)
                 SDKManagerNew::Login();
@@ -278,7 +278,7 @@ void SDKManager::Login(const std::string& tag) {
 }
 
 void SDKManager::LoginBySDKName(const std::string& SDKName, const std::string& tag) {
-    GuardedCall(
+    engine::GuardedCall(
         [&] {
             if (s_useNewSDKManager)
                 SDKManagerNew::Login(SDKName, tag);
@@ -289,7 +289,7 @@ void SDKManager::LoginBySDKName(const std::string& SDKName, const std::string& t
 }
 
 void SDKManager::LoginOut(const std::string& SDKName, const std::string& tag) {
-    GuardedCall(
+    engine::GuardedCall(
         [&] {
             if (s_useNewSDKManager)
                 SDKManagerNew::LoginOut(SDKName, tag);
@@ -300,7 +300,7 @@ void SDKManager::LoginOut(const std::string& SDKName, const std::string& tag) {
 }
 
 void SDKManager::LoginByPlatform(LoginPlatform platform, const std::string& tag) {
-    GuardedCall(
+    engine::GuardedCall(
         [&] {
             for (auto& s : s_loginServiceList) {
                 if (OfferedHere(*s) && s->GetLoginPlatform() == platform) {
@@ -321,7 +321,7 @@ void SDKManager::LoginByPlatform(LoginPlatform platform, const std::string& tag)
 
 std::vector<LoginPlatform> SDKManager::GetSupportLoginPlatform() {
     std::vector<LoginPlatform> out;
-    GuardedCall(
+    engine::GuardedCall(
         [&] {
             for (auto& s : s_loginServiceList)
                 if (OfferedHere(*s)) out.push_back(s->GetLoginPlatform());
@@ -352,7 +352,7 @@ void SDKManager::PayThroughBridge(const std::string& storeName, const PayInfo& p
         SDKManagerNew::Pay(payInfo);
         return;
     }
-    GuardedCall([&] { GetPayService("PublicPayClass")->Pay(payInfo); }, "SDKManager PublicPayClass Exception: ");
+    engine::GuardedCall([&] { GetPayService("PublicPayClass")->Pay(payInfo); }, "SDKManager PublicPayClass Exception: ");
 }
 
 namespace {
@@ -366,7 +366,7 @@ void ReportNotConfigured(const PayInfo& payInfo) {
 
 void SDKManager::Pay(const PayInfo& payInfo) {
     if (!s_payServiceList.empty()) {
-        GuardedCall([&] { GetPayService(0)->Pay(payInfo); }, "SDKManager Pay Exception: ");
+        engine::GuardedCall([&] { GetPayService(0)->Pay(payInfo); }, "SDKManager Pay Exception: ");
         return;
     }
     if (!s_useNewSDKManager) {
@@ -381,7 +381,7 @@ void SDKManager::Pay(const std::string& SDKName, const PayInfo& payInfo) {
     const bool has = GetHasPayService(SDKName);
     engine::Debug::Log("Pay  SDKname " + SDKName + " GetHasSDKService " + sdktext::BoolText(has));
     if (has) {
-        GuardedCall([&] { GetPayService(SDKName)->Pay(payInfo); }, "SDKManager Pay Exception: ");
+        engine::GuardedCall([&] { GetPayService(SDKName)->Pay(payInfo); }, "SDKManager Pay Exception: ");
         return;
     }
     if (!s_useNewSDKManager) {
@@ -393,7 +393,7 @@ void SDKManager::Pay(const std::string& SDKName, const PayInfo& payInfo) {
 }
 
 void SDKManager::ConfirmPay(const std::string& SDKName, const std::string& goodID, const std::string& tag) {
-    GuardedCall(
+    engine::GuardedCall(
         [&] {
             auto s = GetHasPayService(SDKName) ? GetPayService(SDKName) : GetPayService("PublicPayClass");
             s->ConfirmPay(goodID, tag, SDKName);
@@ -402,13 +402,13 @@ void SDKManager::ConfirmPay(const std::string& SDKName, const std::string& goodI
 }
 
 std::shared_ptr<LocalizedGoodsInfo> SDKManager::GetGoodsInfo(const std::string& goodsID, const std::string&) {
-    return GuardedValue([&] { return GetPayService(0)->GetGoodsInfo(goodsID); },
-                        std::shared_ptr<LocalizedGoodsInfo>(), "SDKManager GetGoodsInfo Exception: ");
+    return engine::GuardedValue([&] { return GetPayService(0)->GetGoodsInfo(goodsID); },
+                                std::shared_ptr<LocalizedGoodsInfo>(), "SDKManager GetGoodsInfo Exception: ");
 }
 
 std::shared_ptr<LocalizedGoodsInfo> SDKManager::GetGoodsInfo(const std::string& SDKName, const std::string& goodsID,
                                                              const std::string&) {
-    return GuardedValue(
+    return engine::GuardedValue(
         [&]() -> std::shared_ptr<LocalizedGoodsInfo> {
             if (GetHasPayService(SDKName)) return GetPayService(SDKName)->GetGoodsInfo(goodsID);
             if (!s_useNewSDKManager) {
@@ -421,14 +421,14 @@ std::shared_ptr<LocalizedGoodsInfo> SDKManager::GetGoodsInfo(const std::string& 
 }
 
 std::vector<std::shared_ptr<LocalizedGoodsInfo>> SDKManager::GetAllGoodsInfo(const std::string&) {
-    return GuardedValue([&] { return GetPayService(0)->GetAllGoodsInfo(); },
-                        std::vector<std::shared_ptr<LocalizedGoodsInfo>>(), "SDKManager GetGoodsInfo Exception: ");
+    return engine::GuardedValue([&] { return GetPayService(0)->GetAllGoodsInfo(); },
+                                std::vector<std::shared_ptr<LocalizedGoodsInfo>>(), "SDKManager GetGoodsInfo Exception: ");
 }
 
 std::vector<std::shared_ptr<LocalizedGoodsInfo>> SDKManager::GetAllGoodsInfo(const std::string& SDKName,
                                                                              const std::string&) {
-    return GuardedValue([&] { return GetPayService(SDKName)->GetAllGoodsInfo(); },
-                        std::vector<std::shared_ptr<LocalizedGoodsInfo>>(), "SDKManager GetGoodsInfo Exception: ");
+    return engine::GuardedValue([&] { return GetPayService(SDKName)->GetAllGoodsInfo(); },
+                                std::vector<std::shared_ptr<LocalizedGoodsInfo>>(), "SDKManager GetGoodsInfo Exception: ");
 }
 
 bool SDKManager::GetPrePay(const std::string& SDKName) { return SDKManagerNew::GetPrePay(SDKName); }
@@ -491,7 +491,7 @@ std::shared_ptr<ADInterface> AdvertService(const std::string& name) {
 
 void SDKManager::LoadAD(const std::string& SDKName, ADType adType, const std::string& tag) {
     if (auto s = AdvertService(SDKName)) {
-        GuardedCall([&] { s->LoadAD(adType, tag); });
+        engine::GuardedCall([&] { s->LoadAD(adType, tag); });
     } else if (s_useNewSDKManager) {
         SDKManagerNew::LoadAD(SDKName, adType, tag);
     } else {
@@ -500,7 +500,7 @@ void SDKManager::LoadAD(const std::string& SDKName, ADType adType, const std::st
 }
 
 void SDKManager::PlayAD(const std::string& SDKName, ADType adType, const std::string& tag) {
-    GuardedCall(
+    engine::GuardedCall(
         [&] {
             engine::Debug::LogWarning("======PlayAD==" + SDKName + "===adType==" + sdktext::Name(adType) + "===" + tag);
             if (auto s = AdvertService(SDKName))
@@ -523,7 +523,7 @@ void SDKManager::CloseAD(const std::string& SDKName, ADType adType, const std::s
 }
 
 bool SDKManager::ADIsLoaded(const std::string& SDKName, ADType adType, const std::string& tag) {
-    return GuardedValue(
+    return engine::GuardedValue(
         [&] {
             if (auto s = AdvertService(SDKName)) return s->IsLoaded(adType, tag);
             if (s_useNewSDKManager) return SDKManagerNew::ADIsLoaded(SDKName, adType, tag);
@@ -538,7 +538,7 @@ bool SDKManager::ADIsLoaded(const std::string& SDKName, ADType adType, const std
 namespace {
 template <class F>
 void EachLogService(const char* prefix, F&& call) {
-    for (auto& s : SDKManager::s_logServiceList) GuardedCall([&] { call(*s); }, prefix);
+    for (auto& s : SDKManager::s_logServiceList) engine::GuardedCall([&] { call(*s); }, prefix);
 }
 }  // namespace
 
@@ -601,7 +601,7 @@ namespace {
 template <class R, class Local, class Bridge>
 R RealName(const char* prefix, R def, Local&& local, Bridge&& bridge) {
     if (!SDKManager::s_realNameServiceList.empty()) {
-        return GuardedValue([&] { return local(*SDKManager::s_realNameServiceList[0]); }, def, prefix);
+        return engine::GuardedValue([&] { return local(*SDKManager::s_realNameServiceList[0]); }, def, prefix);
     }
     if (SDKManager::s_useNewSDKManager) return bridge();
     engine::Debug::Log("realName SDK 没有配置！ ");

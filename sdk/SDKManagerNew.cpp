@@ -2,9 +2,9 @@
 
 #include <exception>
 
-#include "app/GuardedCall.h"
 #include "app/Serializer.h"
 #include "engine/Application.h"
+#include "engine/GuardedCall.h"
 #include "engine/Log.h"
 #include "engine/NativeRuntime.h"
 #include "sdk/SDKCallBackListener.h"
@@ -15,8 +15,6 @@
 namespace D = SDKInterfaceDefine;
 
 namespace {
-
-std::string ErrorText() { return engine::ExceptionFullText(std::current_exception()); }
 
 const std::string& Get(const StringMap& m, const std::string& key) {
     auto it = m.find(key);
@@ -56,7 +54,7 @@ SDKRequest ADRequest(const std::string& sdkName, const char* function, ADType ad
 // call's result, else defaultValue once the failure is logged.
 template <class T, class F>
 T CallOr(F&& call, T defaultValue) {
-    return GuardedValue(std::forward<F>(call), std::move(defaultValue), "SDKManagerNew Call Error ");
+    return engine::GuardedValue(std::forward<F>(call), std::move(defaultValue), "SDKManagerNew Call Error ");
 }
 
 }  // namespace
@@ -70,13 +68,8 @@ engine::JavaClass& SDKManagerNew::Interface() {
 
 void SDKManagerNew::TestIsRePackage() {
     if (engine::Application::platform == engine::RuntimePlatform::Android) {
-        try {
-            engine::JavaClass probe(c_javaClassName);
-            isRePackage = true;
-        } catch (...) {
-            engine::Debug::Log("TestIsRePackage" + ErrorText());
-            isRePackage = false;
-        }
+        isRePackage = engine::GuardedCall([] { engine::JavaClass probe(c_javaClassName); },
+                                          engine::CatchLog{.prefix = "TestIsRePackage", .type = engine::LogType::Log});
     } else {
         isRePackage = false;
     }
@@ -121,7 +114,7 @@ SDKCallBackListener* SDKManagerNew::CallBackListener() {
 std::string SDKManagerNew::RequestText(const SDKRequest& data) { return Serializer::Serialize(data, false, false, false); }
 
 void SDKManagerNew::Call(const SDKRequest& data) {
-    GuardedCall(
+    engine::GuardedCall(
         [&] {
             const std::string text = RequestText(data);
             auto& java = Interface();
@@ -309,8 +302,8 @@ RealNameStatus SDKManagerNew::GetRealNameType(const std::string& SDKName, const 
     SDKRequest r = Envelope({}, D::ModuleName_RealName, D::FunctionName_GetRealNameType);
     AddNameAndTag(r, SDKName, tag);
     const std::string answer = CallString(r, "NotNeed");
-    return GuardedValue([&] { return sdktext::ParseEnum<RealNameStatus>(answer); }, RealNameStatus::NotNeed,
-                        "GetRealNameType error:");
+    return engine::GuardedValue([&] { return sdktext::ParseEnum<RealNameStatus>(answer); }, RealNameStatus::NotNeed,
+                                "GetRealNameType error:");
 }
 
 bool SDKManagerNew::IsAdult(const std::string& SDKName, const std::string& tag) {
@@ -374,8 +367,8 @@ void SDKManagerNew::QuitApplication() {
 std::string SDKManagerNew::GetProperties(const std::string& file, const std::string& key,
                                          const std::string& defaultValue) {
     if (!isRePackage) return defaultValue;
-    return GuardedValue([&] { return Interface().CallStatic<std::string>("GetProperties", {file, key, defaultValue}); },
-                        defaultValue, "GetProperties Error:");
+    return engine::GuardedValue([&] { return Interface().CallStatic<std::string>("GetProperties", {file, key, defaultValue}); },
+                                defaultValue, "GetProperties Error:");
 }
 
 std::vector<LoginPlatform> SDKManagerNew::GetSupportLoginPlatform() {
@@ -383,8 +376,8 @@ std::vector<LoginPlatform> SDKManagerNew::GetSupportLoginPlatform() {
     const std::string answer = Interface().CallStatic<std::string>("GetSupportLoginPlatform");
     if (answer.empty()) return out;
     for (const auto& part : sdktext::Split(answer, '|')) {
-        GuardedCall([&] { out.push_back(sdktext::ParseEnum<LoginPlatform>(part)); },
-                    "SDKManagerNew GetSupportLoginPlatform error:");
+        engine::GuardedCall([&] { out.push_back(sdktext::ParseEnum<LoginPlatform>(part)); },
+                            "SDKManagerNew GetSupportLoginPlatform error:");
     }
     return out;
 }
@@ -440,7 +433,7 @@ void SDKManagerNew::OnLogin(const StringMap& data) {
     engine::Debug::Log("SDKManagerNew OnLogin " + info.accountId);
     info.loginPlatform = LoginPlatform::AccountLogin;
     if (auto* p = Find(data, D::ParameterName_LoginPlatform)) info.loginPlatform = sdktext::ParseEnum<LoginPlatform>(*p);
-    if (SDKManager::LoginCallBack) GuardedCall([&] { SDKManager::LoginCallBack.Invoke(info); }, "OnLogin Error ");
+    if (SDKManager::LoginCallBack) engine::GuardedCall([&] { SDKManager::LoginCallBack.Invoke(info); }, "OnLogin Error ");
 }
 
 void SDKManagerNew::OnPay(const StringMap& data) {
@@ -452,7 +445,7 @@ void SDKManagerNew::OnPay(const StringMap& data) {
     info.goodsId = Get(data, D::ParameterName_GoodsID);
     info.receipt = Get(data, D::ParameterName_Receipt);
     auto lenient = [&](const char* key, auto&& read) {
-        GuardedCall([&] { read(Get(data, key)); }, std::string("SDKManagerNew OnPay member ") + key + " unreadable: ");
+        engine::GuardedCall([&] { read(Get(data, key)); }, std::string("SDKManagerNew OnPay member ") + key + " unreadable: ");
     };
     lenient(D::ParameterName_Payment, [&](const std::string& v) { info.storeName = sdktext::ParseEnum<StoreName>(v); });
     lenient(D::ParameterName_OrderID, [&](const std::string& v) { info.orderID = v; });
@@ -468,17 +461,17 @@ void SDKManagerNew::OnPay(const StringMap& data) {
         return;
     }
     if (SDKManager::s_payCallBack)
-        GuardedCall([&] { SDKManager::s_payCallBack.Invoke(info); }, "OnPayCallBack Error");
+        engine::GuardedCall([&] { SDKManager::s_payCallBack.Invoke(info); }, "OnPayCallBack Error");
 }
 
 void SDKManagerNew::OnGetGoodsInfo(const StringMap& data) {
     GoodsInfoFromSDK info{Get(data, D::ParameterName_GoodsID), Get(data, D::ParameterName_LocalizedPriceString)};
     if (SDKManager::s_goodsInfoCallBack)
-        GuardedCall([&] { SDKManager::s_goodsInfoCallBack.Invoke(info); }, "OnGetGoodsInfo Error");
+        engine::GuardedCall([&] { SDKManager::s_goodsInfoCallBack.Invoke(info); }, "OnGetGoodsInfo Error");
 }
 
 void SDKManagerNew::OnAD(const StringMap& data) {
-    GuardedCall([&] {
+    engine::GuardedCall([&] {
         OnADInfo info;
         info.aDType = sdktext::ParseEnum<ADType>(Get(data, D::ParameterName_ADType));
         info.result = sdktext::ParseEnum<ADResult>(Get(data, D::ParameterName_ADResult));
@@ -490,7 +483,7 @@ void SDKManagerNew::OnAD(const StringMap& data) {
 void SDKManagerNew::OnRealName(const StringMap& data) {
     const std::string& function = Get(data, D::FunctionName);
     if (function == D::FunctionName_RealNameCallBack) {
-        GuardedCall(
+        engine::GuardedCall(
             [&] {
                 RealNameData d;
                 d.isAdult = sdktext::ParseBool(Get(data, D::ParameterName_IsAdult));
@@ -511,7 +504,7 @@ void SDKManagerNew::DispatchOtherCallBack(const std::string& functionName, const
     auto it = s_callBackDict.find(functionName);
     if (it == s_callBackDict.end() || !it->second) return;
     OnOtherInfo info{data};
-    GuardedCall([&] { it->second.Invoke(info); }, "DispatchOtherCallBack Error ");
+    engine::GuardedCall([&] { it->second.Invoke(info); }, "DispatchOtherCallBack Error ");
 }
 
 void SDKManagerNew::AddOtherCallBackListener(const std::string& functionName, const OtherCallBack& callBack) {

@@ -6,9 +6,9 @@
 #include "app/ApplicationManager.h"
 #include "app/DataManager.h"
 #include "app/DataTable.h"
-#include "app/GuardedCall.h"
 #include "app/Upward.h"
 #include "assets/RecordManager.h"
+#include "engine/GuardedCall.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "ui/GuideWindowBase.h"
@@ -31,7 +31,7 @@ std::string AfterLastDot(const std::string& s) {
 GuideSystemBase::~GuideSystemBase() {
     if (m_isRegister) Unregister();
     for (const std::string& name : m_customEvents)
-        GuardedCall([&] {
+        engine::GuardedCall([&] {
             InputManager::RemoveListener(name, name, InputEventHandle<IInputEventBase>::Bind(this, &GuideSystemBase::OnCustomEvent));
         });
 }
@@ -147,7 +147,7 @@ void GuideSystemBase::Init() {
     if (m_isInit) return;
     // A missing or malformed table is logged; the guide then has no step.
     if (!m_guideData)
-        GuardedCall([&] { m_guideData = DataManager::GetData(c_guideDataName); }, "GuideSystemBase Init: ");
+        engine::GuardedCall([&] { m_guideData = DataManager::GetData(c_guideDataName); }, "GuideSystemBase Init: ");
     m_isInit = true;
     GetGuideRecord();
     OnInit();
@@ -219,7 +219,7 @@ void GuideSystemBase::GuideLogic() {
     if (!row) return;
     for (const std::string& name : GetCustomEvent(row)) {
         engine::Debug::Log("AddCustomEventListener");
-        if (GuardedCall([&] {
+        if (engine::GuardedCall([&] {
                 InputManager::AddListener(name, name,
                                           InputEventHandle<IInputEventBase>::Bind(this, &GuideSystemBase::OnCustomEvent));
             }))
@@ -266,7 +266,7 @@ void GuideSystemBase::ClearGuideLogic() {
     auto events = std::move(m_customEvents);
     m_customEvents.clear();
     for (const std::string& name : events)
-        GuardedCall([&] {
+        engine::GuardedCall([&] {
             InputManager::RemoveListener(name, name,
                                          InputEventHandle<IInputEventBase>::Bind(this, &GuideSystemBase::OnCustomEvent));
         });

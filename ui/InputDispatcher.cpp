@@ -4,8 +4,8 @@
 
 void IInputDispatcher::AllEventDispatch(const std::string& eventName, IInputEventBase& e) {
     if (m_OnAllEventDispatch.IsEmpty()) return;
-    GuardedCall([&] { m_OnAllEventDispatch.Invoke(eventName, e); },
-                "AllEventDispatch name: " + eventName + " key: " + e.EventKey() + " Exception:");
+    engine::GuardedCall([&] { m_OnAllEventDispatch.Invoke(eventName, e); },
+                        "AllEventDispatch name: " + eventName + " key: " + e.EventKey() + " Exception:");
 }
 
 std::map<std::type_index, IInputDispatcher::Maker>& IInputDispatcher::Makers() {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/ClassName.h"
-#include "app/GuardedCall.h"
 #include "engine/Delegate.h"
+#include "engine/GuardedCall.h"
 #include "ui/IInputEventBase.h"
 
 // The every-event hook: (event name, event).
@@ -99,8 +99,8 @@ public:
 
     void DispatchSingleEvent(T& e, const InputEventHandle<T>& handle) {
         if (handle.IsEmpty()) return;
-        GuardedCall([&] { handle.Invoke(e); },
-                    "DispatchSingleEvent Name: " + ClassNameOf<T>() + " key: " + e.EventKey() + " Exception: ");
+        engine::GuardedCall([&] { handle.Invoke(e); },
+                            "DispatchSingleEvent Name: " + ClassNameOf<T>() + " key: " + e.EventKey() + " Exception: ");
     }
 
 private:

@@ -1,7 +1,7 @@
 #include "ui/InputOperationEventProxy.h"
 
 #include "app/ApplicationManager.h"
-#include "app/GuardedCall.h"
+#include "engine/GuardedCall.h"
 #include "engine/TypeRegistry.h"
 #include "ui/InputManager.h"
 
@@ -14,7 +14,7 @@ void InputOperationEventProxy::Init() {
 void InputOperationEventProxy::Update() {
     if (!IsActive()) return;
     auto creators = s_creates;  // a creator may load or unload others
-    GuardedCall([&] {
+    engine::GuardedCall([&] {
         for (const auto& c : creators) c->EventTriggerLogic();
     });
 }

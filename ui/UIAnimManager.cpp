@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/GuardedCall.h"
+#include "engine/GuardedCall.h"
 #include "engine/TypeRegistry.h"
 #include "ui/UISystemEvent.h"
 #include "ui/UIWindowBase.h"
@@ -43,7 +43,7 @@ void UIAnimManager::EndEnterAnim(UIWindowBase* ui, const UICallBack& callBack, c
     UISystemEvent::Dispatch(ui, UIEvent::OnCompleteEnterAnim, {});
     ui->OnCompleteEnterAnim();
     ui->windowStatus = UIWindowBase::WindowStatus::Open;
-    if (!callBack.IsEmpty()) GuardedCall([&] { callBack.Invoke(ui, objs); });
+    if (!callBack.IsEmpty()) engine::GuardedCall([&] { callBack.Invoke(ui, objs); });
 }
 
 void UIAnimManager::StartExitAnim(UIWindowBase* ui, const UICallBack& callBack, const ObjectArray& objs) {
@@ -58,7 +58,7 @@ void UIAnimManager::EndExitAnim(UIWindowBase* ui, const UICallBack& callBack, co
     UISystemEvent::Dispatch(ui, UIEvent::OnCompleteExitAnim, {});
     ui->OnCompleteExitAnim();
     ui->windowStatus = UIWindowBase::WindowStatus::Close;
-    if (!callBack.IsEmpty()) GuardedCall([&] { callBack.Invoke(ui, objs); });
+    if (!callBack.IsEmpty()) engine::GuardedCall([&] { callBack.Invoke(ui, objs); });
 }
 
 MUSEUM_REGISTER_TYPE(UIAnimManager, engine::Behaviour);

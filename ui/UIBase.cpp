@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "app/GuardedCall.h"
 #include "app/Upward.h"
 #include "app/SceneObjectManager.h"
 #include "assets/AnimSystem.h"
@@ -11,6 +10,7 @@
 #include "app/Timer.h"
 #include "assets/ResourceManager.h"
 #include "assets/ResourcesConfigManager.h"
+#include "engine/GuardedCall.h"
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
 #include "engine/ui/Selectable.h"
@@ -119,8 +119,8 @@ void UIBase::AddLifeCycleComponent(UILifeCycleInterface* component) {
 void UIBase::DisposeLifeComponent() {
     auto list = m_lifeComponent;
     for (UILifeCycleInterface* c : list)
-        GuardedCall([&] { c->Dispose(); },
-                    "UIBase DisposeLifeComponent Exception -> UIEventKey: " + UIEventKey() + " Exception: ");
+        engine::GuardedCall([&] { c->Dispose(); },
+                            "UIBase DisposeLifeComponent Exception -> UIEventKey: " + UIEventKey() + " Exception: ");
     m_lifeComponent.clear();
 }
 
@@ -179,7 +179,7 @@ void UIBase::Dispose() {
     CleanItem(true);
     CleanModelShowCameraList();
     ClearLoadSprite();
-    GuardedCall([&] { OnUIDestroy(); }, "UIBase Dispose Exception -> UIEventKey: " + UIEventKey() + " Exception: ");
+    engine::GuardedCall([&] { OnUIDestroy(); }, "UIBase Dispose Exception -> UIEventKey: " + UIEventKey() + " Exception: ");
     DisposeLifeComponent();
 }
 
@@ -402,7 +402,7 @@ void UIBase::CleanItem(bool isActive) {
     for (auto& ref : items) {
         UIBase* item = ref.get();
         if (!item) continue;
-        GuardedCall(
+        engine::GuardedCall(
             [&] {
                 item->Dispose();
                 SceneObjectManager::DestroyObjectByPool(item->gameObject(), isActive);

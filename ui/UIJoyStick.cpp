@@ -3,8 +3,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "app/GuardedCall.h"
 #include "engine/Application.h"
+#include "engine/GuardedCall.h"
 #include "engine/TypeRegistry.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -31,7 +31,7 @@ engine::Vector3 Dir(engine::RectTransform* knob, float r) {
 
 void Report(const UIJoyStickHandle& h, engine::Vector3 dir) {
     if (h.IsEmpty()) return;
-    GuardedCall([&] { h.Invoke(dir); });
+    engine::GuardedCall([&] { h.Invoke(dir); });
 }
 
 float Radius(UIBase* self, engine::RectTransform* knob) {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/GuardedCall.h"
 #include "app/SceneObjectManager.h"
 #include "assets/ResourceManager.h"
 #include "engine/Application.h"
+#include "engine/GuardedCall.h"
 #include "engine/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -61,7 +61,7 @@ void UIManager::Init() {
     }
     GameObject* root = GameObject::Find(c_rootName);
     // Without its template the UI has no root: logged, and start-up goes on.
-    if (!root) GuardedCall([&] { root = SceneObjectManager::CreateObjectByPool(c_rootName, nullptr, true); }, "UIManager Init: ");
+    if (!root) engine::GuardedCall([&] { root = SceneObjectManager::CreateObjectByPool(c_rootName, nullptr, true); }, "UIManager Init: ");
     AdoptRoot(root);
 }
 
@@ -193,7 +193,7 @@ void UIManager::CloseUIWindow(UIWindowBase* UI, bool isPlayAnim, const UICallBac
     // The caller's callback runs first; when it throws, that is logged and
     // the window is still closed and cached.
     auto finish = [callback](UIWindowBase* w, const ObjectArray& args) {
-        if (!callback.IsEmpty()) GuardedCall([&] { callback.Invoke(w, args); });
+        if (!callback.IsEmpty()) engine::GuardedCall([&] { callback.Invoke(w, args); });
         CloseUIWindowCallBack(w, args);
     };
     if (isPlayAnim) {
@@ -272,7 +272,7 @@ void UIManager::CloseAllUI(bool isPlayerAnim) {
     // One window failing to close is logged; the others still close.
     for (UIWindowBase* w : Snapshot(s_UIs)) {
         engine::Ref<UIWindowBase> ref(w);
-        GuardedCall([&] {
+        engine::GuardedCall([&] {
             if (UIWindowBase* live = ref.get(); live && GetIsExits(live)) CloseUIWindow(live, isPlayerAnim);
         });
     }
@@ -332,7 +332,7 @@ void UIManager::DestroyOne(UIWindowBase* ui) {
     if (s_UIAnimManager) s_UIAnimManager->StopAnim(ui);
     if (s_UIStackManager) s_UIStackManager->Forget(ui);
     UISystemEvent::Dispatch(ui, UIEvent::OnDestroy, {});
-    GuardedCall([&] { ui->Dispose(); }, "OnDestroy :");
+    engine::GuardedCall([&] { ui->Dispose(); }, "OnDestroy :");
     SceneObjectManager::DestroyObjectByPool(ui->gameObject(), true);
 }
 
@@ -352,7 +352,7 @@ void UIManager::DestroySweep(Table& table) {
     // Each window on its own: one failing window does not keep the others.
     for (UIWindowBase* w : windows) {
         engine::Ref<UIWindowBase> ref(w);
-        GuardedCall([&] {
+        engine::GuardedCall([&] {
             if (UIWindowBase* live = ref.get()) DestroyOne(live);
         });
     }

@@ -1,6 +1,6 @@
 #include "ui/UISystemEvent.h"
 
-#include "app/GuardedCall.h"
+#include "engine/GuardedCall.h"
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
 #include "ui/UIType.h"
@@ -36,7 +36,7 @@ void UISystemEvent::Dispatch(UIWindowBase* window, UIEvent e, const ObjectArray&
         engine::Debug::LogError("Dispatch UI is null!");
         return;
     }
-    GuardedCall(
+    engine::GuardedCall(
         [&] {
             auto it = s_allUIEvents.find(e);
             if (it != s_allUIEvents.end()) {
@@ -45,7 +45,7 @@ void UISystemEvent::Dispatch(UIWindowBase* window, UIEvent e, const ObjectArray&
             }
         },
         "UISystemEvent Dispatch error:");
-    GuardedCall(
+    engine::GuardedCall(
         [&] {
             auto named = s_singleUIEvents.find(window->gameObject()->name());
             if (named == s_singleUIEvents.end()) return;

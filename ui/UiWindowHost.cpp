@@ -1,7 +1,7 @@
 #include "ui/UiWindowHost.h"
 
-#include "app/GuardedCall.h"
 #include "assets/ResourceManager.h"
+#include "engine/GuardedCall.h"
 #include "engine/Log.h"
 #include "ui/UIManager.h"
 #include "ui/UIWindowBase.h"
@@ -17,13 +17,13 @@ UIWindowBase* UiWindowHost::Live(UIWindowBase* ui) {
 
 UIWindowBase* UiWindowHost::OpenUIWindow(const std::string& name) {
     UIWindowBase* ui = nullptr;
-    GuardedCall([&] { ui = UIManager::OpenUIWindow(name); }, "OpenUIWindow " + name + " failed: ");
+    engine::GuardedCall([&] { ui = UIManager::OpenUIWindow(name); }, "OpenUIWindow " + name + " failed: ");
     return ui;
 }
 
 void UiWindowHost::OpenUIAsync(const std::string& name, const std::function<void(UIWindowBase*)>& opened) {
     // A name the resources do not know fails at once: logged, and nothing opens.
-    const bool started = GuardedCall([&] { StartAsync(name, opened); }, "OpenUIAsync " + name + " failed: ");
+    const bool started = engine::GuardedCall([&] { StartAsync(name, opened); }, "OpenUIAsync " + name + " failed: ");
     if (!started && opened) opened(nullptr);
 }
 
@@ -37,8 +37,8 @@ void UiWindowHost::StartAsync(const std::string& name, const std::function<void(
                                              } else {
                                                  // The load only warms the cache; its reference goes back.
                                                  ResourceManager::DestoryAssetsCounter(name, 1);
-                                                 GuardedCall([&] { ui = UIManager::OpenUIWindow(name); },
-                                                             "OpenUIWindow " + name + " failed: ");
+                                                 engine::GuardedCall([&] { ui = UIManager::OpenUIWindow(name); },
+                                                                     "OpenUIWindow " + name + " failed: ");
                                              }
                                              if (opened) opened(ui);
                                          }));
@@ -50,7 +50,7 @@ void UiWindowHost::CloseUIWindow(UIWindowBase* ui, bool isPlayAnim) {
         engine::Debug::LogWarning("CloseUIWindow: the window is no longer held by the window manager");
         return;
     }
-    GuardedCall([&] { UIManager::CloseUIWindow(live, isPlayAnim); }, "CloseUIWindow failed: ");
+    engine::GuardedCall([&] { UIManager::CloseUIWindow(live, isPlayAnim); }, "CloseUIWindow failed: ");
 }
 
 UIWindowBase* UiWindowHost::GetUI(const std::string& name) { return UIManager::GetUI(name); }

@@ -1,7 +1,7 @@
 #include "console/remote/ConsoleBootManager.h"
 
-#include "app/GuardedCall.h"
 #include "engine/Application.h"
+#include "engine/GuardedCall.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
@@ -59,15 +59,15 @@ void ConsoleBootManager::Init(std::shared_ptr<ConsoleSettingData> settings, std:
         if (auto f = obj.As<BootFunctionBase>()) bootFunctions.push_back(std::move(f));
     }
     for (size_t i = first; i < bootFunctions.size(); ++i)
-        GuardedCall([&] { bootFunctions[i]->OnInit(settings, onTriggerBoot); });
+        engine::GuardedCall([&] { bootFunctions[i]->OnInit(settings, onTriggerBoot); });
 }
 
 void ConsoleBootManager::OnUpdate() {
-    for (const auto& f : std::vector(bootFunctions)) GuardedCall([&] { f->OnUpdate(); });
+    for (const auto& f : std::vector(bootFunctions)) engine::GuardedCall([&] { f->OnUpdate(); });
 }
 
 void ConsoleBootManager::OnGUI() {
-    for (const auto& f : std::vector(bootFunctions)) GuardedCall([&] { f->OnGUI(); });
+    for (const auto& f : std::vector(bootFunctions)) engine::GuardedCall([&] { f->OnGUI(); });
 }
 
 }  // namespace RemoteConsole

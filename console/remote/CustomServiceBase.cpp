@@ -1,7 +1,7 @@
 #include "console/remote/CustomServiceBase.h"
 
-#include "app/GuardedCall.h"
 #include "console/remote/ConsoleMessages.h"
+#include "engine/GuardedCall.h"
 #include "netlib/IMessageHandler.h"
 #include "netlib/Login.h"
 #include "netlib/MessageDispatcher.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <map>
 
-#include "engine/Engine.h"
+#include "engine/GuardedCall.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -52,7 +52,7 @@ GameObject* executeHierarchy(GameObject* go, F&& call) {
     GameObject* owner = nullptr;
     T* h = FindEventHandler<T>(go, &owner);
     if (!h) return nullptr;
-    Engine::Guard([&] { call(*h); });
+    GuardedCall([&] { call(*h); }, c_logAsException);
     return owner;
 }
 
@@ -65,7 +65,7 @@ bool execute(GameObject* go, F&& call) {
         auto* h = dynamic_cast<T*>(c.get());
         if (!h || c->IsDestroyed()) continue;
         if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->isActiveAndEnabled()) continue;
-        Engine::Guard([&] { call(*h); });
+        GuardedCall([&] { call(*h); }, c_logAsException);
         sent = true;
     }
     return sent;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Engine.h"
+#include "engine/GuardedCall.h"
 
 namespace engine {
 
@@ -38,7 +38,7 @@ public:
     void Invoke(A... args) const {
         auto snapshot = m_entries;
         if (!snapshot) return;
-        for (const Entry& e : *snapshot) Engine::Guard([&] { e.fn(args...); });
+        for (const Entry& e : *snapshot) GuardedCall([&] { e.fn(args...); }, c_logAsException);
     }
 
 private:

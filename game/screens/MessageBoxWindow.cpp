@@ -1,6 +1,6 @@
 #include "game/screens/MessageBoxWindow.h"
 
-#include "app/GuardedCall.h"
+#include "engine/GuardedCall.h"
 #include "engine/TypeRegistry.h"
 #include "game/EventHelper.h"
 #include "game/screens/TipsHelper.h"
@@ -28,7 +28,7 @@ void MessageBoxWindow::OnClickButtonConfirm(InputUIOnClickEvent&) {
     // Taken first: the action may open another box, which sets a new one.
     std::function<void()> action = std::move(m_Callback);
     m_Callback = nullptr;
-    if (action) GuardedCall(action, "MessageBoxWindow confirm: ");
+    if (action) engine::GuardedCall(action, "MessageBoxWindow confirm: ");
     UIManager::CloseUIWindow(this, true);
 }
 

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "app/GuardedCall.h"
+#include "engine/GuardedCall.h"
 #include "engine/Log.h"
 #include "engine/TypeRegistry.h"
 #include "game/CommonDefinde.h"
@@ -73,7 +73,7 @@ void RuinsWindow::OnClickButtonExcavate(InputUIOnClickEvent& e) {
     // notice): no answer will come to close a loading window. A loading
     // window that fails to open does not stop the guide step.
     if (StorageHelper::Account()->IsConnected())
-        GuardedCall([] { UIManager::OpenUIWindow("LoadingWindow"); }, "RuinsWindow: ");
+        engine::GuardedCall([] { UIManager::OpenUIWindow("LoadingWindow"); }, "RuinsWindow: ");
 
     const std::string& step = GuideSyetem::Instance()->m_currentGuideKey;
     PlayerStorage* player = StorageHelper::Player();

@@ -1,6 +1,6 @@
 #include "game/screens/TipsHelper.h"
 
-#include "app/GuardedCall.h"
+#include "engine/GuardedCall.h"
 #include "engine/Math.h"
 #include "engine/TypeRegistry.h"
 #include "game/EventHelper.h"
@@ -14,7 +14,7 @@ namespace {
 
 UIWindowBase* Open(const std::string& name) {
     UIWindowBase* ui = nullptr;
-    GuardedCall([&] { ui = UIManager::OpenUIWindow(name); }, "TipsHelper: " + name + " did not open: ");
+    engine::GuardedCall([&] { ui = UIManager::OpenUIWindow(name); }, "TipsHelper: " + name + " did not open: ");
     return ui;
 }
 
@@ -42,13 +42,13 @@ void TipsHelper::Notice(const std::string& content, const std::string& icon, flo
     if (UIWindowBase* ui = Open("MessageTipsWindow")) {
         std::optional<std::string> sprite;
         if (!icon.empty()) sprite = icon;
-        GuardedCall([&] { ui->Refresh({content, sprite, time}); }, "MessageTipsWindow refresh: ");
+        engine::GuardedCall([&] { ui->Refresh({content, sprite, time}); }, "MessageTipsWindow refresh: ");
     }
 }
 
 void TipsHelper::NumUpdate(const std::string& content, float x, float y) {
     if (UIWindowBase* ui = Open("NumTipsWindow"))
-        GuardedCall([&] { ui->Refresh({content, engine::Vector2(x, y)}); }, "NumTipsWindow refresh: ");
+        engine::GuardedCall([&] { ui->Refresh({content, engine::Vector2(x, y)}); }, "NumTipsWindow refresh: ");
 }
 
 void TipsHelper::Alert(const std::string& content, std::function<void()> confirm) {

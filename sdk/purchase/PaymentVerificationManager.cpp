@@ -1,7 +1,7 @@
 #include "sdk/purchase/PaymentVerificationManager.h"
 
-#include "app/GuardedCall.h"
 #include "app/JsonUtils.h"
+#include "engine/GuardedCall.h"
 #include "engine/Log.h"
 #include "sdk/SDKManager.h"
 #include "netfw/SdkText.h"
@@ -42,7 +42,7 @@ void PaymentVerificationManager::OnVerificationResult(int code, const std::strin
     if (onVerificationResultCallBack) {
         PayResult result(code, goodsID, error, storeName);
         engine::Debug::Log("验证回调 code " + std::to_string(code) + " goodsID " + goodsID);
-        GuardedCall([&] { onVerificationResultCallBack.Invoke(result); });
+        engine::GuardedCall([&] { onVerificationResultCallBack.Invoke(result); });
     }
     if (repeatReceipt || code == 0 || code == PayResult::c_PayCode_repeate) {
         engine::Debug::Log("订单确认" + goodsID);

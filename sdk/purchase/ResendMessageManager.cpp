@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/ApplicationManager.h"
-#include "app/GuardedCall.h"
 #include "assets/RecordManager.h"
+#include "engine/GuardedCall.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "netfw/controllers/LoginGameController.h"
@@ -75,8 +75,8 @@ void ResendMessageManager::SaveRecord() {
 std::vector<ResendMessageManager::ResendMessage> ResendMessageManager::GetData(const std::string& key) {
     const std::string text = RecordManager::GetStringRecord(ResendMsgFile, key, "");
     std::vector<ResendMessage> out;
-    if (GuardedCall([&] { out = JsonUtils::JsonToList<ResendMessage>(text); },
-                    "ResendMessageManager record of " + key + " does not read: "))
+    if (engine::GuardedCall([&] { out = JsonUtils::JsonToList<ResendMessage>(text); },
+                            "ResendMessageManager record of " + key + " does not read: "))
         return out;
     // Kept aside under its own key so that the next write does not lose it.
     RecordManager::SaveRecord(ResendMsgFile, key + ".bad", text);

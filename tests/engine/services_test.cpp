@@ -74,6 +74,35 @@ TEST(Log, SwitchSilencesEverythingAndThreadedListenersSeeOtherThreads) {
     engine::Debug::RemoveThreadedListener(engine::Debug::LogCallback::Bind(&token, [](auto&&...) {}));
 }
 
+TEST(Log, AThrowingListenerNeitherStopsTheOthersNorLogsAgain) {
+    int mainToken = 0, threadedToken = 0;
+    int thrown = 0;
+    const auto mainThrower = engine::Debug::LogCallback::Bind(
+        &mainToken, [&](const std::string&, const std::string&, engine::LogType) {
+            ++thrown;
+            throw std::runtime_error("listener broke");
+        });
+    const auto threadedThrower = engine::Debug::LogCallback::Bind(
+        &threadedToken, [&](const std::string&, const std::string&, engine::LogType) {
+            ++thrown;
+            throw 7;
+        });
+    engine::Debug::AddMainThreadListener(mainThrower);
+    engine::Debug::AddThreadedListener(threadedThrower);
+    {
+        testsupport::LogCapture logs;  // listens after both throwers
+        engine::Debug::LogWarning("on main");
+        std::thread([] { engine::Debug::LogWarning("from worker"); }).join();
+        engine::Engine::RunFrame(0.016f);  // hands the worker's line to the main-thread listeners
+        ASSERT_EQ(logs.lines().size(), 2u);
+        EXPECT_EQ(logs.lines()[0].text, "on main");
+        EXPECT_EQ(logs.lines()[1].text, "from worker");
+    }
+    engine::Debug::RemoveMainThreadListener(mainThrower);
+    engine::Debug::RemoveThreadedListener(threadedThrower);
+    EXPECT_EQ(thrown, 4);  // each thrower saw both lines
+}
+
 TEST(Log, ExceptionTextIncludesCauses) {
     try {
         try {

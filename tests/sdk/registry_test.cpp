@@ -124,3 +124,31 @@ TEST_F(SDKRegistry, PayPlatformTextsSplitAtBarAndAt) {
     EXPECT_TRUE(PayPlatformInfo::GetAllPayPlatform("").empty());
     EXPECT_TRUE(log.Contains("GetAllPayPlatform valueFromSDKInterface is null"));
 }
+
+TEST_F(SDKRegistry, ThePackageProbeOnAPhoneSaysWhyItFoundNoChannelClass) {
+    struct Case {
+        const char* name;
+        bool installed;
+        bool repackaged;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"class present", true, true, {"isRePackage:True"}},
+        {"class missing", false, false,
+         {"TestIsRePackageClassNotFoundException: sdkInterface.SdkInterface", "isRePackage:False"}},
+    };
+    for (const auto& c : cases) {
+        engine::Application::platform = engine::RuntimePlatform::Android;
+        if (c.installed)
+            engine::FakeNativeSdk::Install();
+        else
+            engine::FakeNativeSdk::Uninstall();
+        SDKManagerNew::isRePackage = !c.repackaged;
+        testsupport::LogCapture log;
+        SDKManagerNew::TestIsRePackage();
+        EXPECT_EQ(SDKManagerNew::isRePackage, c.repackaged) << c.name;
+        EXPECT_EQ(log.Of(engine::LogType::Log), c.lines) << c.name;
+        EXPECT_EQ(log.lines().size(), c.lines.size()) << c.name;
+    }
+    engine::FakeNativeSdk::Uninstall();
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The one catch-and-log of the code base: every boundary where a callback, a
+// handler or a peer's data may throw runs it through GuardedCall; the
+// exception is logged and goes no further. Nothing else catches everything:
+// where the exception's text must not be logged (the log's own listeners, a
+// caller that reports the failure in words of its own), CaughtBy runs f.
+// Any thread: the log is thread-safe.
+
+#include <exception>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "engine/Log.h"
+
+namespace engine {
+
+// How a guard writes what it caught: `prefix`, the exception's text, then
+// `suffix`, as one line of `type`. The text is the full text (causes on the
+// following lines) unless `causes` is false: then only the outer message.
+struct CatchLog {
+    std::string_view prefix{};
+    std::string_view suffix{};
+    LogType type = LogType::Error;
+    bool causes = true;
+};
+
+// The engine's form (frame loop, object hooks, native messages, widget
+// events): the full text alone, as an exception line.
+inline constexpr CatchLog c_logAsException{.type = LogType::Exception};
+
+// Logs the exception being handled as `how` says. Call only inside a catch
+// block.
+void LogCaughtException(const CatchLog& how = {});
+
+// Runs f; answers what it threw, or null. Logs nothing.
+template <class F>
+std::exception_ptr CaughtBy(F&& f) noexcept {
+    try {
+        std::forward<F>(f)();
+        return nullptr;
+    } catch (...) {
+        return std::current_exception();
+    }
+}
+
+// Runs f; false when it threw (the exception is logged as `how` says). Always
+// inlined: it sits on the hot paths (every event handler, timer callback and
+// frame callback), where the call it would add costs more than its few
+// instructions.
+template <class F>
+[[gnu::always_inline]] inline bool GuardedCall(F&& f, const CatchLog& how) {
+    try {
+        std::forward<F>(f)();
+        return true;
+    } catch (...) {
+        LogCaughtException(how);
+        return false;
+    }
+}
+
+// As above, logged as an error: `prefix`, the full text, `suffix`.
+template <class F>
+[[gnu::always_inline]] inline bool GuardedCall(F&& f, std::string_view prefix = {}, std::string_view suffix = {}) {
+    return GuardedCall(std::forward<F>(f), CatchLog{.prefix = prefix, .suffix = suffix});
+}
+
+// As above, with a prefix made only when f threw (one that costs to build,
+// such as the size of the message being handled); the rest of the line is as
+// `how` says.
+template <class F, class P>
+    requires std::is_invocable_r_v<std::string, P&>
+[[gnu::always_inline]] inline bool GuardedCall(F&& f, P&& makePrefix, CatchLog how = {}) {
+    try {
+        std::forward<F>(f)();
+        return true;
+    } catch (...) {
+        const std::string prefix = makePrefix();
+        how.prefix = prefix;
+        LogCaughtException(how);
+        return false;
+    }
+}
+
+// What f returns, or `fallback` when it threw (logged as an error after
+// `prefix`).
+template <class R, class F>
+R GuardedValue(F&& f, R fallback, std::string_view prefix = {}) {
+    GuardedCall([&] { fallback = std::forward<F>(f)(); }, prefix);
+    return fallback;
+}
+
+}  // namespace engine
