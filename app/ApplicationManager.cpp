@@ -16,7 +16,7 @@
 MUSEUM_REGISTER_TYPE(ApplicationManager, engine::Behaviour);
 MUSEUM_REGISTER_ENUM(AppMode, {{"Developing", 0}, {"QA", 1}, {"Release", 2}});
 
-// ---------------------------------------------------------------- instance and facts
+// ---- instance and facts
 
 ApplicationManager* ApplicationManager::Instance() {
     if (ApplicationManager* m = s_instance.get()) return m;
@@ -46,7 +46,7 @@ AppMode ApplicationManager::ParseAppMode(const std::string& text) {
 
 std::string ApplicationManager::AppModeName(AppMode mode) { return engine::TypeRegistry::EnumName(mode); }
 
-// ---------------------------------------------------------------- editor values
+// ---- editor values
 
 namespace {
 
@@ -98,7 +98,7 @@ void ApplicationManager::LoadEditorValues(const nlohmann::json& values) {
     readBool(values, "useCacheWhenLoadResource", useCacheWhenLoadResource);
 }
 
-// ---------------------------------------------------------------- start-up
+// ---- start-up
 
 void ApplicationManager::Awake() {
     SetInstance(this);
@@ -163,7 +163,7 @@ void ApplicationManager::InitGlobalLogic() {
     for (const std::string& name : names) GlobalLogicManager::InitLogic(name);
 }
 
-// ---------------------------------------------------------------- fan-out
+// ---- fan-out
 
 void ApplicationManager::Update() {
     if (s_OnApplicationUpdate) s_OnApplicationUpdate.Invoke();

@@ -42,7 +42,7 @@ void notifyChange(const std::string& statusName) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- frame hooks
+// ---- frame hooks
 
 void ApplicationStatusManager::Init() {
     ApplicationManager::s_OnApplicationUpdate.Add(&ApplicationStatusManager::AppUpdate);
@@ -63,7 +63,7 @@ void ApplicationStatusManager::SetFadeTime(float fadeInTime, float afterInDelayT
     s_fadeOutTime = fadeOutTime;
 }
 
-// ---------------------------------------------------------------- switching
+// ---- switching
 
 void ApplicationStatusManager::EnterStatus(const std::string& statusName, bool isFade) {
     if (s_currentAppStatusName && *s_currentAppStatusName == statusName) return;
@@ -156,7 +156,7 @@ void ApplicationStatusManager::EnterTestModel(const std::string& statusName) {
     status->OnEnterStatus();
 }
 
-// ---------------------------------------------------------------- the cache
+// ---- the cache
 
 bool ApplicationStatusManager::IsStatusClass(const std::string& statusName) {
     if (s_status.count(statusName)) return true;

@@ -88,7 +88,7 @@ void drainOnce(Map& map, const Key& key, const ObjectArray& args) {
 
 }  // namespace
 
-// ---- enumeration keys ----
+// ---- enumeration keys
 
 void GlobalEvent::AddEnumEvent(const EnumKey& key, const EventHandle& handle, bool isUseOnce) {
     if (isUseOnce) {
@@ -126,7 +126,7 @@ void GlobalEvent::DispatchEnumEvent(const EnumKey& key, const ObjectArray& args)
     drainOnce(m.mUseOnceEventDic, key, args);
 }
 
-// ---- text keys ----
+// ---- text keys
 
 void GlobalEvent::AddEvent(const std::string& eventKey, const EventHandle& handle, bool isUseOnce) {
     auto& map = isUseOnce ? maps().m_stringOnceEventDic : maps().m_stringEventDic;
@@ -149,7 +149,7 @@ void GlobalEvent::DispatchEvent(const std::string& eventKey, const ObjectArray& 
     drainOnce(m.m_stringOnceEventDic, eventKey, args);
 }
 
-// ---- whole maps ----
+// ---- whole maps
 
 void GlobalEvent::RemoveAllEvent() {
     auto& m = maps();

@@ -27,9 +27,7 @@ void CheckDepth(int depth) {
                              " cannot become " + type.Name());
 }
 
-// ---------------------------------------------------------------------------
-// Object to model
-// ---------------------------------------------------------------------------
+// ---- Object to model
 
 std::optional<JsonValue> ToModel(const ValueType& t, const void* v, int depth, const JsonDialect& dl);
 
@@ -117,9 +115,7 @@ std::optional<JsonValue> ToModel(const ValueType& t, const void* v, int depth, c
     return std::nullopt;
 }
 
-// ---------------------------------------------------------------------------
-// Model to object
-// ---------------------------------------------------------------------------
+// ---- Model to object
 
 bool FromModel(const ValueType& t, const JsonValue& d, void* out, int depth);
 

@@ -227,9 +227,7 @@ void Serializer::SerializeString(std::string_view s) {
     m_builder += '"';
 }
 
-// ---------------------------------------------------------------------------
-// Layout
-// ---------------------------------------------------------------------------
+// ---- Layout
 
 void Serializer::BeginBlock(char open) {
     m_builder += open;

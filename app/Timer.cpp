@@ -22,7 +22,7 @@ struct ReleaseListedAtExit {
 } s_releaseListedAtExit;
 }  // namespace
 
-// ---- TimerEvent ----
+// ---- TimerEvent
 
 namespace {
 size_t nextHashCode() {
@@ -173,7 +173,7 @@ std::string TimerEvent::ToString() const {
     return out.str();
 }
 
-// ---- Timer ----
+// ---- Timer
 
 namespace {
 

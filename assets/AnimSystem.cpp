@@ -58,7 +58,7 @@ Vector3 positionOf(engine::GameObject* go, bool isLocal) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- entry points
+// ---- entry points
 
 AnimHandle AnimSystem::Start(AnimHandle data) {
     data->Init();
@@ -328,7 +328,7 @@ AnimHandle AnimSystem::BezierMove(GameObject* go, Vector3 to, float time, Repeat
                       delayTime, interp, isLocal, bezierMoveType, std::move(callBack), std::move(parameter));
 }
 
-// ---------------------------------------------------------------- ValueTo
+// ---- ValueTo
 
 void AnimSystem::AnimParamHash::SetData(const ObjectArray& kv) {
     m_data.clear();
@@ -389,7 +389,7 @@ AnimHandle AnimSystem::AnimParamHash::GetAnimData() const {
 
 AnimHandle AnimSystem::ValueTo(const AnimParamHash& hash) { return Start(hash.GetAnimData()); }
 
-// ---------------------------------------------------------------- control
+// ---- control
 
 AnimSystem* AnimSystem::GetInstance() {
     if (AnimSystem* s = s_instance.get()) return s;

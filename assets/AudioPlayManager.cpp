@@ -64,7 +64,7 @@ void AudioPlayManager::SaveVolume() {
     RecordManager::SaveRecord(c_recordName, "SFXVolume", sfxVolume);
 }
 
-// ---------------------------------------------------------------- 2D
+// ---- 2D
 
 AudioAssetRef AudioPlayManager::PlayMusic2D(const std::string& name, int channel, float volumeScale, bool isLoop,
                                             float fadeTime, float delay, const std::string& flag) {
@@ -90,7 +90,7 @@ void AudioPlayManager::PauseSFXAll2D(bool isPause) {
     if (Ready()) a2DPlayer->PauseSFXAll(isPause);
 }
 
-// ---------------------------------------------------------------- 3D
+// ---- 3D
 
 AudioAssetRef AudioPlayManager::PlayMusic3D(engine::GameObject* owner, const std::string& audioName, int channel,
                                             float volumeScale, bool isLoop, float fadeTime, float delay,
@@ -136,7 +136,7 @@ void AudioPlayManager::ReleaseSFXAll3D() {
     if (Ready()) a3DPlayer->ReleaseSFXAll();
 }
 
-// ---------------------------------------------------------------- frame and notifications
+// ---- frame and notifications
 
 void AudioPlayManager::Update() {
     if (!a2DPlayer || !a3DPlayer) return;

@@ -65,7 +65,7 @@ engine::Behaviour* RoutineHost() {
 
 }  // namespace
 
-// ---------------------------------------------------------------- version
+// ---- version
 
 HotUpdateManager::VersionConfig HotUpdateManager::ParseVersion(const std::string& text) {
     nlohmann::json json;
@@ -129,7 +129,7 @@ std::string HotUpdateManager::GetHotUpdateVersion() {
     return std::to_string(v.large) + "." + std::to_string(v.small);
 }
 
-// ---------------------------------------------------------------- progress and reports
+// ---- progress and reports
 
 float HotUpdateManager::GetHotUpdateProgress(bool isDownLoadVersion, bool isDownLoadMd5, float progress) {
     progress = std::clamp(progress, 0.0f, 1.0f);
@@ -166,7 +166,7 @@ void HotUpdateManager::UpdateDateCallBack(HotUpdateStatusEnum status, float prog
         engine::CatchLog{.prefix = "UpdateDateCallBack Error :", .causes = false});
 }
 
-// ---------------------------------------------------------------- the download list
+// ---- the download list
 
 bool HotUpdateManager::IsSafeBundleName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
@@ -190,7 +190,7 @@ bool HotUpdateManager::CheckBundleList(const engine::AssetBundleManifest& server
     return true;
 }
 
-// ---------------------------------------------------------------- installed copies
+// ---- installed copies
 
 bool HotUpdateManager::CopyMatches(const std::string& name, const engine::Hash128& hash) {
     if (!IsSafeBundleName(name) || !hash.isValid()) return false;
@@ -242,7 +242,7 @@ void HotUpdateManager::CheckInstalledCopies() {
     RecordManager::SaveData(c_HotUpdateRecordName, kept);
 }
 
-// ---------------------------------------------------------------- start-up check
+// ---- start-up check
 
 bool HotUpdateManager::CheckLocalVersion() {
     try {
@@ -277,7 +277,7 @@ bool HotUpdateManager::CheckLocalVersion() {
     }
 }
 
-// ---------------------------------------------------------------- the update
+// ---- the update
 
 void HotUpdateManager::StartHotUpdate(const std::string& hotUpdateURL, const HotUpdateCallBack& callBack) {
     downLoadServicePath = hotUpdateURL;

@@ -21,7 +21,7 @@ struct Counter {
     void On(const ObjectArray&) { benchmark::DoNotOptimize(++n); }
 };
 
-// ---- dispatch of one event to 100 handlers ----
+// ---- dispatch of one event to 100 handlers
 
 void BM_GlobalEvent_Dispatch100_TextKey(benchmark::State& state) {
     GlobalEvent::ResetForTests();
@@ -56,7 +56,7 @@ void BM_Floor_FunctionLoop100(benchmark::State& state) {
 }
 BENCHMARK(BM_Floor_FunctionLoop100);
 
-// ---- a game bus emission to 100 listeners ----
+// ---- a game bus emission to 100 listeners
 
 struct GameListener {
     long n = 0;

@@ -38,7 +38,7 @@
 
 namespace {
 
-// ---- loopback echo ----
+// ---- loopback echo
 
 // A TCP echo server on 127.0.0.1 (one client at a time).
 struct EchoServer {
@@ -156,7 +156,7 @@ void BM_JsonRoundTrip_FloorRawEcho(benchmark::State& state) {
 }
 BENCHMARK(BM_JsonRoundTrip_FloorRawEcho)->UseRealTime();
 
-// ---- splitting ----
+// ---- splitting
 
 std::string Message200(int i) {
     std::string m = "{\"MT\":\"Push2Client\",\"i\":" + std::to_string(i) + ",\"pad\":\"";
@@ -212,7 +212,7 @@ void BM_Split4MiBMessage(benchmark::State& state) {
 // 1 KiB chunks, and the floor: one chunk.
 BENCHMARK(BM_Split4MiBMessage)->Arg(1024)->Arg(8u << 20)->Unit(benchmark::kMillisecond);
 
-// ---- envelope and compression ----
+// ---- envelope and compression
 
 struct Keys {
     peers::FwJsonPeer peer;
@@ -273,7 +273,7 @@ void BM_Compress64KiB_FloorZlibBase64(benchmark::State& state) {
 }
 BENCHMARK(BM_Compress64KiB_FloorZlibBase64);
 
-// ---- binary protocol ----
+// ---- binary protocol
 
 const char* c_schema =
     "message m_Bulk_s {\n  repeated int32 ids = 1;\n  repeated string names = 2;\n}\n"
@@ -397,7 +397,7 @@ void BM_BinaryProtocolEncodeDecode_FloorHandPacker(benchmark::State& state) {
 }
 BENCHMARK(BM_BinaryProtocolEncodeDecode_FloorHandPacker);
 
-// ---- KCP over loopback ----
+// ---- KCP over loopback
 
 struct UdpPair {
     int a = -1, b = -1;

@@ -48,9 +48,7 @@ MUSEUM_REGISTER_TYPE(BenchBlob, SimpleNetCore::INetSerializable);
 
 namespace {
 
-// ---------------------------------------------------------------------------
-// Round trip
-// ---------------------------------------------------------------------------
+// ---- Round trip
 
 struct Pair {
     explicit Pair(bool layers, bool gzipOnly = false) {
@@ -255,9 +253,7 @@ void BM_RoundTrip64_RawAsioThreadHops(benchmark::State& state) {
 }
 BENCHMARK(BM_RoundTrip64_RawAsioThreadHops)->UseRealTime();
 
-// ---------------------------------------------------------------------------
-// Send path of one 200-byte message
-// ---------------------------------------------------------------------------
+// ---- Send path of one 200-byte message
 
 class NullTransport : public INetworkTransport {
 public:
@@ -326,9 +322,7 @@ void BM_SendPath200_DeflateReusedStreamPlusRc4Floor(benchmark::State& state) {
 }
 BENCHMARK(BM_SendPath200_DeflateReusedStreamPlusRc4Floor);
 
-// ---------------------------------------------------------------------------
-// Serializer
-// ---------------------------------------------------------------------------
+// ---- Serializer
 
 const std::vector<int32_t>& Ints() {
     static const std::vector<int32_t> ints = [] {
@@ -437,9 +431,7 @@ void BM_Serializer_MemcpyOutOfA64KiBBuffer(benchmark::State& state) {
 }
 BENCHMARK(BM_Serializer_MemcpyOutOfA64KiBBuffer);
 
-// ---------------------------------------------------------------------------
-// Frame extraction
-// ---------------------------------------------------------------------------
+// ---- Frame extraction
 
 std::vector<uint8_t> Frames() {
     std::vector<uint8_t> all;

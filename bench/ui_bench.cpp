@@ -130,7 +130,7 @@ void FrameNow(benchmark::State& state, long i) {
     state.ResumeTiming();
 }
 
-// ---- a cached window of 50 elements ----
+// ---- a cached window of 50 elements
 
 void BM_UI_OpenCloseCachedWindow50(benchmark::State& state) {
     StartUi();
@@ -159,7 +159,7 @@ void BM_Floor_ToggleActive50(benchmark::State& state) {
 }
 BENCHMARK(BM_Floor_ToggleActive50);
 
-// ---- one display pass of a list scrolled by one row ----
+// ---- one display pass of a list scrolled by one row
 
 void BM_UI_ListScrollOneRow(benchmark::State& state) {
     StartUi();
@@ -205,7 +205,7 @@ void BM_Floor_PlaceVisibleCells(benchmark::State& state) {
 }
 BENCHMARK(BM_Floor_PlaceVisibleCells);
 
-// ---- one click through the input bus ----
+// ---- one click through the input bus
 
 void BM_Input_ClickThroughBus(benchmark::State& state) {
     StartUi();
@@ -226,7 +226,7 @@ void BM_Floor_DirectFunctionCall(benchmark::State& state) {
 }
 BENCHMARK(BM_Floor_DirectFunctionCall);
 
-// ---- 100,000 cached localised-key lookups ----
+// ---- 100,000 cached localised-key lookups
 
 constexpr int kKeys = 1000;
 constexpr int kLookups = 100000;

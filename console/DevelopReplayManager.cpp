@@ -76,7 +76,7 @@ bool recordInputOn() {
 
 }  // namespace
 
-// ---------------------------------------------------------------- launch
+// ---- launch
 
 bool DevelopReplayManager::QuickLunchRecord() {
     return RecordManager::GetBoolRecord(c_recordName, c_qucikLunchKey, true);
@@ -119,7 +119,7 @@ void DevelopReplayManager::ChoseReplayMode(bool isReplay, const std::string& rep
     engine::GuardedCall([] { s_onLunchCallBack.Invoke(); });
 }
 
-// ---------------------------------------------------------------- recording files
+// ---- recording files
 
 std::string DevelopReplayManager::GetReplayFileName() {
     const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -227,7 +227,7 @@ void DevelopReplayManager::WriteRandomRecord(int value) {
     m_RandomWriter.flush();
 }
 
-// ---------------------------------------------------------------- hooks
+// ---- hooks
 
 void DevelopReplayManager::OnEveryEventCallBack(const std::string& /*eventName*/, IInputEventBase& e) {
     try {
@@ -262,7 +262,7 @@ void DevelopReplayManager::OnReplayUpdate() {
         engine::GuardedCall([&] { InputManager::Dispatch(e->ClassName(), *e); }, "DevelopReplay Dispatch Exception: ");
 }
 
-// ---------------------------------------------------------------- control panels
+// ---- control panels
 
 void DevelopReplayManager::SwitchProfileGUI(engine::Rect& row) {
     const float line = GUIUtil::LineHeight();
@@ -324,7 +324,7 @@ void DevelopReplayManager::ProfileGUI() {
     if (s_isProfile) s_ProfileGUICallBack.Invoke();
 }
 
-// ---------------------------------------------------------------- screenshots and hot keys
+// ---- screenshots and hot keys
 
 std::string DevelopReplayManager::GetScreenshotFileName() {
     const double seconds =
@@ -359,7 +359,7 @@ void DevelopReplayManager::DevelopHotKeyLogic() {
     }
 }
 
-// ---------------------------------------------------------------- tests
+// ---- tests
 
 void DevelopReplayManager::ResetForTests() {
     ApplicationManager::s_OnApplicationOnGUI.Remove(&DevelopReplayManager::ReplayMenuGUI);

@@ -91,7 +91,7 @@ engine::Rect screenPart(float x, float y, float w, float h) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- windows
+// ---- windows
 
 void DevelopReplayManager::ReplayMenuGUI() {
     GUIUtil::SetGUIStyle();
@@ -160,7 +160,7 @@ void DevelopReplayManager::Upload(const std::string& url, const std::string& pat
     HTTPTool::Upload_Request_Thread(url, path, CallBack<const std::string&>(&DevelopReplayManager::UploadCallBack));
 }
 
-// ---------------------------------------------------------------- file tools
+// ---- file tools
 
 int DevelopReplayManager::DeleteFilesOf(const std::string& folder, const std::string& extension) {
     // Only a plain folder name under the persistent folder, and only the
@@ -197,7 +197,7 @@ void DevelopReplayManager::ExportFile(const std::string& source, const std::stri
     if (ec) throw std::runtime_error("cannot copy " + source + " to " + destination + ": " + ec.message());
 }
 
-// ---------------------------------------------------------------- recordings
+// ---- recordings
 
 std::vector<std::string> DevelopReplayManager::GetRelpayFileNames() {
     std::vector<std::string> names;
@@ -252,7 +252,7 @@ void DevelopReplayManager::ReplayListGUI(engine::Rect area) {
     if (engine::GUI::Button(rows.Next(), "返回上层")) MenuStatus = DevMenuEnum::MainMenu;
 }
 
-// ---------------------------------------------------------------- logs
+// ---- logs
 
 void DevelopReplayManager::LogGUI(engine::Rect area) {
     if (isShowLog)
@@ -319,7 +319,7 @@ void DevelopReplayManager::ShowLog(engine::Rect area) {
     if (engine::GUI::Button(rows.Next(), "返回上层")) isShowLog = false;
 }
 
-// ---------------------------------------------------------------- persistent files
+// ---- persistent files
 
 void DevelopReplayManager::PersistentFileGUI(engine::Rect area) {
     if (isShowPersistentFile)

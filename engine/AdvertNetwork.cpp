@@ -93,7 +93,7 @@ void raiseFullScreen(AdStep step, const std::shared_ptr<IFullScreenAdInteraction
 
 }  // namespace
 
-// --- Rewarded video ---
+// ---- Rewarded video
 
 void RewardVideoAd::SetRewardAdInteractionListener(std::shared_ptr<IRewardAdInteractionListener> listener) {
     m_interaction = std::move(listener);
@@ -117,7 +117,7 @@ void RewardVideoAd::ShowRewardVideoAd() {
     });
 }
 
-// --- Full-screen video ---
+// ---- Full-screen video
 
 void FullScreenVideoAd::SetFullScreenVideoAdInteractionListener(
     std::shared_ptr<IFullScreenAdInteractionListener> listener) {
@@ -149,7 +149,7 @@ void FullScreenVideoAd::Dispose() {
     m_download.reset();
 }
 
-// --- Loader ---
+// ---- Loader
 
 namespace {
 // The next load's script; a load before a successful Init fails.
@@ -201,7 +201,7 @@ void AdNative::LoadFullScreenVideoAd(const AdSlot& slot, std::shared_ptr<IFullSc
                                    &IFullScreenVideoAdListener::OnFullScreenVideoCached);
 }
 
-// --- Network ---
+// ---- Network
 
 void AdvertNetwork::Init(const std::string& appId, InitCallback done) {
     State& s = state();

@@ -198,13 +198,13 @@ class AdvertNetwork {
 public:
     using InitCallback = std::function<void(bool success, const std::string& message)>;
 
-    // --- The SDK surface ---
+    // ---- The SDK surface
     static void Init(const std::string& appId, InitCallback done);
     static bool IsInitialised();
     static std::shared_ptr<AdNative> CreateAdNative();
     static void RequestPermissionIfNecessary();
 
-    // --- Scripting ---
+    // ---- Scripting
     // The outcome of the next Init calls (success "success" by default).
     static void ScriptInit(bool succeeds, std::string message);
     // Queues the script of the next load; loads with no queued script use
@@ -215,7 +215,7 @@ public:
     // when no advert has been shown.
     static bool RaiseOnShownAd(AdStep step);
 
-    // --- What was asked of the network ---
+    // ---- What was asked of the network
     struct Calls {
         int init = 0;
         std::string appId;

@@ -7,9 +7,7 @@
 
 namespace engine {
 
-// ---------------------------------------------------------------------------
-// JsonValue
-// ---------------------------------------------------------------------------
+// ---- JsonValue
 
 double JsonValue::NumberAsDouble() const {
     switch (kind()) {
@@ -55,9 +53,7 @@ const char* JsonValue::KindName(Kind kind) {
 
 bool JsonValue::operator==(const JsonValue& o) const { return m_v == o.m_v; }
 
-// ---------------------------------------------------------------------------
-// Reader
-// ---------------------------------------------------------------------------
+// ---- Reader
 
 namespace {
 
@@ -368,9 +364,7 @@ private:
     bool m_bareWords;
 };
 
-// ---------------------------------------------------------------------------
-// Numbers
-// ---------------------------------------------------------------------------
+// ---- Numbers
 
 template <class F>
 void AppendShortest(F v, int threshold, std::string& out) {
@@ -424,9 +418,7 @@ void AppendShortest(F v, int threshold, std::string& out) {
     }
 }
 
-// ---------------------------------------------------------------------------
-// Writer
-// ---------------------------------------------------------------------------
+// ---- Writer
 
 void WriteValue(const JsonValue& v, std::string& out, int depth) {
     if (depth >= Json::kMaxDepth) throw std::runtime_error("JSON nesting deeper than " + std::to_string(Json::kMaxDepth));

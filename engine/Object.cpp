@@ -54,7 +54,7 @@ void SceneRegistry::DestroyAll() {
     behaviours.clear();
 }
 
-// ---------------------------------------------------------------- Component
+// ---- Component
 
 Component::Component() : m_instanceId(NextInstanceId()) {}
 Component::~Component() = default;
@@ -75,7 +75,7 @@ std::string Component::ToString() const { return name() + " (" + TypeName() + ")
 
 void Component::LoadEditorValues(const nlohmann::json&) {}
 
-// ---------------------------------------------------------------- Behaviour
+// ---- Behaviour
 
 void Behaviour::SetEnabled(bool on) {
     if (m_enabled == on) return;
@@ -127,7 +127,7 @@ void Behaviour::StopCoroutine(const Coroutine& c) {
 
 void Behaviour::StopAllCoroutines() { RoutineScheduler::StopAll(this); }
 
-// ---------------------------------------------------------------- Transform
+// ---- Transform
 
 namespace {
 std::vector<Transform*>& siblingsOf(Transform* t) {
@@ -224,7 +224,7 @@ Vector3 Transform::lossyScale() const {
     return m_parent ? m_parent->lossyScale().Scaled(m_localScale) : m_localScale;
 }
 
-// ---------------------------------------------------------------- GameObject
+// ---- GameObject
 
 GameObject::GameObject() : m_instanceId(NextInstanceId()) {}
 GameObject::~GameObject() = default;

@@ -125,9 +125,7 @@ std::optional<int64_t> TypeRegistry::EnumParse(std::type_index type, std::string
     return std::nullopt;
 }
 
-// ---------------------------------------------------------------------------
-// Fields
-// ---------------------------------------------------------------------------
+// ---- Fields
 
 namespace {
 
@@ -211,9 +209,7 @@ ObjectPtr TypeRegistry::Create(const TypeInfo* type) {
     return {type->factory(), type};
 }
 
-// ---------------------------------------------------------------------------
-// Value types
-// ---------------------------------------------------------------------------
+// ---- Value types
 
 const TypeInfo* ValueType::Class() const {
     if (kind != ValueKind::Object && kind != ValueKind::Pointer) return nullptr;

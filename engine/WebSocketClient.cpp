@@ -180,7 +180,7 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<Impl> {
         Engine::Post([op, error = std::move(error)]() mutable { op->Internal_Finish(std::move(error)); });
     }
 
-    // --- I/O thread ---
+    // ---- I/O thread
 
     void start() {
         state = WebSocketState::Connecting;

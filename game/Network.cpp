@@ -37,8 +37,7 @@ void Network::Awake() {
     };
 }
 
-// ---------------------------------------------------------------------------
-// Connection
+// ---- Connection
 
 void Network::Connect(const std::string& url) {
     if (m_Connection) {
@@ -148,8 +147,7 @@ void Network::ReapTasks(bool all) {
     });
 }
 
-// ---------------------------------------------------------------------------
-// Messages
+// ---- Messages
 
 void Network::AddProtocol(const std::string& msgId, ProtocolFactory factory) {
     m_ProtocolMapping[msgId] = std::move(factory);
@@ -251,8 +249,7 @@ engine::Routine Network::OnProcess() {
     message->Process(*msgId);
 }
 
-// ---------------------------------------------------------------------------
-// Engine hooks
+// ---- Engine hooks
 
 void Network::OnApplicationQuit() {
     if (m_Connection && m_Connection->State() != engine::WebSocketState::Closed) m_Connection->Close();

@@ -31,8 +31,7 @@ std::int64_t parsePlayerId(const std::string& text) {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// Prelogin steps
+// ---- Prelogin steps
 
 void PlayerAccountStorage::PostStep(HttpMsg request, bool (PlayerAccountStorage::*onReply)(const HttpMsg&)) {
     switch (static_cast<HttpAction>(request.action)) {
@@ -112,8 +111,7 @@ void PlayerAccountStorage::OnResponseError(int action, int /*state*/) {
     }
 }
 
-// ---------------------------------------------------------------------------
-// Login reply and stored values
+// ---- Login reply and stored values
 
 bool PlayerAccountStorage::PreloginGameServer(const HttpMsg& msgResponse) {
     try {
@@ -179,8 +177,7 @@ void PlayerAccountStorage::StartPrelogin() {
     PostStep(std::move(first), &PlayerAccountStorage::OnPreloginCKey);
 }
 
-// ---------------------------------------------------------------------------
-// Step deadlines
+// ---- Step deadlines
 
 void PlayerAccountStorage::Awake() {
     if (!ClaimInstance(this)) return;

@@ -73,7 +73,7 @@ std::string Line(const std::string& id, const A&... args) {
 }
 }  // namespace
 
-// ============================================================ login
+// ---- login
 
 std::string LoginProtocol::RequestText() const { return Line(requestId, password, roleId); }
 
@@ -91,7 +91,7 @@ void NoUserProtocol::Process(const std::string&) { EventHelper::Emit(GameEvents:
 std::string LoadFinishProtocol::RequestText() const { return Line(requestId); }
 void LoadFinishProtocol::ReadMembers(const JsonFields::Members& o) { Read(o, "result", result, ""); }
 
-// ============================================================ relics
+// ---- relics
 
 std::string ExcavateProtocol::RequestText() const { return Line(requestId, times); }
 void ExcavateProtocol::ReadMembers(const JsonFields::Members& o) {
@@ -108,7 +108,7 @@ void PromoteRelicProtocol::ReadMembers(const JsonFields::Members& o) {
 
 void RelicDataProtocol::ReadMembers(const JsonFields::Members& o) { Read(o, "relics_json", relics_json, ""); }
 
-// ============================================================ player
+// ---- player
 
 std::string ExtendProtocol::RequestText() const { return Line(requestId); }
 void ExtendProtocol::ReadMembers(const JsonFields::Members& o) {
@@ -169,7 +169,7 @@ std::string RewardAdCompletedProtocol::RequestText() const { return Line(request
 
 std::string GMCommandProtocol::RequestText() const { return Line(requestId, command); }
 
-// ============================================================ tasks
+// ---- tasks
 
 std::string TaskDataProtocol::RequestText() const { return Line(requestId); }
 void TaskDataProtocol::ReadMembers(const JsonFields::Members& o) {
@@ -190,7 +190,7 @@ void TaskUpdateProtocol::ReadMembers(const JsonFields::Members& o) {
     Read(o, "taskProgress", taskProgress, "");
 }
 
-// ============================================================ mail
+// ---- mail
 
 void MailDataProtocol::ReadMembers(const JsonFields::Members& o) {
     Read(o, "mailList", mailList, "");

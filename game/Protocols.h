@@ -118,7 +118,7 @@ private:
     static inline thread_local FreeBlock s_free;
 };
 
-// ============================================================ login
+// ---- login
 
 // "_login <password> <roleId>"; the server answers "sNoUser" or "sExistUser".
 class LoginProtocol : public GameProtocol<LoginProtocol, ProtocolKind::Request> {
@@ -169,7 +169,7 @@ private:
     std::string requestId = "cLoadFinish";
 };
 
-// ============================================================ relics
+// ---- relics
 
 // "cExcavate <times>" -> "sExcavate".
 class ExcavateProtocol : public GameProtocol<ExcavateProtocol, ProtocolKind::Both> {
@@ -204,7 +204,7 @@ public:
     void ReadMembers(const JsonFields::Members& o);
 };
 
-// ============================================================ player
+// ---- player
 
 // "cExtend" -> "sExtend".
 class ExtendProtocol : public GameProtocol<ExtendProtocol, ProtocolKind::Both> {
@@ -335,7 +335,7 @@ private:
     std::string requestId = "cGMCommand";
 };
 
-// ============================================================ tasks
+// ---- tasks
 
 // "cRequestTask" -> "sTaskData".
 class TaskDataProtocol : public GameProtocol<TaskDataProtocol, ProtocolKind::Both> {
@@ -371,7 +371,7 @@ public:
     void ReadMembers(const JsonFields::Members& o);
 };
 
-// ============================================================ mail
+// ---- mail
 
 // "sMailData".
 class MailDataProtocol : public GameProtocol<MailDataProtocol, ProtocolKind::Reply> {

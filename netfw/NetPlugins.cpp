@@ -14,7 +14,7 @@ MUSEUM_REGISTER_TYPE(HeartBeatNetPlugin, NetPluginBase);
 MUSEUM_REGISTER_TYPE(PingNetPlugin, NetPluginBase);
 MUSEUM_REGISTER_TYPE(StatisticalNetPlugin, NetPluginBase);
 
-// ---- MessageDispatcherNetPlugin ----
+// ---- MessageDispatcherNetPlugin
 
 MessageDispatcherNetPlugin::~MessageDispatcherNetPlugin() { Unsubscribe(); }
 
@@ -60,7 +60,7 @@ void MessageDispatcherNetPlugin::Dispatch(const NetWorkMessage& message) { NetIn
 
 void MessageDispatcherNetPlugin::Dispatch(NetworkState state) { NetInbox::Dispatch(state); }
 
-// ---- HeartBeatNetPlugin ----
+// ---- HeartBeatNetPlugin
 
 HeartBeatNetPlugin::HeartBeatNetPlugin()
     : m_loop(HeartBeatLoop::Hooks{
@@ -106,7 +106,7 @@ bool HeartBeatNetPlugin::GetHeartBeatMessage() {
     return m_heartBeats.Poll(taken);
 }
 
-// ---- PingNetPlugin ----
+// ---- PingNetPlugin
 
 void PingNetPlugin::Update() { PingLogic(); }
 
@@ -128,7 +128,7 @@ void PingNetPlugin::PingLogic() {
     m_echo = PingEcho::Create(remoteIPEndPort.address);
 }
 
-// ---- StatisticalNetPlugin ----
+// ---- StatisticalNetPlugin
 
 void StatisticalNetPlugin::OnSendMsg(const std::string&, const NetMessageData&) { ++statistics.PacketsSent; }
 

@@ -52,7 +52,7 @@ int32_t ToInt(const NetMessageData& v) {
     return static_cast<int32_t>(n);
 }
 
-// ---- big-endian stores into room already made ----
+// ---- big-endian stores into room already made
 
 inline void Put16(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v >> 8);
@@ -208,7 +208,7 @@ void ProtocolNetworkService::Connect() {
 }
 
 
-// ---- reading and writing ----
+// ---- reading and writing
 
 // Reads the peer's bytes in place; a read past the end throws std::out_of_range.
 struct ProtocolNetworkService::Reader {
@@ -386,7 +386,7 @@ void ProtocolNetworkService::SendMessage(const std::string& MessageType, const N
     if (m_socketService) m_socketService->Send(frame);
 }
 
-// ---- receiving ----
+// ---- receiving
 
 int ProtocolNetworkService::GetBufferLength() const {
     std::lock_guard<std::mutex> lock(m_ringLock);

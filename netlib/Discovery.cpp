@@ -27,9 +27,7 @@ namespace asio = boost::asio;
 using asio::ip::udp;
 using SimpleNetCore::PluginThread;
 
-// ---------------------------------------------------------------------------
-// Interfaces and records
-// ---------------------------------------------------------------------------
+// ---- Interfaces and records
 
 std::vector<NetworkInfo> NetUtils::GetAllLocalNetworks() {
     std::vector<NetworkInfo> out;
@@ -67,9 +65,7 @@ std::string RemoteTagetInfo::ToString() const {
            addressV6.value_or(std::string()) + " port:" + std::to_string(port);
 }
 
-// ---------------------------------------------------------------------------
-// One UDP socket with its receive thread
-// ---------------------------------------------------------------------------
+// ---- One UDP socket with its receive thread
 
 class UdpSocketHost {
 public:
@@ -145,9 +141,7 @@ UDPEndPoint ToEndPoint(const udp::endpoint& e) {
 }
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// Broadcaster
-// ---------------------------------------------------------------------------
+// ---- Broadcaster
 
 UDPDiscoverClient::UDPDiscoverClient() = default;
 UDPDiscoverClient::~UDPDiscoverClient() { Close(); }
@@ -202,9 +196,7 @@ void UDPDiscoverClient::Close() {
     m_host.reset();
 }
 
-// ---------------------------------------------------------------------------
-// Responder
-// ---------------------------------------------------------------------------
+// ---- Responder
 
 UDPDiscoverServer::UDPDiscoverServer() = default;
 UDPDiscoverServer::~UDPDiscoverServer() { Close(); }
@@ -245,9 +237,7 @@ void UDPDiscoverServerManager::Close() {
     m_udpDisServer.clear();
 }
 
-// ---------------------------------------------------------------------------
-// Client table
-// ---------------------------------------------------------------------------
+// ---- Client table
 
 DiscoveryPeerManager::DiscoveryPeerManager() : m_networkInfos(NetUtils::GetAllLocalNetworks()) {}
 DiscoveryPeerManager::~DiscoveryPeerManager() { Close(); }

@@ -14,9 +14,7 @@ namespace SimpleNetManager {
 using SimpleNetCore::NetDebug;
 using SimpleNetCore::NetMessageData;
 
-// ---------------------------------------------------------------------------
-// Client
-// ---------------------------------------------------------------------------
+// ---- Client
 
 PlayerManager* LoginController::Players() const { return m_msgManager ? m_msgManager->Players() : nullptr; }
 
@@ -95,9 +93,7 @@ void LoginController::RemoveLocalPlayer() {
     m_isLogin = false;
 }
 
-// ---------------------------------------------------------------------------
-// Server
-// ---------------------------------------------------------------------------
+// ---- Server
 
 PlayerManager* LoginService::Players() const { return m_msgManager ? m_msgManager->Players() : nullptr; }
 

@@ -20,9 +20,7 @@ namespace SimpleNetCore {
 namespace asio = boost::asio;
 using asio::ip::tcp;
 
-// ---------------------------------------------------------------------------
-// The package: connections, framing and the event queue
-// ---------------------------------------------------------------------------
+// ---- The package: connections, framing and the event queue
 
 class TcpMessagePackage : public std::enable_shared_from_this<TcpMessagePackage> {
 public:
@@ -455,9 +453,7 @@ private:
     std::function<void()> m_signal;
 };
 
-// ---------------------------------------------------------------------------
-// The adapter
-// ---------------------------------------------------------------------------
+// ---- The adapter
 
 TcpFrameTransport::TcpFrameTransport(bool isServer) : INetworkTransport(isServer) {}
 

@@ -69,7 +69,7 @@ void Analyze(const std::vector<SDKConfigData>& entries, std::vector<std::shared_
 
 }  // namespace
 
-// ---- Start-up ----------------------------------------------------------------
+// ---- Start-up
 
 void SDKManager::Init() {
     if (isInit) return;
@@ -217,7 +217,7 @@ void SDKManager::ExtraInit(SDKType type, const std::optional<std::string>& sdkNa
     }
 }
 
-// ---- Lookups -------------------------------------------------------------------
+// ---- Lookups
 
 std::shared_ptr<LoginInterface> SDKManager::GetLoginService(const std::string& n) {
     return ByName(s_loginServiceList, n, "LoginInterface");
@@ -264,7 +264,7 @@ void SDKManager::CheckInit() {
     if (!isInit) throw std::logic_error("SDKManager not init !");
 }
 
-// ---- Login ---------------------------------------------------------------------
+// ---- Login
 
 void SDKManager::Login(const std::string& tag) {
     engine::GuardedCall(
@@ -345,7 +345,7 @@ std::vector<std::string> SDKManager::GetLoginPlatformsBySDKTool(const std::vecto
     return sdktext::Split(value, '|');
 }
 
-// ---- Payment -------------------------------------------------------------------
+// ---- Payment
 
 void SDKManager::PayThroughBridge(const std::string& storeName, const PayInfo& payInfo) {
     if (!SDKManagerNew::GetPrePay(storeName)) {
@@ -465,7 +465,7 @@ bool SDKManager::IncludeThePayPlatform(StoreName storeName) {
     return false;
 }
 
-// ---- Adverts -------------------------------------------------------------------
+// ---- Adverts
 
 std::string SDKManager::GetNowADSDKName() {
     std::string name = GetProperties("ADPlatform", "");
@@ -533,7 +533,7 @@ bool SDKManager::ADIsLoaded(const std::string& SDKName, ADType adType, const std
         false, "SDKManager ADIsLoaded Exception: ");
 }
 
-// ---- Analytics -----------------------------------------------------------------
+// ---- Analytics
 
 namespace {
 template <class F>
@@ -594,7 +594,7 @@ void SDKManager::LogUseItem(const std::string& goodsID, int num) {
     EachLogService("SDKManager LogUseItem Exception: ", [&](LogInterface& s) { s.LogUseItem(goodsID, num); });
 }
 
-// ---- Real-name -----------------------------------------------------------------
+// ---- Real-name
 
 namespace {
 // Service 0, else the bridge, else the "not configured" default.
@@ -655,7 +655,7 @@ void SDKManager::LogPayAmount(int payAmount, const std::string& n, const std::st
                   [&] { return SDKManagerNew::LogPayAmount(payAmount, n, tag), 0; });
 }
 
-// ---- Other ---------------------------------------------------------------------
+// ---- Other
 
 void SDKManager::Share(const std::string&, const std::string&) {}
 void SDKManager::ToClipboard(const std::string& content) { SDKManagerNew::ToClipboard(content); }
@@ -684,7 +684,7 @@ void SDKManager::RemoveOtherCallBackListener(const std::string& functionName, co
     if (s_useNewSDKManager) SDKManagerNew::RemoveOtherCallBackListener(functionName, callBack);
 }
 
-// ---- Properties ----------------------------------------------------------------
+// ---- Properties
 
 std::string SDKManager::GetProperties(const std::string& key, const std::string& defaultValue) {
     return SDKManagerNew::GetProperties(SDKInterfaceDefine::PropertiesFile_Channel, key,

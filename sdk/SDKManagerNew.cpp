@@ -59,7 +59,7 @@ T CallOr(F&& call, T defaultValue) {
 
 }  // namespace
 
-// ---- Life cycle ------------------------------------------------------------
+// ---- Life cycle
 
 engine::JavaClass& SDKManagerNew::Interface() {
     if (!s_androidInterface) s_androidInterface = std::make_shared<engine::JavaClass>(c_javaClassName);
@@ -109,7 +109,7 @@ SDKCallBackListener* SDKManagerNew::CallBackListener() {
     return go ? go->GetComponent<SDKCallBackListener>() : nullptr;
 }
 
-// ---- Calls -----------------------------------------------------------------
+// ---- Calls
 
 std::string SDKManagerNew::RequestText(const SDKRequest& data) { return Serializer::Serialize(data, false, false, false); }
 
@@ -142,7 +142,7 @@ int SDKManagerNew::CallInt(const SDKRequest& data, int defaultValue) {
         defaultValue);
 }
 
-// ---- Requests --------------------------------------------------------------
+// ---- Requests
 
 void SDKManagerNew::Login() {
     SDKRequest r;
@@ -362,7 +362,7 @@ void SDKManagerNew::QuitApplication() {
     Call(Envelope({}, D::ModuleName_LifeCycle, D::FunctionName_OnApplicationQuit));
 }
 
-// ---- Typed answers ---------------------------------------------------------
+// ---- Typed answers
 
 std::string SDKManagerNew::GetProperties(const std::string& file, const std::string& key,
                                          const std::string& defaultValue) {
@@ -386,7 +386,7 @@ bool SDKManagerNew::GetPrePay(const std::string& n) { return Interface().CallSta
 bool SDKManagerNew::GetReSendPay(const std::string& n) { return Interface().CallStatic<bool>("GetReSendPay", {n}); }
 bool SDKManagerNew::IsSDKExist(const std::string& n) { return Interface().CallStatic<bool>("IsSDKExist", {n}); }
 
-// ---- Callbacks -------------------------------------------------------------
+// ---- Callbacks
 
 void SDKManagerNew::OnSDKCallBack(const StringMap& data) {
     const std::string* module = Find(data, D::ModuleName);

@@ -36,9 +36,7 @@ GuideSystemBase::~GuideSystemBase() {
         });
 }
 
-// ---------------------------------------------------------------------------
-// Rows
-// ---------------------------------------------------------------------------
+// ---- Rows
 
 std::string GuideSystemBase::KeyOf(const SingleData* data) const {
     if (!data || !m_guideData) return {};
@@ -116,9 +114,7 @@ SingleData* GuideSystemBase::LoadFirstGuide() {
     return GetGuideDataByIndex(0);
 }
 
-// ---------------------------------------------------------------------------
-// Record and switch
-// ---------------------------------------------------------------------------
+// ---- Record and switch
 
 void GuideSystemBase::GetGuideRecord() {
     m_currentGuideKey = RecordManager::GetStringRecord(c_guideRecordName, c_guideCurrentKeyName, "");
@@ -139,9 +135,7 @@ bool GuideSystemBase::GuideStartCondition(const std::string&, SingleData* data) 
 bool GuideSystemBase::GuideEndCondition() { return m_currentGuideData && GetGuideEndPoint(m_currentGuideData); }
 bool GuideSystemBase::GuideCloseCondition() { return m_currentGuideData && GetGuideClosePoint(m_currentGuideData); }
 
-// ---------------------------------------------------------------------------
-// Life cycle
-// ---------------------------------------------------------------------------
+// ---- Life cycle
 
 void GuideSystemBase::Init() {
     if (m_isInit) return;
@@ -340,9 +334,7 @@ void GuideSystemBase::Dispose() {
     }
 }
 
-// ---------------------------------------------------------------------------
-// Events
-// ---------------------------------------------------------------------------
+// ---- Events
 
 bool GuideSystemBase::GuideClickFilter(InputUIOnClickEvent& e) {
     SingleData* row = m_currentGuideData;

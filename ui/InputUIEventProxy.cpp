@@ -33,9 +33,7 @@ engine::Routine PressAnimation(engine::Ref<engine::Button> button, std::string U
 
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// Records
-// ---------------------------------------------------------------------------
+// ---- Records
 
 void InputButtonClickRegisterInfo::OnClick() {
     engine::Button* button = m_button.get();
@@ -131,9 +129,7 @@ template class InputDragRegisterInfoT<InputUIOnBeginDragEvent>;
 template class InputDragRegisterInfoT<InputUIOnDragEvent>;
 template class InputDragRegisterInfoT<InputUIOnEndDragEvent>;
 
-// ---------------------------------------------------------------------------
-// Registrations
-// ---------------------------------------------------------------------------
+// ---- Registrations
 
 namespace {
 // A pooled record of a widget's event: key, callback and the names it was
@@ -228,9 +224,7 @@ std::shared_ptr<InputEventRegisterInfoT<InputUIOnScrollEvent>> InputUIEventProxy
     return PlainRecord(InputUIOnScrollEvent::GetEventKey(UIName, ComponentName), callback, false);
 }
 
-// ---------------------------------------------------------------------------
-// Dispatch
-// ---------------------------------------------------------------------------
+// ---- Dispatch
 
 void InputUIEventProxy::DispatchOnClickEvent(const std::string& UIName, const std::string& ComponentName,
                                              const std::string& parm) {

@@ -21,9 +21,7 @@ engine::RectTransform* ReusingScrollRect::RequireContent(const char*) const {
     return c;
 }
 
-// ---------------------------------------------------------------------------
-// Layout
-// ---------------------------------------------------------------------------
+// ---- Layout
 
 Vector2 ReusingScrollRect::GetPivot() const {
     if (vertical() && !horizontal()) return m_isInversion ? Vector2{0.5f, 0} : Vector2{0.5f, 1};
@@ -139,9 +137,7 @@ void ReusingScrollRect::UpdateConetntSize(int count) {
         c->SetSizeDelta({m_itemSize.x, m_itemSize.y});
 }
 
-// ---------------------------------------------------------------------------
-// Rows and cells
-// ---------------------------------------------------------------------------
+// ---- Rows and cells
 
 void ReusingScrollRect::SetItem(const std::string& itemName) {
     m_ItemName = itemName;

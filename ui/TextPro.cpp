@@ -38,9 +38,7 @@ engine::Vector2 QuadCentre(const std::vector<engine::UIVertex>& verts, size_t ch
 
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// TextPro
-// ---------------------------------------------------------------------------
+// ---- TextPro
 
 std::string TextPro::StripAlignTags(const std::string& text, std::vector<AlignData>& records) {
     std::string s = text;
@@ -144,9 +142,7 @@ void TextPro::OnPopulateMesh(engine::VertexHelper& vh) {
     vh.AddUIVertexTriangleStream(verts);
 }
 
-// ---------------------------------------------------------------------------
-// TextVirtical
-// ---------------------------------------------------------------------------
+// ---- TextVirtical
 
 void TextVirtical::OnPopulateMesh(engine::VertexHelper& vh) {
     Text::OnPopulateMesh(vh);

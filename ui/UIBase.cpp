@@ -67,9 +67,7 @@ std::vector<std::string> Split(const std::string& s, char c) {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// Life cycle and identity
-// ---------------------------------------------------------------------------
+// ---- Life cycle and identity
 
 void UIBase::LoadEditorValues(const nlohmann::json& values) {
     if (!values.is_object()) return;
@@ -193,9 +191,7 @@ void UIBase::RemoveAllListener() {
     }
 }
 
-// ---------------------------------------------------------------------------
-// Named children
-// ---------------------------------------------------------------------------
+// ---- Named children
 
 bool UIBase::HaveObject(const std::string& name) const { return m_objectsBuilt && m_objects.contains(name); }
 
@@ -247,9 +243,7 @@ LongPressAcceptor* UIBase::GetLongPressComp(const std::string& n) {
 }
 DragAcceptor* UIBase::GetDragComp(const std::string& n) { return GetComp(m_dragList, n, "GetDragComp"); }
 
-// ---------------------------------------------------------------------------
-// Listeners
-// ---------------------------------------------------------------------------
+// ---- Listeners
 
 void UIBase::AddOnClickListener(const std::string& buttonName, const InputEventHandle<InputUIOnClickEvent>& callback,
                                 const std::string& parm, bool isAnimation) {
@@ -356,9 +350,7 @@ bool UIBase::GetRegister(const std::vector<std::shared_ptr<InputEventRegisterInf
     return true;
 }
 
-// ---------------------------------------------------------------------------
-// Items
-// ---------------------------------------------------------------------------
+// ---- Items
 
 UIBase* UIBase::CreateItem(const std::string& itemName, GameObject* parent, bool isActive) {
     return SetItem(SceneObjectManager::CreateObjectByPool(itemName, parent, isActive));
@@ -431,9 +423,7 @@ bool UIBase::GetItemIsExist(const std::string& itemName) {
     return false;
 }
 
-// ---------------------------------------------------------------------------
-// Setters
-// ---------------------------------------------------------------------------
+// ---- Setters
 
 void UIBase::SetText(const std::string& textID, const std::string& content) {
     GetText(textID)->SetText(ReplaceNewlines(content));
@@ -505,9 +495,7 @@ void UIBase::SetScale(const std::string& transformID, float x, float y, float z)
     GetChildObject(transformID)->transform()->SetLocalScale({x, y, z});
 }
 
-// ---------------------------------------------------------------------------
-// Tweens, sprites, model previews
-// ---------------------------------------------------------------------------
+// ---- Tweens, sprites, model previews
 
 void UIBase::AddAnimData(const std::shared_ptr<AnimData>& data) { animDataList.push_back(data); }
 
@@ -569,9 +557,7 @@ void UIBase::CleanModelShowCameraList() {
     for (auto& m : list) UIModelShowTool::DisposeModelShow(m);
 }
 
-// ---------------------------------------------------------------------------
-// Guide
-// ---------------------------------------------------------------------------
+// ---- Guide
 
 GuideHeightLightComponent* UIBase::SetGuideMode(const std::string& objName, int order) {
     return SetGuideMode(GetGuideFixObject(objName), order);

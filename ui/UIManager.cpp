@@ -46,9 +46,7 @@ std::vector<UIWindowBase*> Snapshot(const Table& table) {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// Root and companions
-// ---------------------------------------------------------------------------
+// ---- Root and companions
 
 void UIManager::Init() {
     if (isInit && s_UIManagerGo) return;
@@ -101,9 +99,7 @@ UIStackManager* UIManager::StackManager() {
 
 void UIManager::SetEventSystemEnable(bool enable) { engine::EventSystem::SetEnabled(enable); }
 
-// ---------------------------------------------------------------------------
-// Creation
-// ---------------------------------------------------------------------------
+// ---- Creation
 
 UIWindowBase* UIManager::CreateUIWindow(const std::string& UIName) {
     engine::Debug::Log("CreateUIWindow " + UIName);
@@ -146,9 +142,7 @@ int UIManager::GetUIID(const std::string& UIName) {
     return id;
 }
 
-// ---------------------------------------------------------------------------
-// Open and close
-// ---------------------------------------------------------------------------
+// ---- Open and close
 
 UIWindowBase* UIManager::OpenUIWindow(const std::string& UIName, const UICallBack& callback, const ObjectArray& objs) {
     UIWindowBase* ui = GetHideUI(UIName);
@@ -280,9 +274,7 @@ void UIManager::CloseAllUI(bool isPlayerAnim) {
 
 void UIManager::CloseLastUI(UIType uiType) { StackManager()->CloseLastUIWindow(uiType); }
 
-// ---------------------------------------------------------------------------
-// Caches
-// ---------------------------------------------------------------------------
+// ---- Caches
 
 UIWindowBase* UIManager::GetUI(const std::string& UIname) { return LastLive(s_UIs, UIname); }
 UIWindowBase* UIManager::GetHideUI(const std::string& UIname) { return LastLive(s_hideUIs, UIname); }
@@ -324,9 +316,7 @@ void UIManager::RemoveHideUI(UIWindowBase* UI) {
 bool UIManager::GetIsExits(UIWindowBase* UI) { return UI && Holds(s_UIs, UI); }
 bool UIManager::GetIsExitsHide(UIWindowBase* UI) { return UI && Holds(s_hideUIs, UI); }
 
-// ---------------------------------------------------------------------------
-// Destroy
-// ---------------------------------------------------------------------------
+// ---- Destroy
 
 void UIManager::DestroyOne(UIWindowBase* ui) {
     if (s_UIAnimManager) s_UIAnimManager->StopAnim(ui);
@@ -365,9 +355,7 @@ void UIManager::DestroyAllUI() {
     DestroyAllHideUI();
 }
 
-// ---------------------------------------------------------------------------
-// Lookups
-// ---------------------------------------------------------------------------
+// ---- Lookups
 
 UIWindowBase* UIManager::GetUIWindowByEventKey(const std::string& UIEventKey) {
     const std::string name = UIEventKey.substr(0, UIEventKey.rfind('@'));

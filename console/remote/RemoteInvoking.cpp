@@ -22,7 +22,7 @@ using SimpleNetManager::MessageHandlerDelegate;
 using SimpleNetManager::Player;
 using SimpleNetManager::ReflectJsonUtils;
 
-// ---------------------------------------------------------------- marks
+// ---- marks
 
 const ParamsDescriptionAttribute* ParamsDescriptionAttribute::GetParamsDescription(
     const std::vector<ParamsDescriptionAttribute>& descriptions, const std::string& paramName) {
@@ -74,7 +74,7 @@ RemoteParam RemoteParam::Enum(const std::string& name, const std::string& typeFu
                        "0", std::move(names)};
 }
 
-// ---------------------------------------------------------------- table
+// ---- table
 
 std::vector<RemoteMethod>& RemoteInvokingRegistry::methods() {
     static std::vector<RemoteMethod> s_methods;
@@ -104,7 +104,7 @@ const RemoteDefaultGetter* RemoteInvokingRegistry::FindDefaultGetter(const std::
     return nullptr;
 }
 
-// ---------------------------------------------------------------- the program's operations
+// ---- the program's operations
 
 namespace {
 
@@ -214,7 +214,7 @@ void RemoteInvokingRegistry::RegisterBuiltIns() {
                      }});
 }
 
-// ---------------------------------------------------------------- service
+// ---- service
 
 void RemoteInvokingService::AddMethodInfo(const std::string& classFullName, const RemoteMethod* method) {
     for (auto& [c, list] : invokeMothodsInfos)

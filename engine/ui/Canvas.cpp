@@ -44,7 +44,7 @@ int SortingLayer::GetLayerValueFromName(const std::string& name) {
     return static_cast<int>(it - names.begin());
 }
 
-// ---------------------------------------------------------------- Canvas
+// ---- Canvas
 
 Canvas* Canvas::Of(const Transform* t) {
     for (; t; t = t->parent())
@@ -85,7 +85,7 @@ void Canvas::PlaceOnScreen() {
 
 void Canvas::LoadEditorValues(const nlohmann::json& values) { ApplyFieldValues(*this, values); }
 
-// ---------------------------------------------------------------- CanvasScaler
+// ---- CanvasScaler
 
 float CanvasScaler::ComputeScale(float w, float h, float dpi) const {
     switch (m_uiScaleMode) {
@@ -114,7 +114,7 @@ float CanvasScaler::ComputeScale(float w, float h, float dpi) const {
 void CanvasScaler::LoadEditorValues(const nlohmann::json& values) { ApplyFieldValues(*this, values); }
 void GraphicRaycaster::LoadEditorValues(const nlohmann::json& values) { ApplyFieldValues(*this, values); }
 
-// ---------------------------------------------------------------- CanvasGroup
+// ---- CanvasGroup
 
 namespace {
 template <class F>

@@ -25,9 +25,7 @@ void SetSocketOptions(int fd, bool noDelay, int sendTimeoutMs) {
 }
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// Send signal
-// ---------------------------------------------------------------------------
+// ---- Send signal
 
 void SendSignal::Set() {
     {
@@ -47,9 +45,7 @@ void SendSignal::Wait(const std::function<bool()>& stop) {
     cv.wait_for(l, std::chrono::milliseconds(100), [&] { return pending || stop(); });
 }
 
-// ---------------------------------------------------------------------------
-// Session
-// ---------------------------------------------------------------------------
+// ---- Session
 
 TCPSession::TCPSession() : m_readData(size_t(BufferSize)) {}
 
@@ -234,9 +230,7 @@ void TCPSession::Close(DisconnectReason reason) {
     receiveBuffer.Clear();
 }
 
-// ---------------------------------------------------------------------------
-// Common
-// ---------------------------------------------------------------------------
+// ---- Common
 
 void Common::ReceiveLoop(int32_t id, TCPSession& session, std::function<void()> onDropped) {
     receiveQueue.Enqueue(Message(id, EventType::Connected, {}));
@@ -288,9 +282,7 @@ void Common::SendLoop(int32_t id, TCPSession& session, SafeQueue<std::vector<uin
     session.Disconnect(DisconnectReason::ConnectionFailed);
 }
 
-// ---------------------------------------------------------------------------
-// Client
-// ---------------------------------------------------------------------------
+// ---- Client
 
 Client::Client() : m_session(std::make_unique<TCPSession>()) {}
 
@@ -345,9 +337,7 @@ void Client::Disconnect() {
     JoinThreads();
 }
 
-// ---------------------------------------------------------------------------
-// Server
-// ---------------------------------------------------------------------------
+// ---- Server
 
 Server::~Server() { Stop(); }
 

@@ -15,7 +15,7 @@ std::vector<engine::RuntimePlatform> AndroidAndEditor() {
 }
 }  // namespace
 
-// ---- PrepayChannelPay --------------------------------------------------------
+// ---- PrepayChannelPay
 
 std::vector<engine::RuntimePlatform> PrepayChannelPay::GetPlatform() { return AndroidAndEditor(); }
 
@@ -113,7 +113,7 @@ void PrepayChannelPay::ConfirmPay(const std::string&, const std::string& orderID
     if (traits().confirmClears) PayReSend::Instance().ClearPrePayID(orderID);
 }
 
-// ---- The channels --------------------------------------------------------------
+// ---- The channels
 
 void WXPayClass::Init() {
     PayInterface::Init();

@@ -203,7 +203,7 @@ TEST_F(ApplicationStartup, MissingFirstStatusClassIsLoggedAndStartUpCarriesOn) {
     EXPECT_NE(log.Errors()[0].find("NoSuchStartupStatus"), std::string::npos);
 }
 
-// ---------------------------------------------------------------- mode from preferences
+// ---- mode from preferences
 
 struct PrefCase {
     const char* stored;  // null: no preference
@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PrefCase{"7", engine::RuntimePlatform::Android, AppMode::QA, true},
                       PrefCase{"Release", engine::RuntimePlatform::LinuxEditor, AppMode::QA, false}));
 
-// ---------------------------------------------------------------- editor values
+// ---- editor values
 
 TEST_F(ApplicationStartup, EditorValuesOfTheWrongKindAreRejectedNamingTheKey) {
     const std::vector<std::pair<std::string, nlohmann::json>> cases = {
@@ -305,7 +305,7 @@ TEST_F(ApplicationStartup, InstanceFindsTheManagerInTheSceneWhenNoneIsRecorded) 
     EXPECT_EQ(ApplicationManager::GetAppMode(), AppMode::Developing);
 }
 
-// ---------------------------------------------------------------- fan-out
+// ---- fan-out
 
 class ApplicationFanOut : public AppFixture {
 protected:

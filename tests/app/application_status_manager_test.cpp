@@ -323,7 +323,7 @@ TEST_F(StatusMachine, CurrentStatusReceivesFramesAndGuiPassesThroughTheApplicati
     EXPECT_EQ(hall->guis, 6);
 }
 
-// ---------------------------------------------------------------- window list
+// ---- window list
 
 class StatusWindows : public StatusMachine {
 protected:

@@ -100,7 +100,7 @@ TEST_F(Singletons, DuringPlayAnObjectOfTheSameNameIsNotReused) {
     EXPECT_EQ(objectsNamed("[CountingSingleton]"), 2);
 }
 
-// ---------------------------------------------------------------- runtime
+// ---- runtime
 
 TEST_F(Singletons, RuntimeRelaysEveryNotificationAndSurvivesSceneLoads) {
     BehaviourRuntime* rt = BehaviourRuntime::Instance();
@@ -155,7 +155,7 @@ TEST_F(Singletons, RoutinesStartedOnTheRuntimeRunFrameByFrame) {
     EXPECT_TRUE(c.IsDone());
 }
 
-// ---------------------------------------------------------------- managed behaviours
+// ---- managed behaviours
 
 std::vector<std::string> g_calls;
 

@@ -64,7 +64,7 @@ TEST(CryptoTool, WrongKeyOrDamagedBlockThrowsAndTheToolStaysUsable) {
     EXPECT_EQ(tool.Decrypt(cipher), "secret value");
 }
 
-// ---------------------------------------------------------------- key chain
+// ---- key chain
 
 class KeychainTest : public ::testing::Test {
 protected:
@@ -127,7 +127,7 @@ TEST_F(KeychainTest, KeyThatLeavesTheFolderIsRefused) {
     EXPECT_EQ(log.Of(engine::LogType::Exception).size(), 2u);
 }
 
-// ---------------------------------------------------------------- ini
+// ---- ini
 
 TEST(IniConfigTool, EntriesAndCommentsInReadingOrder) {
     const std::string path = engine::Application::root() + "/a.ini";

@@ -66,7 +66,7 @@ private:
 
 using Calls = std::vector<std::string>;
 
-// ---- behaviour shared by the enumeration and text key spaces ----
+// ---- behaviour shared by the enumeration and text key spaces
 
 struct KeySpace {
     const char* name;
@@ -232,7 +232,7 @@ TEST_P(EachKeySpace, UnknownKeysAndHandlersAreIgnoredSilently) {
     EXPECT_TRUE(log.lines().empty());
 }
 
-// ---- enumeration keys ----
+// ---- enumeration keys
 
 TEST_F(GlobalEventTest, EnumValuesOfTwoTypesWithTheSameNumberAreDifferentKeys) {
     GlobalEvent::AddEvent(Alpha::One, P("alpha").Handle());
@@ -292,7 +292,7 @@ TEST_F(GlobalEventTest, RegisterInfoUndoesItsRegistration) {
     EXPECT_EQ(TakeCalls(), (Calls{"other"}));
 }
 
-// ---- text keys ----
+// ---- text keys
 
 TEST_F(GlobalEventTest, DuplicatePersistentTextHandlerIsWarnedAndRunsOnce) {
     Probe& h = P("h");
@@ -321,7 +321,7 @@ TEST_F(GlobalEventTest, RemovingATextHandlerTakesItFromBothLists) {
     EXPECT_TRUE(TakeCalls().empty());
 }
 
-// ---- typed events ----
+// ---- typed events
 
 TEST_F(GlobalEventTest, TypedHandlersReceiveTheObjectAndOneShotsAreClearedAfterDispatch) {
     std::vector<std::string> seen;
@@ -378,7 +378,7 @@ TEST_F(GlobalEventTest, TypedHandlersAcceptDuplicatesAndRemoveByIdentityOrAll) {
     EXPECT_EQ(other, 0);
 }
 
-// ---- whole bus ----
+// ---- whole bus
 
 TEST_F(GlobalEventTest, RemoveAllEventKeepsTextOneShotsAndTypedHandlers) {
     int typed = 0;

@@ -103,7 +103,7 @@ TEST_F(GlobalLogic, NamesThatAreNoGlobalLogicClassAreLoggedAndSkipped) {
     EXPECT_TRUE(GlobalLogicManager::s_logicList.empty());
 }
 
-// ---------------------------------------------------------------- AppModuleBase
+// ---- AppModuleBase
 
 class ProbeModule : public AppModuleBase {
 public:

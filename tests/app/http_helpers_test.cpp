@@ -129,7 +129,7 @@ TEST_F(WebRequest, SilentHostTimesOut) {
     EXPECT_TRUE(error);
 }
 
-// ---------------------------------------------------------------- uploads
+// ---- uploads
 
 class Upload : public WebRequest {
 protected:
@@ -210,7 +210,7 @@ TEST_F(Upload, FailuresStartWithThePathAndSayFailed) {
     }
 }
 
-// ---------------------------------------------------------------- the server's own parsers
+// ---- the server's own parsers
 
 TEST(FileServerParsers, FormBodiesDecodeAndBadEscapesFail) {
     std::vector<std::pair<std::string, std::string>> fields;

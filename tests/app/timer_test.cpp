@@ -61,7 +61,7 @@ private:
     std::vector<std::unique_ptr<int>> m_tokens;
 };
 
-// ---- firing ----
+// ---- firing
 
 TEST_F(TimerTest, CountDecidesHowManyTimesATimerFires) {
     struct Case {
@@ -149,7 +149,7 @@ TEST_F(TimerTest, CallbackExceptionIsLoggedAndTheTimerGoesOnAsUsual) {
     EXPECT_EQ(TakeCalls(), (Names{"after"}));
 }
 
-// ---- the walk ----
+// ---- the walk
 
 TEST_F(TimerTest, CallbacksThatDestroyTimersNeitherSkipNorRepeatOthers) {
     TimerHandle early = Timer::CallBackOfIntervalTimer(0, Rec("early"));
@@ -177,7 +177,7 @@ TEST_F(TimerTest, DestroyAllFromACallbackEndsTheWalk) {
     EXPECT_TRUE(Timer::m_timers.empty());
 }
 
-// ---- names ----
+// ---- names
 
 TEST_F(TimerTest, NullNameIsTheDecimalHashCodeAndEmptyNameStaysEmpty) {
     TimerHandle a = Timer::DelayCallBack(1, Rec("a"));
@@ -235,7 +235,7 @@ TEST_F(TimerTest, UnknownNamesAreIgnoredSilently) {
     EXPECT_TRUE(log.lines().empty());
 }
 
-// ---- destroy and reset ----
+// ---- destroy and reset
 
 TEST_F(TimerTest, DestroyWithCallBackFiresOnceEvenAfterEarlierFirings) {
     TimerHandle t = Timer::CallBackOfIntervalTimer(1, Rec("tick"));
@@ -292,7 +292,7 @@ TEST_F(TimerTest, DestroyAllWithCallBackFiresEachLiveTimerOnceInOrder) {
     EXPECT_TRUE(Timer::m_timers.empty());
 }
 
-// ---- forms and contract ----
+// ---- forms and contract
 
 TEST_F(TimerTest, ConvenienceFormsChooseCountTimeKindAndName) {
     struct Case {
@@ -381,7 +381,7 @@ TEST_F(TimerTest, CallbackThatAddsManyTimersAndDestroysItselfRunsIntactAndOthers
 
 }  // namespace
 
-// ---- the frame store behind the live fields ----
+// ---- the frame store behind the live fields
 
 TEST_F(TimerTest, WritesToTheLiveFieldsReachTheNextFrame) {
     TimerHandle slow = Timer::CallBackOfIntervalTimer(100, Rec("slow"));

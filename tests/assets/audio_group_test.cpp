@@ -170,7 +170,7 @@ TEST_F(AudioGroups, ClickComponentWithoutAButtonWarnsAndHooksNothing) {
     EXPECT_EQ(button->onClick.GetListenerCount(), 0);
 }
 
-// ---------------------------------------------------------------- the legacy manager
+// ---- the legacy manager
 
 class LegacyAudio : public AudioFixture {
 protected:

@@ -269,7 +269,7 @@ TEST(HotUpdateProgress, StagesMapOntoOneScale) {
     HotUpdateManager::ResetForTests();
 }
 
-// ---------------------------------------------------------------- start-up check
+// ---- start-up check
 
 class StartupCheck : public HotUpdate {
 protected:

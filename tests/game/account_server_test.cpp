@@ -38,7 +38,7 @@ namespace state = peers::account_state;
 
 using Key = std::array<std::uint8_t, 16>;
 
-// ---- The test's own ciphers ------------------------------------------------------
+// ---- The test's own ciphers
 
 using u128 = unsigned __int128;
 constexpr u128 kP = ~u128(0) - 158;  // 2^128 - 159
@@ -129,7 +129,7 @@ std::string DesDecrypt(const std::string& b64, const Key& secret) {
     return Des(UnB64(b64), secret, false).value_or("<does not decrypt>");
 }
 
-// ---- Raw HTTP -------------------------------------------------------------------
+// ---- Raw HTTP
 
 struct HttpResult {
     int status = 0;  // 0: no reply
@@ -198,7 +198,7 @@ private:
     std::optional<beast::tcp_stream> m_stream;
 };
 
-// ---- The scripted client ----------------------------------------------------------
+// ---- The scripted client
 
 // A request as the game client writes it: every field, in the record's order.
 ordered_json Msg(int act) {
@@ -318,7 +318,7 @@ AccountServerOptions Options() {
     return o;
 }
 
-// ---- Tests ------------------------------------------------------------------------------
+// ---- Tests
 
 TEST(AccountServer, NewPlayerLogsInThroughKeyExchangeChallengeAndDesCredentials) {
     std::vector<std::pair<std::int64_t, Key>> hooked;

@@ -47,7 +47,7 @@ constexpr std::int64_t kRole = 10001;
 
 std::string N(std::int64_t v) { return std::to_string(v); }
 
-// ---- The test's own frames ---------------------------------------------------------
+// ---- The test's own frames
 
 Bytes RequestFrame(const std::string& text, const Key& key) {
     Bytes out{static_cast<std::uint8_t>(text.size() & 0xff), static_cast<std::uint8_t>(text.size() >> 8)};
@@ -150,7 +150,7 @@ private:
     int m_closeCode = 0;
 };
 
-// ---- Fixture --------------------------------------------------------------------------
+// ---- Fixture
 
 GamePlayer Returning(std::int64_t roleId) {
     GamePlayer p;
@@ -224,7 +224,7 @@ protected:
     std::unique_ptr<GameServer> m_server;
 };
 
-// ---- Login ------------------------------------------------------------------------
+// ---- Login
 
 TEST_F(GameServerTest, NewPlayerLogsInCreatesRoleAndLoadsEverything) {
     Start();
@@ -327,7 +327,7 @@ TEST_F(GameServerTest, SecretRecordedThroughTheRegistryHookIsUsed) {
     Expect(client, "sNoUser", "{}");
 }
 
-// ---- Malformed requests -----------------------------------------------------------
+// ---- Malformed requests
 
 TEST_F(GameServerTest, MalformedRequestsAreDroppedAndTheConnectionCarriesOn) {
     Start();
@@ -365,7 +365,7 @@ TEST_F(GameServerTest, MalformedRequestsAreDroppedAndTheConnectionCarriesOn) {
     EXPECT_EQ(m_server->Sent().size(), sentBefore + 2);
 }
 
-// ---- Excavation and promotion -----------------------------------------------------
+// ---- Excavation and promotion
 
 TEST_F(GameServerTest, ExcavationChargesGoldAddsRelicsAndCountsTasks) {
     auto options = Options();
@@ -437,7 +437,7 @@ TEST_F(GameServerTest, PromotionSpendsPiecesAndRaisesFame) {
     EXPECT_EQ(m_server->Player(kRole)->role.Exp, 41);
 }
 
-// ---- Hall extension and idle income -------------------------------------------------
+// ---- Hall extension and idle income
 
 TEST_F(GameServerTest, HallExtensionStartsRunsOutAndIsLooted) {
     StartWithReturningPlayer();
@@ -522,7 +522,7 @@ TEST_F(GameServerTest, IdleIncomeSettlementIsCappedAtTwelveHours) {
               {"sSettleAFK", R"({"result":0,"lastSettleTimestamp":)" + N(kNow + 50000) + R"(,"lastLevelGold":0})"}});
 }
 
-// ---- Tasks and mail ---------------------------------------------------------------
+// ---- Tasks and mail
 
 TEST_F(GameServerTest, TaskRewardsAndTheirRefusals) {
     StartWithReturningPlayer();
@@ -578,7 +578,7 @@ TEST_F(GameServerTest, RequestsWithoutReplyChangeTheState) {
     EXPECT_EQ(m_server->RequestTexts()[3], "cGMCommand add gold 5");
 }
 
-// ---- Pushes on test demand ----------------------------------------------------------
+// ---- Pushes on test demand
 
 TEST_F(GameServerTest, PushesOnDemandReachTheClientScrambled) {
     StartWithReturningPlayer();
@@ -622,7 +622,7 @@ TEST_F(GameServerTest, ServerSideCloseEndsTheConnection) {
     EXPECT_TRUE(m_server->WaitForConnections(0));
 }
 
-// ---- Rules from the game tables ------------------------------------------------------
+// ---- Rules from the game tables
 
 class GameRulesTables : public ::testing::Test {
 protected:

@@ -4,7 +4,7 @@
 
 using nlohmann::ordered_json;
 
-// ---- Login and reconnection --------------------------------------------------
+// ---- Login and reconnection
 
 class LoginRoad : public ControllerFixture {};
 
@@ -104,7 +104,7 @@ TEST_F(LoginRoad, OneProviderSubscriptionHoweverOftenALoginStarts) {
     EXPECT_EQ(server.RequestsOf("UserLogin2Server").size(), 1u);
 }
 
-// ---- The other controllers against the server --------------------------------
+// ---- The other controllers against the server
 
 class ServerControllers : public ControllerFixture {};
 

@@ -38,7 +38,7 @@ const char* c_pathTable =
 
 }  // namespace
 
-// ---------------------------------------------------------------- flow engine
+// ---- flow engine
 
 class Flow : public nettest::NetfwFixture {
 protected:
@@ -115,7 +115,7 @@ TEST_F(Flow, VariablesAreTypedOnRead) {
     EXPECT_EQ(manager.GetVariable("b"), nullptr);
 }
 
-// ---------------------------------------------------------------- tables
+// ---- tables
 
 TEST_F(FlowTables, ARowThatCannotBeReadStopsTheParseAfterTheRowsBeforeIt) {
     struct Numbered : DataGenerateBase {
@@ -163,7 +163,7 @@ TEST_F(FlowTables, TheHotUpdateTableSitsBesideTheRegionTable) {
     }
 }
 
-// ---------------------------------------------------------------- hot-update step
+// ---- hot-update step
 
 class HotUpdateStep : public FlowFixture {
 protected:
@@ -245,7 +245,7 @@ TEST_F(HotUpdateStep, FailuresBeforeTheUpdateFinishWithTheirTexts) {
     EXPECT_TRUE(statuses.empty());
 }
 
-// ---------------------------------------------------------------- preload step
+// ---- preload step
 
 class PreloadStep : public FlowFixture {
 protected:

@@ -94,7 +94,7 @@ protected:
     testsupport::HttpTestPeer geo;
 };
 
-// ---------------------------------------------------------------- region step
+// ---- region step
 
 TEST_F(RegionServer, TheDevicesCountryCodeWinsOverGeolocation) {
     engine::PlayerPrefs::SetString(Region::P_Country_Code, "CN");
@@ -176,7 +176,7 @@ TEST_F(RegionServer, ContinentLookupAndListHelpers) {
     EXPECT_FALSE(Region::ArrayContains({"ab"}, "a"));
 }
 
-// ---------------------------------------------------------------- server step
+// ---- server step
 
 class ServerStep : public RegionServer {
 protected:
@@ -253,7 +253,7 @@ TEST_F(ServerStep, OutsideReleaseTheLocalHookCompletes) {
     EXPECT_TRUE(server->Gets().empty());
 }
 
-// ---------------------------------------------------------------- server-list service
+// ---- server-list service
 
 TEST_F(RegionServer, AFailingServerListIsAskedAgainAfterAPauseUntilItAnswers) {
     channel.values["SelectServerURL"] = server->Url();
@@ -297,7 +297,7 @@ TEST_F(RegionServer, StoppingTheLoopEndsThePostsAndNoAddressAnswersNone) {
     EXPECT_TRUE(server->Posts()[0].fields.empty());
 }
 
-// ---------------------------------------------------------------- controller
+// ---- controller
 
 TEST_F(RegionServer, TheTestSwitchWithoutAddressGivesOneEmptyAddress) {
     testsupport::LogCapture log;

@@ -130,9 +130,7 @@ TEST(DiscoveryPeerManager, ReplyThatIsNoDescriptionIsDropped) {
     EXPECT_TRUE(m.GetDiscoverPeers().empty());
 }
 
-// ---------------------------------------------------------------------------
-// Broadcast in network namespaces
-// ---------------------------------------------------------------------------
+// ---- Broadcast in network namespaces
 
 int Shell(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").c_str()); }
 

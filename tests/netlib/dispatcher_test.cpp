@@ -181,9 +181,7 @@ TEST(ClientControllerManager, StartTwiceStartsTwiceEnablesOnce) {
     client.Stop();
 }
 
-// ---------------------------------------------------------------------------
-// Login over the real transport
-// ---------------------------------------------------------------------------
+// ---- Login over the real transport
 
 struct Checker : PlayerLoginHandlerBase {
     std::vector<std::string> passwords;

@@ -238,9 +238,7 @@ TEST(MsgPackest, WriteAndParse) {
     EXPECT_TRUE(m.contents.empty());
 }
 
-// ---------------------------------------------------------------------------
-// Client heartbeat on the virtual clock (single-thread mode: Update ticks it)
-// ---------------------------------------------------------------------------
+// ---- Client heartbeat on the virtual clock (single-thread mode: Update ticks it)
 
 struct Client : ::testing::Test {
     Client() {

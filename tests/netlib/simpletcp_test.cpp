@@ -290,9 +290,7 @@ TEST(SimpleTCPTransport, CarriesTheEndpointStack) {
     server.Stop();
 }
 
-// ---------------------------------------------------------------------------
-// The TCP message transport on its own
-// ---------------------------------------------------------------------------
+// ---- The TCP message transport on its own
 
 using SimpleNetCore::ENetworkEvent;
 using SimpleNetCore::TcpFrameTransport;

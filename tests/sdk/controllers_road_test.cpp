@@ -5,7 +5,7 @@
 
 using nlohmann::ordered_json;
 
-// ---- The purchase road -------------------------------------------------------
+// ---- The purchase road
 
 class PurchaseRoad : public ControllerFixture {};
 
@@ -206,7 +206,7 @@ TEST_F(PurchaseRoad, ASlowVerdictIsClaimedAgainAndStillDeliveredOnce) {
     EXPECT_EQ(engine::FakeNativeSdk::RequestsOf("Pay", "ClearPurchase").size(), 1u);
 }
 
-// ---- Real-name rules through the server --------------------------------------
+// ---- Real-name rules through the server
 
 TEST_F(PurchaseRoad, TheRealNameStateComesFromTheServerAndAnUnverifiedPlayerCannotPay) {
     peers::FwControllerServer server;
@@ -241,7 +241,7 @@ TEST_F(PurchaseRoad, TheRealNameStateComesFromTheServerAndAnUnverifiedPlayerCann
     EXPECT_FALSE(LoginGameController::IsLogin());
 }
 
-// ---- The device report through the SDK layer's report service ---------------
+// ---- The device report through the SDK layer's report service
 
 class ServerControllers : public ControllerFixture {};
 

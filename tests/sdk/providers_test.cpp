@@ -68,7 +68,7 @@ TEST_F(LoginProviders, WeiXinAsksTheNativeSdk) {
     EXPECT_EQ(rs[0].Get("Tag"), "");
 }
 
-// ---- Payment channels --------------------------------------------------------
+// ---- Payment channels
 
 class PayChannels : public SdkFixture {
 protected:

@@ -172,7 +172,7 @@ TEST_F(ResendQueue, AnUnreadableRecordIsKeptAsideAndTheQueueGoesOn) {
     EXPECT_EQ(RecordManager::GetStringRecord("ResendMsgFile", "u1.bad", ""), "[{broken");
 }
 
-// ---- Pending prepaid orders ----------------------------------------------------
+// ---- Pending prepaid orders
 
 class PendingOrders : public PeerFixture {};
 
@@ -219,7 +219,7 @@ TEST_F(PendingOrders, AnUnreadableRecordIsKeptAside) {
     EXPECT_EQ(RecordManager::GetStringRecord("localPayInfo", "localPayInfo.bad", ""), "{nope");
 }
 
-// ---- Verification --------------------------------------------------------------
+// ---- Verification
 
 class Verification : public PeerFixture {
 protected:

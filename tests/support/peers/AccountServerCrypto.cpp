@@ -103,7 +103,7 @@ std::optional<Bytes> DesRun(const std::uint8_t* in, std::size_t size, const Key&
 
 }  // namespace
 
-// ---- Base64 ---------------------------------------------------------------
+// ---- Base64
 
 std::string Base64Encode(const std::uint8_t* data, std::size_t size) {
     std::string out;
@@ -164,7 +164,7 @@ std::optional<Bytes> Base64Decode(std::string_view text) {
     return out;
 }
 
-// ---- Diffie-Hellman -------------------------------------------------------
+// ---- Diffie-Hellman
 
 KeyPair GenerateKeyPair() {
     Key raw{};
@@ -198,7 +198,7 @@ Key PowModP(const Key& base, const Key& exponent) {
     return ModExp(b.get(), e.get());
 }
 
-// ---- Challenge -------------------------------------------------------------
+// ---- Challenge
 
 std::string ChallengeAnswer(std::int64_t challenge, const Key& secret) {
     std::uint8_t message[8];
@@ -224,7 +224,7 @@ bool SameText(std::string_view a, std::string_view b) {
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-// ---- DES ------------------------------------------------------------------
+// ---- DES
 
 std::string DesEncrypt(std::string_view plain, const Key& secret) {
     auto out = DesRun(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size(), secret, true);
@@ -273,7 +273,7 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
-// ---- Passwords and random values -------------------------------------------
+// ---- Passwords and random values
 
 PasswordHash HashPassword(std::string_view password) {
     PasswordHash h;

@@ -86,7 +86,7 @@ struct AccountServerProtocol::Msg {
     }
 };
 
-// ---- Scripted faults --------------------------------------------------------
+// ---- Scripted faults
 
 AccountScript AccountScript::Refuse(int action, int state, int times) {
     AccountScript s;
@@ -143,7 +143,7 @@ AccountScript AccountScript::Patch(int action, nlohmann::json patch, int times) 
     return s;
 }
 
-// ---- Set-up and inspection ----------------------------------------------------
+// ---- Set-up and inspection
 
 AccountServerProtocol::AccountServerProtocol(AccountServerOptions options) : m_options(std::move(options)) {
     m_nextPlayerId = m_options.firstPlayerId;
@@ -264,7 +264,7 @@ std::optional<AccountScript> AccountServerProtocol::TakeScript(int action) {
     return std::nullopt;
 }
 
-// ---- Requests -------------------------------------------------------------------
+// ---- Requests
 
 AccountHttpReply AccountServerProtocol::Handle(const AccountHttpRequest& request) {
     AccountHttpReply reply;

@@ -361,7 +361,7 @@ struct GameServer::Impl : GameServerCore {
     using GameServerCore::GameServerCore;
 };
 
-// ---- GameServer ---------------------------------------------------------------------
+// ---- GameServer
 
 GameServer::GameServer(GameServerOptions options) {
     const std::uint16_t wanted = options.port;

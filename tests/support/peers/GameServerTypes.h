@@ -76,7 +76,7 @@ constexpr std::int64_t kAllMails = -9;     // cMailAttachmentLoot of every mail
 constexpr std::uint32_t kOneDaySeconds = 86400;
 constexpr std::uint32_t kTwelveHours = 43200;
 
-// ---- Scripted rules (the server's own small tables) -------------------------------
+// ---- Scripted rules (the server's own small tables)
 
 struct GameLevelRule {
     std::int64_t needFame = 0;     // fame needed to start the extension to the next level
@@ -158,7 +158,7 @@ struct GameRules {
     std::uint32_t seed = 20240601;  // excavation draws: one generator per role, seed + role id
 };
 
-// ---- The state of one player -----------------------------------------------------
+// ---- The state of one player
 
 struct GameRole {
     std::string Name;
@@ -205,7 +205,7 @@ struct GamePlayer {
     std::uint32_t taskDay = 0;  // server day the daily tasks belong to; 0: today when added
 };
 
-// ---- Pushes, scripts and records --------------------------------------------------
+// ---- Pushes, scripts and records
 
 // One push: a message id and its JSON parameters. `params` absent: the frame
 // has no parameter element at all.

@@ -77,7 +77,7 @@ const std::map<std::string, Shape>& Requests() {
 GameServerWorld::GameServerWorld(GameRules rules, std::uint32_t clockStart)
     : m_rules(std::move(rules)), m_frozen(clockStart != 0), m_frozenNow(clockStart) {}
 
-// ---- Clock, scripts, players --------------------------------------------------------
+// ---- Clock, scripts, players
 
 std::uint32_t GameServerWorld::Now() const {
     if (m_frozen) return m_frozenNow;
@@ -154,7 +154,7 @@ std::vector<int> GameServerWorld::PreviewExcavate(std::int64_t roleId, int times
     return ids;
 }
 
-// ---- Derived values ---------------------------------------------------------------
+// ---- Derived values
 
 // Fame of one relic: the quality fame of its star; at five stars plus the
 // overflow fame of every surplus piece.
@@ -226,7 +226,7 @@ void GameServerWorld::ProgressTasks(GamePlayer& p, int type, const std::function
         apply(t, std::find(offered.begin(), offered.end(), &t) != offered.end());
 }
 
-// ---- Pushes -----------------------------------------------------------------------
+// ---- Pushes
 
 GamePush GameServerWorld::TimestampPush() const {
     const std::uint32_t now = Now();
@@ -282,7 +282,7 @@ void GameServerWorld::ExpPush(const GamePlayer& p, std::int64_t before, GameAnsw
     out.pushes.push_back(Make("sExpUpdate", {{"currentExp", p.role.Exp}, {"level", p.role.Level}}));
 }
 
-// ---- Requests -----------------------------------------------------------------------
+// ---- Requests
 
 GameAnswer GameServerWorld::Handle(std::int64_t roleId, const std::string& text) {
     GameAnswer out;
