@@ -32,7 +32,7 @@ struct EngineLog {
 TEST(AESUtils, RandomKeysMadeTogetherDifferAndUseTheWholeAlphabet) {
     // Keys made within one millisecond were equal when the generator was
     // seeded from the clock.
-    std::set<Bytes> keys;
+    std::set<std::string> keys;  // as text: g++ 12 warns wrongly on a set of byte vectors
     std::set<uint8_t> letters;
     const std::string alphabet(SimpleNetCore::kKeyAlphabet);
     for (int i = 0; i < 300; ++i) {
@@ -40,7 +40,7 @@ TEST(AESUtils, RandomKeysMadeTogetherDifferAndUseTheWholeAlphabet) {
         ASSERT_EQ(k.size(), 32u);
         for (uint8_t b : k) ASSERT_NE(alphabet.find(char(b)), std::string::npos) << int(b);
         letters.insert(k.begin(), k.end());
-        keys.insert(std::move(k));
+        keys.insert(std::string(k.begin(), k.end()));
     }
     EXPECT_EQ(keys.size(), 300u);
     EXPECT_EQ(letters.size(), alphabet.size());
