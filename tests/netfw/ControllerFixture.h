@@ -34,24 +34,20 @@
 #include "netfw/controllers/SMSController.h"
 #include "netfw/controllers/StorePayController.h"
 #include "netfw/flow/IChannelProperties.h"
+#include "support/AppFrames.h"
 #include "support/LogCapture.h"
 #include "support/SdkFakes.h"
 #include "support/UpwardFakes.h"
 #include "support/peers/FwControllerServer.h"
 
-class ControllerFixture : public nettest::NetfwFixture {
+class ControllerFixture : public nettest::NetfwFixture, protected testsupport::AppFrames {
 protected:
     void SetUp() override {
         NetfwFixture::SetUp();
         ResetAll();
         ResetControllers();
         m_provider.emplace();
-        m_provider->GetIsExitResFn = [this](const std::string& n) { return m_resources.count(n) > 0; };
-        m_provider->LoadTextFn = [this](const std::string& n) -> std::optional<std::string> {
-            auto it = m_resources.find(n);
-            if (it == m_resources.end()) return std::nullopt;
-            return it->second;
-        };
+        m_provider->ServeTexts(m_resources);
         RegisterUpward<IChannelProperties>(&channel);
         login.LoginByPlatformFn = [this](LoginPlatform p, const std::string& tag) { ProviderLogin(p, tag); };
         resend.SetStartResendFn = [this](bool on) { startResend.push_back(on); };
@@ -143,30 +139,6 @@ protected:
         return {std::make_shared<LocalizedGoodsInfo>("gem6", GoodsType::NORMAL, 6.0f, "CNY", "Gems")};
     }
 
-    // One frame with the application's every-frame fan-out (timers, queues).
-    static void Frame(float dt = 1.0f / 60) {
-        engine::Engine::RunFrame(dt);
-        ApplicationManager::s_OnApplicationUpdate.Invoke();
-    }
-    // Frames of 1 ms virtual time while real I/O completes. The real-time bound only
-    // limits how long a broken test hangs, so it leaves room for a loaded machine.
-    static bool Pump(const std::function<bool()>& done, std::chrono::milliseconds bound = std::chrono::seconds(30),
-                     float dt = 0.001f) {
-        auto end = std::chrono::steady_clock::now() + bound;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Frame(dt);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
-    }
-    // Frames until the server has `n` requests of that type.
-    static bool PumpRequests(peers::FwControllerServer& server, const std::string& mt, size_t n) {
-        return Pump([&] { return server.RequestsOf(mt).size() >= n; });
-    }
-    static void FramesFor(float seconds, float dt = 0.05f) {
-        for (float t = 0; t < seconds; t += dt) Frame(dt);
-    }
 
     testsupport::FakeSdkLogin login;
     testsupport::FakeSdkPay pay;

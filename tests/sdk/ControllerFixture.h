@@ -111,25 +111,6 @@ protected:
         return engine::FakeNativeSdk::RequestsOf("Pay", "OnPay");
     }
 
-    // Frames of 1 ms virtual time while real I/O completes. The real-time bound only
-    // limits how long a broken test hangs, so it leaves room for a loaded machine.
-    static bool Pump(const std::function<bool()>& done, std::chrono::milliseconds bound = std::chrono::seconds(30),
-                     float dt = 0.001f) {
-        auto end = std::chrono::steady_clock::now() + bound;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Frame(dt);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
-    }
-    // Frames until the server has `n` requests of that type.
-    static bool PumpRequests(peers::FwControllerServer& server, const std::string& mt, size_t n) {
-        return Pump([&] { return server.RequestsOf(mt).size() >= n; });
-    }
-    static void FramesFor(float seconds, float dt = 0.05f) {
-        for (float t = 0; t < seconds; t += dt) Frame(dt);
-    }
 
     std::vector<PayResult> m_results;
 };

@@ -27,20 +27,16 @@
 #include "sdk/purchase/PaymentVerificationManager.h"
 #include "sdk/purchase/ResendMessageManager.h"
 #include "sdk/realname/RealNameManager.h"
+#include "support/AppFrames.h"
 #include "support/LogCapture.h"
 #include "support/UpwardFakes.h"
 
-class SdkFixture : public ::testing::Test {
+class SdkFixture : public ::testing::Test, protected testsupport::AppFrames {
 protected:
     void SetUp() override {
         ResetAll();
         m_provider.emplace();
-        m_provider->GetIsExitResFn = [this](const std::string& n) { return m_resources.count(n) > 0; };
-        m_provider->LoadTextFn = [this](const std::string& n) -> std::optional<std::string> {
-            auto it = m_resources.find(n);
-            if (it == m_resources.end()) return std::nullopt;
-            return it->second;
-        };
+        m_provider->ServeTexts(m_resources);
         Timer::Init();
     }
     void TearDown() override {
@@ -74,15 +70,6 @@ protected:
     static void PhoneWithNativeSdk() {
         engine::Application::platform = engine::RuntimePlatform::Android;
         engine::FakeNativeSdk::Install();
-    }
-
-    // One frame with the application's every-frame fan-out (timers, queues).
-    static void Frame(float dt = 1.0f / 60) {
-        engine::Engine::RunFrame(dt);
-        ApplicationManager::s_OnApplicationUpdate.Invoke();
-    }
-    static void Frames(int n, float dt = 1.0f / 60) {
-        for (int i = 0; i < n; ++i) Frame(dt);
     }
 
     std::map<std::string, std::string> m_resources;

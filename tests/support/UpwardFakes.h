@@ -5,6 +5,7 @@
 // default).
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -97,6 +98,16 @@ public:
 
     // The provider registered before this one, or null.
     IResourceProvider* Previous() const { return m_previous; }
+
+    // Serves exactly the texts of `texts` (by name), which must outlive this provider.
+    void ServeTexts(const std::map<std::string, std::string>& texts) {
+        GetIsExitResFn = [&texts](const std::string& n) { return texts.count(n) > 0; };
+        LoadTextFn = [&texts](const std::string& n) -> std::optional<std::string> {
+            auto it = texts.find(n);
+            if (it == texts.end()) return std::nullopt;
+            return it->second;
+        };
+    }
 
     std::optional<std::string> LoadText(const std::string& name) override {
         if (LoadTextFn) return LoadTextFn(name);
