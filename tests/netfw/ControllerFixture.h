@@ -35,6 +35,7 @@
 #include "netfw/controllers/StorePayController.h"
 #include "netfw/flow/IChannelProperties.h"
 #include "support/AppFrames.h"
+#include "support/ControllerStart.h"
 #include "support/LogCapture.h"
 #include "support/SdkFakes.h"
 #include "support/UpwardFakes.h"
@@ -70,12 +71,7 @@ protected:
     }
 
     static void ResetAll() {
-        ConfigManager::ResetForTests();
-        RecordManager::s_RecordCache.clear();
-        Timer::DestroyAllTimer();
-        ApplicationManager::s_OnApplicationUpdate.Clear();
-        GlobalEvent::ResetForTests();
-        engine::Application::platform = engine::RuntimePlatform::LinuxPlayer;
+        testsupport::ResetFrameworkStatics();
     }
     static void ResetControllers() {
         LoginGameController::ResetForTests();
@@ -113,20 +109,7 @@ protected:
     void Launch(peers::FwControllerServer& server) {
         engine::Application::platform = engine::RuntimePlatform::Android;
         channel.values["StoreName"] = "WX";
-        NetworkManager::Init<JsonNetworkService>();
-        NetworkManager::SetServer("127.0.0.1", server.port());
-        JsonMessageProcessingController::Init();
-        LoginGameController::Init();
-        StorePayController::EventAdd();
-        StorePayController::OnPayCallBack.Add(this, [this](const PayResult& r) { m_results.push_back(r); });
-        NetworkManager::Connect();
-        ASSERT_TRUE(Pump([] { return NetworkManager::IsConnect(); }));
-        // The client sees its connection before the peer's accept has run:
-        // a push sent in between would find no client and be lost.
-        ASSERT_TRUE(Pump([&] { return server.peer().Connected(); }));
-        // The connection's states delivered before anything is asked.
-        ASSERT_TRUE(Pump([] { return NetworkManager::PendingStates().empty(); }));
-        Frame(0.001f);
+        ASSERT_NO_FATAL_FAILURE(testsupport::StartControllers(server, this, m_results));
     }
 
     void LoginAsTourist(peers::FwControllerServer& server, size_t nth = 1) {

@@ -23,6 +23,7 @@
 #include "netfw/controllers/StorePayController.h"
 #include "sdk/SdkSetup.h"
 #include "support/peers/FwControllerServer.h"
+#include "support/ControllerStart.h"
 #include "ui/InputManager.h"
 
 class ControllerFixture : public SdkFixture {
@@ -63,20 +64,7 @@ protected:
                    {"LogScheme", {Entry("ClientReportClass")}}});
         SDKManager::Init();
         SdkSetup::Install();
-        NetworkManager::Init<JsonNetworkService>();
-        NetworkManager::SetServer("127.0.0.1", server.port());
-        JsonMessageProcessingController::Init();
-        LoginGameController::Init();
-        StorePayController::EventAdd();
-        StorePayController::OnPayCallBack.Add(this, [this](const PayResult& r) { m_results.push_back(r); });
-        NetworkManager::Connect();
-        ASSERT_TRUE(Pump([] { return NetworkManager::IsConnect(); }));
-        // The client sees its connection before the peer's accept has run:
-        // a push sent in between would find no client and be lost.
-        ASSERT_TRUE(Pump([&] { return server.peer().Connected(); }));
-        // The connection's states delivered before anything is asked.
-        ASSERT_TRUE(Pump([] { return NetworkManager::PendingStates().empty(); }));
-        Frame(0.001f);
+        ASSERT_NO_FATAL_FAILURE(testsupport::StartControllers(server, this, m_results));
     }
 
     // Restarts the process: every static of the layers forgotten, records read back from their files.

@@ -28,6 +28,7 @@
 #include "sdk/purchase/ResendMessageManager.h"
 #include "sdk/realname/RealNameManager.h"
 #include "support/AppFrames.h"
+#include "support/ControllerStart.h"
 #include "support/LogCapture.h"
 #include "support/UpwardFakes.h"
 
@@ -50,12 +51,7 @@ protected:
         PayReSend::ResetForTests();
         PaymentVerificationManager::ResetForTests();
         GameCenterLoginSDKClass::isAuthenticated = false;
-        ConfigManager::ResetForTests();
-        RecordManager::s_RecordCache.clear();
-        Timer::DestroyAllTimer();
-        ApplicationManager::s_OnApplicationUpdate.Clear();
-        GlobalEvent::ResetForTests();
-        engine::Application::platform = engine::RuntimePlatform::LinuxPlayer;
+        testsupport::ResetFrameworkStatics();
     }
 
     // Serves "SDKConfig_Android" with this scheme object.
