@@ -74,14 +74,7 @@ protected:
         testsupport::ResetFrameworkStatics();
     }
     static void ResetControllers() {
-        LoginGameController::ResetForTests();
-        StorePayController::ResetForTests();
-        GeneralGameShopController::ResetForTests();
-        AccountMergeController::ResetForTests();
-        AnnouncementController::ResetForTests();
-        RemeedCodeController::ResetForTests();
-        SMSController::ResetForTests();
-        StaticReportController::ResetForTests();
+        testsupport::ResetControllerStatics();
         DataManager::ResetForTests();
     }
 

@@ -39,14 +39,7 @@ protected:
     }
 
     static void ResetControllers() {
-        LoginGameController::ResetForTests();
-        StorePayController::ResetForTests();
-        GeneralGameShopController::ResetForTests();
-        AccountMergeController::ResetForTests();
-        AnnouncementController::ResetForTests();
-        RemeedCodeController::ResetForTests();
-        SMSController::ResetForTests();
-        StaticReportController::ResetForTests();
+        testsupport::ResetControllerStatics();
         RealNameManager::ResetForTests();
         DataManager::ResetForTests();
     }

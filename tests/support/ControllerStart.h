@@ -16,7 +16,12 @@
 #include "netfw/JsonMessageProcessingController.h"
 #include "netfw/JsonNetworkService.h"
 #include "netfw/NetworkManager.h"
+#include "netfw/controllers/AccountMergeController.h"
+#include "netfw/controllers/AnnouncementController.h"
+#include "netfw/controllers/GeneralGameShopController.h"
 #include "netfw/controllers/LoginGameController.h"
+#include "netfw/controllers/ReportControllers.h"
+#include "netfw/controllers/SMSController.h"
 #include "netfw/controllers/StorePayController.h"
 #include "support/AppFrames.h"
 #include "support/peers/FwControllerServer.h"
@@ -30,6 +35,19 @@ inline void ResetFrameworkStatics() {
     ApplicationManager::s_OnApplicationUpdate.Clear();
     GlobalEvent::ResetForTests();
     engine::Application::platform = engine::RuntimePlatform::LinuxPlayer;
+}
+
+// The controllers' statics; the data manager is reset by the caller, after
+// whatever else it resets.
+inline void ResetControllerStatics() {
+    LoginGameController::ResetForTests();
+    StorePayController::ResetForTests();
+    GeneralGameShopController::ResetForTests();
+    AccountMergeController::ResetForTests();
+    AnnouncementController::ResetForTests();
+    RemeedCodeController::ResetForTests();
+    SMSController::ResetForTests();
+    StaticReportController::ResetForTests();
 }
 
 // The JSON network to `server`, the message, login and pay controllers, the
