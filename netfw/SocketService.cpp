@@ -15,6 +15,9 @@ struct SocketService::Impl {
     udp::socket udpSocket{io};
     std::atomic<bool> pending{false};  // a connect thread is running its connect
     std::atomic<bool> closing{false};
+    // Orders the state reports of the I/O thread (connected, broken) against
+    // Close's, and makes `pending` and `isConnect` change together.
+    std::mutex stateLock;
 
     void CloseSockets() {
         boost::system::error_code ec;
@@ -50,11 +53,17 @@ void SocketService::Dispose() {
 
 void SocketService::Connect() {
     std::lock_guard<std::mutex> life(m_lifeLock);
-    if (m_impl->pending) {
+    bool pending, connected;
+    {
+        std::lock_guard<std::mutex> state(m_impl->stateLock);
+        pending = m_impl->pending;
+        connected = isConnect;
+    }
+    if (pending) {
         engine::Debug::LogWarning("Connect ignored: a connect is already pending");
         return;
     }
-    if (isConnect) CloseLocked();
+    if (connected) CloseLocked();
     if (m_connThread.joinable()) m_connThread.join();
     {
         // A socket left by a failed connect or a broken stream.
@@ -108,6 +117,7 @@ void SocketService::RequestConnect() {
     ReportState(NetworkState::Connecting);
     const std::string ip = m_IPaddress;
     const int32_t port = m_port;
+    // Called with the state lock held.
     auto fail = [&](const std::string& what) {
         engine::Debug::LogError("IP :" + ip + " Port: " + std::to_string(port) + " :" + what);
         isConnect = false;
@@ -116,6 +126,7 @@ void SocketService::RequestConnect() {
     };
     auto broken = [this] {
         // The peer closed or the socket failed: the connection is gone.
+        std::lock_guard<std::mutex> state(m_impl->stateLock);
         if (m_impl->closing || !isConnect.exchange(false)) return;
         ReportState(NetworkState::ConnectBreak);
     };
@@ -128,6 +139,7 @@ void SocketService::RequestConnect() {
             m_impl->udpSocket.open(udp::v4());
             m_impl->udpSocket.connect(ep);
             m_offset = 0;
+            std::lock_guard<std::mutex> state(m_impl->stateLock);
             ReceiveLoop<udp::socket>{m_impl->udpSocket, *this, m_impl->closing, broken, false}.Start();
             isConnect = true;
             m_impl->pending = false;
@@ -136,6 +148,7 @@ void SocketService::RequestConnect() {
             tcp::endpoint ep(addr, static_cast<unsigned short>(port));
             m_impl->tcpSocket.open(tcp::v4());
             m_impl->tcpSocket.async_connect(ep, [this, fail, broken](const boost::system::error_code& e) {
+                std::lock_guard<std::mutex> state(m_impl->stateLock);
                 if (m_impl->closing) {
                     m_impl->pending = false;
                     return;
@@ -154,6 +167,7 @@ void SocketService::RequestConnect() {
             });
         }
     } catch (const std::exception& e) {
+        std::lock_guard<std::mutex> state(m_impl->stateLock);
         fail(e.what());
         return;
     }
@@ -175,6 +189,7 @@ void SocketService::Send(const std::vector<uint8_t>& bytes) {
         if (ec) throw std::runtime_error(ec.message());
     } catch (const std::exception& e) {
         engine::Debug::LogError(std::string("Send Error: ") + e.what());
+        std::lock_guard<std::mutex> state(m_impl->stateLock);
         isConnect = false;
         ReportState(NetworkState::ConnectBreak);
     }
@@ -186,9 +201,12 @@ void SocketService::Close() {
 }
 
 void SocketService::CloseLocked() {
-    isConnect = false;
-    ReportState(NetworkState::ConnectBreak);
-    m_impl->closing = true;
+    {
+        std::lock_guard<std::mutex> state(m_impl->stateLock);
+        isConnect = false;
+        ReportState(NetworkState::ConnectBreak);
+        m_impl->closing = true;
+    }
     m_impl->io.stop();
     if (m_connThread.joinable() && m_connThread.get_id() != std::this_thread::get_id()) m_connThread.join();
     {

@@ -304,6 +304,9 @@ void Client::Connect(const std::string& ip, int port) {
     sendQueue.Clear();
     m_connecting = true;
     m_disconnectAsked = false;
+    // The last connection's handler goes: a drop before ReceiveLoop has queued
+    // this connection's connect event waits for the new handler, after it.
+    m_session->SetOnDisconnect({});
     receiveThread = std::thread([this, ip, port] {
         if (!m_session->Connect(ip, port)) {
             receiveQueue.Enqueue(Message(0, EventType::Disconnected, {}, DisconnectReason::ConnectionFailed));
