@@ -166,8 +166,6 @@ void GlobalEvent::ResetForTests() {
     m.mTypeUseOnceEventDic.clear();
 }
 
-void GlobalEvent::LogHandlerException() { engine::LogCaughtException(); }
-
 std::map<std::type_index, std::unique_ptr<GlobalEvent::EventDispatcher>>& GlobalEvent::TypeMap(bool isOnce) {
     return isOnce ? maps().mTypeUseOnceEventDic : maps().mTypeEventDic;
 }

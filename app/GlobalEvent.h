@@ -92,9 +92,6 @@ public:
     static void RemoveEnumKey(const EnumKey& key);
     static void DispatchEnumEvent(const EnumKey& key, const ObjectArray& args);
 
-    // Logs a handler exception as the bus does (its full text, as an error).
-    static void LogHandlerException();
-
     // Empties all six maps, typed dispatchers included. For test isolation.
     static void ResetForTests();
 

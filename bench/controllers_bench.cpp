@@ -18,7 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "TextProvider.h"
+#include "support/UpwardFakes.h"
 #include "app/ApplicationManager.h"
 #include "app/Timer.h"
 #include "assets/RecordManager.h"
@@ -69,7 +69,7 @@ struct Road {
     peers::FwControllerServer server;
     std::vector<PayResult> results;
     std::vector<RemeedCodeUse2Client> redeemed;
-    std::optional<TextProvider> m_texts;
+    std::optional<testsupport::FakeResourceProvider> m_texts;
 
     Road() {
         auto root = std::filesystem::temp_directory_path() / ("museum-bench-controllers-" + std::to_string(::getpid()));

@@ -9,7 +9,7 @@
 #include <memory>
 #include <thread>
 
-#include "TextProvider.h"
+#include "support/UpwardFakes.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -39,7 +39,7 @@ void BM_FullLoginOnLoopback(benchmark::State& state) {
     peers::AccountServer& accounts = servers.account;
     GameSettings::AccountServerURL = accounts.Url();
     GameSettings::GameServerAddress = "";
-    TextProvider texts;
+    testsupport::FakeResourceProvider texts;
     texts.LoadTextFn = [](const std::string&) { return std::optional<std::string>(); };
 
     int logins = 0;

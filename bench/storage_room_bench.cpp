@@ -20,7 +20,7 @@
 #include <tuple>
 #include <vector>
 
-#include "TextProvider.h"
+#include "support/UpwardFakes.h"
 #include "app/ApplicationStatusManager.h"
 #include "app/DataManager.h"
 #include "app/GlobalEvent.h"
@@ -155,7 +155,7 @@ struct Room {
 private:
     std::string m_resources;
     bool m_playing = false;
-    std::optional<TextProvider> m_texts;
+    std::optional<testsupport::FakeResourceProvider> m_texts;
 };
 
 void BM_StorageRoom_Rebuild1000Relics(benchmark::State& state) {

@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "TextProvider.h"
+#include "support/UpwardFakes.h"
 #include "app/ApplicationManager.h"
 #include "app/LanguageManager.h"
 #include "assets/AssetsSetup.h"
@@ -243,7 +243,7 @@ void BM_Language_CachedLookups100k(benchmark::State& state) {
     LanguageManager::ResetForTests();
     std::string table = "key\tvalue\n";
     for (int i = 0; i < kKeys; ++i) table += "K" + std::to_string(i) + "\ttext " + std::to_string(i) + "\n";
-    TextProvider texts;
+    testsupport::FakeResourceProvider texts;
     texts.GetIsExitResFn = [](const std::string&) { return true; };
     texts.LoadTextFn = [&](const std::string& name) -> std::optional<std::string> {
         if (name == "LanguageConfig")

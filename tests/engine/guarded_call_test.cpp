@@ -13,7 +13,7 @@ namespace {
 [[noreturn]] void ThrowNested() {
     try {
         throw std::runtime_error("cause");
-    } catch (...) {
+    } catch (const std::runtime_error&) {
         std::throw_with_nested(std::runtime_error("outer"));
     }
 }
@@ -23,10 +23,10 @@ namespace {
     try {
         try {
             throw 7;
-        } catch (...) {
+        } catch (int) {
             std::throw_with_nested(std::runtime_error("middle"));
         }
-    } catch (...) {
+    } catch (const std::runtime_error&) {
         std::throw_with_nested(std::logic_error("top"));
     }
 }

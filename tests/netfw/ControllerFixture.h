@@ -41,7 +41,7 @@
 #include "support/UpwardFakes.h"
 #include "support/peers/FwControllerServer.h"
 
-class ControllerFixture : public nettest::NetfwFixture, protected testsupport::AppFrames {
+class ControllerFixture : public nettest::NetfwFixture, protected testsupport::AppFrames, protected testsupport::ControllerSteps {
 protected:
     void SetUp() override {
         NetfwFixture::SetUp();
@@ -105,15 +105,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(testsupport::StartControllers(server, this, m_results));
     }
 
-    void LoginAsTourist(peers::FwControllerServer& server, size_t nth = 1) {
-        LoginGameController::Login(LoginPlatform::Tourist, "", "", "");
-        ASSERT_TRUE(server.WaitRequests("UserLogin2Server", nth));
-        ASSERT_TRUE(Pump([] { return LoginGameController::IsLogin(); }));
-    }
-
-    static std::vector<std::shared_ptr<LocalizedGoodsInfo>> Products() {
-        return {std::make_shared<LocalizedGoodsInfo>("gem6", GoodsType::NORMAL, 6.0f, "CNY", "Gems")};
-    }
 
 
     testsupport::FakeSdkLogin login;

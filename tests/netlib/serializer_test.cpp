@@ -220,13 +220,13 @@ TailCase Tail(std::string kind, V value, std::type_identity_t<V> (*get)(NetDataR
             [value, get](NetDataReader& r) { return get(r) == value; }, std::move(refusal)};
 }
 
-// The text of the std::out_of_range that `f` raises; "no error" or "other error" otherwise.
+// The text of the std::out_of_range that `f` raises; "no error", or "other error" for another standard exception.
 std::string OutOfRangeOf(const std::function<void()>& f) {
     try {
         f();
     } catch (const std::out_of_range& e) {
         return e.what();
-    } catch (...) {
+    } catch (const std::exception&) {
         return "other error";
     }
     return "no error";

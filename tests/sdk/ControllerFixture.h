@@ -26,7 +26,7 @@
 #include "support/ControllerStart.h"
 #include "ui/InputManager.h"
 
-class ControllerFixture : public SdkFixture {
+class ControllerFixture : public SdkFixture, protected testsupport::ControllerSteps {
 protected:
     void SetUp() override {
         SdkFixture::SetUp();
@@ -70,15 +70,6 @@ protected:
         m_results.clear();
     }
 
-    void LoginAsTourist(peers::FwControllerServer& server, size_t nth = 1) {
-        LoginGameController::Login(LoginPlatform::Tourist, "", "", "");
-        ASSERT_TRUE(server.WaitRequests("UserLogin2Server", nth));
-        ASSERT_TRUE(Pump([] { return LoginGameController::IsLogin(); }));
-    }
-
-    static std::vector<std::shared_ptr<LocalizedGoodsInfo>> Products() {
-        return {std::make_shared<LocalizedGoodsInfo>("gem6", GoodsType::NORMAL, 6.0f, "CNY", "Gems")};
-    }
 
     // The native payment's result for the order the native SDK was asked to pay.
     static void NativePaid(const std::string& order) {

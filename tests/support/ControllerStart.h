@@ -3,6 +3,8 @@
 // back between tests, and the network with the controllers started against
 // the local controller server.
 
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -70,5 +72,18 @@ void StartControllers(peers::FwControllerServer& server, Owner* owner, std::vect
     ASSERT_TRUE(AppFrames::Pump([] { return NetworkManager::PendingStates().empty(); }));
     AppFrames::Frame(0.001f);
 }
+
+// Steps both controller fixtures take.
+struct ControllerSteps {
+    static void LoginAsTourist(peers::FwControllerServer& server, size_t nth = 1) {
+        LoginGameController::Login(LoginPlatform::Tourist, "", "", "");
+        ASSERT_TRUE(server.WaitRequests("UserLogin2Server", nth));
+        ASSERT_TRUE(AppFrames::Pump([] { return LoginGameController::IsLogin(); }));
+    }
+
+    static std::vector<std::shared_ptr<LocalizedGoodsInfo>> Products() {
+        return {std::make_shared<LocalizedGoodsInfo>("gem6", GoodsType::NORMAL, 6.0f, "CNY", "Gems")};
+    }
+};
 
 }  // namespace testsupport
