@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ErrorOf.h"
 #include "support/LogCapture.h"
 #include "app/GlobalEvent.h"
 #include "engine/TypeRegistry.h"
@@ -37,13 +38,7 @@ struct Probe {
     EventHandle Handle() { return EventHandle::Bind(this, &Probe::On); }
 };
 
-[[noreturn]] void ThrowNested() {
-    try {
-        throw std::runtime_error("disk full");
-    } catch (...) {
-        std::throw_with_nested(std::runtime_error("save failed"));
-    }
-}
+[[noreturn]] void ThrowNested() { testsupport::ThrowNested("save failed", "disk full"); }
 const char* const kNestedText = "save failed\ndisk full";
 
 class GlobalEventTest : public ::testing::Test {

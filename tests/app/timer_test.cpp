@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ErrorOf.h"
 #include "support/LogCapture.h"
 #include "app/ApplicationManager.h"
 #include "app/Timer.h"
@@ -17,13 +18,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-[[noreturn]] void ThrowNested() {
-    try {
-        throw std::runtime_error("disk full");
-    } catch (...) {
-        std::throw_with_nested(std::runtime_error("save failed"));
-    }
-}
+[[noreturn]] void ThrowNested() { testsupport::ThrowNested("save failed", "disk full"); }
 
 class TimerTest : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 
 #include "ConsoleFixture.h"
 #include "console/ConsoleSetup.h"
+#include "support/ErrorOf.h"
 #include "support/LogCapture.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
@@ -116,13 +117,7 @@ TEST_F(DevelopReplayManagerTest, BackFromRecordingListShowsMainMenu) {
 }
 
 TEST_F(DevelopReplayManagerTest, ThrowingLaunchStepIsLoggedWithItsFullText) {
-    DevelopReplayManager::s_onLunchCallBack.Add(nullptr, [] {
-        try {
-            throw std::runtime_error("status missing");
-        } catch (...) {
-            std::throw_with_nested(std::runtime_error("launch failed"));
-        }
-    });
+    DevelopReplayManager::s_onLunchCallBack.Add(nullptr, [] { testsupport::ThrowNested("launch failed", "status missing"); });
     testsupport::LogCapture log;
     DevelopReplayManager::Init(true);
     EXPECT_EQ(launches, 1);

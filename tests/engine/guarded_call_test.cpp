@@ -6,17 +6,12 @@
 #include <vector>
 
 #include "engine/GuardedCall.h"
+#include "support/ErrorOf.h"
 #include "support/LogCapture.h"
 
 namespace {
 
-[[noreturn]] void ThrowNested() {
-    try {
-        throw std::runtime_error("cause");
-    } catch (const std::runtime_error&) {
-        std::throw_with_nested(std::runtime_error("outer"));
-    }
-}
+[[noreturn]] void ThrowNested() { testsupport::ThrowNested("outer", "cause"); }
 
 // Three levels, the innermost not a std::exception.
 [[noreturn]] void ThrowDeep() {

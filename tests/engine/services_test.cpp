@@ -12,6 +12,7 @@
 #include "engine/Object.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/TypeRegistry.h"
+#include "support/ErrorOf.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -105,11 +106,7 @@ TEST(Log, AThrowingListenerNeitherStopsTheOthersNorLogsAgain) {
 
 TEST(Log, ExceptionTextIncludesCauses) {
     try {
-        try {
-            throw std::runtime_error("inner cause");
-        } catch (...) {
-            std::throw_with_nested(std::runtime_error("outer"));
-        }
+        testsupport::ThrowNested("outer", "inner cause");
     } catch (const std::exception& e) {
         EXPECT_EQ(engine::ExceptionFullText(e), "outer\ninner cause");
     }
