@@ -45,30 +45,11 @@ std::exception_ptr CaughtBy(F&& f) noexcept {
     }
 }
 
-// Runs f; false when it threw (the exception is logged as `how` says). Always
-// inlined: it sits on the hot paths (every event handler, timer callback and
-// frame callback), where the call it would add costs more than its few
-// instructions.
-template <class F>
-[[gnu::always_inline]] inline bool GuardedCall(F&& f, const CatchLog& how) {
-    try {
-        std::forward<F>(f)();
-        return true;
-    } catch (...) {
-        LogCaughtException(how);
-        return false;
-    }
-}
-
-// As above, logged as an error: `prefix`, the full text, `suffix`.
-template <class F>
-[[gnu::always_inline]] inline bool GuardedCall(F&& f, std::string_view prefix = {}, std::string_view suffix = {}) {
-    return GuardedCall(std::forward<F>(f), CatchLog{.prefix = prefix, .suffix = suffix});
-}
-
-// As above, with a prefix made only when f threw (one that costs to build,
-// such as the size of the message being handled); the rest of the line is as
-// `how` says.
+// Runs f; false when it threw. The exception is logged as `how` says, after
+// the prefix `makePrefix` makes, only then (one that costs to build, such as
+// the size of the message being handled). Always inlined: it sits on the hot
+// paths (every event handler, timer callback and frame callback), where the
+// call it would add costs more than its few instructions.
 template <class F, class P>
     requires std::is_invocable_r_v<std::string, P&>
 [[gnu::always_inline]] inline bool GuardedCall(F&& f, P&& makePrefix, CatchLog how = {}) {
@@ -81,6 +62,18 @@ template <class F, class P>
         LogCaughtException(how);
         return false;
     }
+}
+
+// As above, with the line all given by `how`.
+template <class F>
+[[gnu::always_inline]] inline bool GuardedCall(F&& f, const CatchLog& how) {
+    return GuardedCall(std::forward<F>(f), [&how] { return std::string(how.prefix); }, how);
+}
+
+// As above, logged as an error: `prefix`, the full text, `suffix`.
+template <class F>
+[[gnu::always_inline]] inline bool GuardedCall(F&& f, std::string_view prefix = {}, std::string_view suffix = {}) {
+    return GuardedCall(std::forward<F>(f), CatchLog{.prefix = prefix, .suffix = suffix});
 }
 
 // What f returns, or `fallback` when it threw (logged as an error after
