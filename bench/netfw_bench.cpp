@@ -1,7 +1,7 @@
 // The framework networking's hot paths, each beside a floor in the same run:
 // a JSON message round trip through SocketService and JsonNetworkService on
-// loopback beside a raw socket echo of the same bytes (and the layer's own
-// work without the socket); splitting 10,000 messages of 200 bytes in 4 KiB
+// loopback beside a raw socket echo of the same bytes (and with the main
+// thread sleeping for the echo, and the layer's own work without the socket); splitting 10,000 messages of 200 bytes in 4 KiB
 // chunks beside parsing them alone, and one 4 MiB message in 1 KiB chunks
 // beside one chunk; the encrypted envelope beside building and dumping it;
 // 64 KiB through the compressed text form beside zlib plus Base64; the binary
@@ -84,7 +84,10 @@ struct EchoServer {
 
 const std::string c_hb = "{\"MT\":\"HB\"}&";
 
-void BM_JsonRoundTrip(benchmark::State& state) {
+// The main thread polls for the echo, as the client's frame loop drains its
+// inbox each Update. With `block` it sleeps on the count instead, which adds
+// a thread wake-up to each round trip.
+void JsonRoundTrip(benchmark::State& state, bool block) {
     engine::Debug::SetSink(nullptr);
     EchoServer echo;
     JsonNetworkService json;
@@ -94,7 +97,7 @@ void BM_JsonRoundTrip(benchmark::State& state) {
     std::atomic<int> got{0};
     json.m_messageCallBack = [&](const NetWorkMessage&) {
         got.fetch_add(1);
-        got.notify_one();
+        if (block) got.notify_one();
     };
     EncryptionService::Init();
     json.SetIPAddress("127.0.0.1", echo.port);
@@ -104,13 +107,17 @@ void BM_JsonRoundTrip(benchmark::State& state) {
     for (auto _ : state) {
         json.SendMessage(std::string("HB"), NetMessageData::object());
         ++expected;
-        // Blocks as the floor's recv does (a spinning wait would starve the
-        // receive thread on a pinned core).
-        for (int now = got.load(); now < expected; now = got.load()) got.wait(now);
+        for (int now = got.load(); now < expected; now = got.load())
+            if (block) got.wait(now);
     }
     json.Close();
 }
+
+void BM_JsonRoundTrip(benchmark::State& state) { JsonRoundTrip(state, false); }
 BENCHMARK(BM_JsonRoundTrip)->UseRealTime();
+
+void BM_JsonRoundTrip_MainThreadBlocks(benchmark::State& state) { JsonRoundTrip(state, true); }
+BENCHMARK(BM_JsonRoundTrip_MainThreadBlocks)->UseRealTime();
 
 // The JSON layer's own work of one round trip, without the socket: the send
 // into a transport that keeps the bytes, then the same bytes received.
@@ -333,7 +340,7 @@ BENCHMARK(BM_BinaryProtocolEncodeDecode_DecodeOnly);
 
 // The part of the work the layer's interface fixes: reading 256 ints and 16
 // strings out of message data, and building message data of the same record
-// (256 integers and 16 strings in an object).
+// (256 integers and 16 strings in an object with room for both members).
 void BM_BinaryProtocolEncodeDecode_FloorMessageData(benchmark::State& state) {
     NetMessageData d = BulkData();
     std::vector<int32_t> ids(256);
@@ -344,6 +351,7 @@ void BM_BinaryProtocolEncodeDecode_FloorMessageData(benchmark::State& state) {
         i = 0;
         for (const auto& v : d["names"]) names[i++] = v.get_ref<const std::string&>();
         NetMessageData out = NetMessageData::object();
+        out.get_ref<NetMessageData::object_t&>().reserve(2);
         NetMessageData list = NetMessageData::array();
         auto& a = list.get_ref<NetMessageData::array_t&>();
         a.reserve(ids.size());

@@ -30,3 +30,8 @@ using ConnectStatusCallBack = std::function<void(NetworkState state)>;
 enum class ProtocolType { Tcp = 6, Udp = 17 };
 
 inline const char* ProtocolTypeName(ProtocolType t) { return t == ProtocolType::Udp ? "Udp" : "Tcp"; }
+
+// Empties message data, freeing it a level at a time (to 64 levels; deeper
+// ones the library frees): the library's own teardown moves every value of
+// an array or object onto a stack of its own first, three calls a value.
+void ReleaseMessageData(NetMessageData& data);

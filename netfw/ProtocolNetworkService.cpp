@@ -32,8 +32,10 @@ std::vector<std::string> Lines(const std::string& text) {
 // A decimal 32-bit integer from the value's text form (integers skip the text).
 int32_t ToInt(const NetMessageData& v) {
     long long n = 0;
-    if (v.is_number_integer()) {
-        n = v.get<int64_t>();
+    if (const auto* i = v.get_ptr<const NetMessageData::number_integer_t*>()) {
+        n = *i;
+    } else if (const auto* u = v.get_ptr<const NetMessageData::number_unsigned_t*>()) {
+        n = static_cast<long long>(*u);
     } else {
         std::string text;
         if (v.is_string()) text = v.get<std::string>();
@@ -245,13 +247,6 @@ struct ProtocolNetworkService::Reader {
         std::memcpy(&v, &u, 8);
         return v;
     }
-    NetMessageData Text() {
-        size_t k = U16();
-        Need(k);
-        NetMessageData v(std::string(reinterpret_cast<const char*>(p + at), k));
-        at += k;
-        return v;
-    }
 };
 
 void ProtocolNetworkService::WriteValue(const FieldDesc& f, const NetMessageData& x, std::vector<uint8_t>& out) {
@@ -321,19 +316,20 @@ void ProtocolNetworkService::EncodeBody(const std::string& type, const NetMessag
                 continue;
             }
             if (!v.is_array()) throw std::invalid_argument("value is not a list");
-            const size_t count = v.size();
+            const auto& items = v.get_ref<const NetMessageData::array_t&>();
+            const size_t count = items.size();
             if (count > 0xffff) throw std::length_error("list of " + std::to_string(count) + " items is too long");
             const size_t head = out.size();
             Grow(out, 6);
             if (f.type == TYPE_int32) {
                 // The whole list at once: its size is known.
                 uint8_t* p = Grow(out, 4 * count);
-                for (const auto& x : v) {
+                for (const auto& x : items) {
                     Put32(p, static_cast<uint32_t>(ToInt(x)));
                     p += 4;
                 }
             } else {
-                for (const auto& x : v) WriteValue(f, x, out);
+                for (const auto& x : items) WriteValue(f, x, out);
             }
             // Strings count their bytes without the 2-byte prefix.
             size_t size = out.size() - head - 6;
@@ -455,6 +451,7 @@ void ProtocolNetworkService::DecodeFrame(const uint8_t* frame, size_t size) {
     msg.m_MessageType = name->second;
     msg.m_data = ReadBody(name->second, r);
     if (m_messageCallBack) m_messageCallBack(msg);
+    ReleaseMessageData(msg.m_data);
 }
 
 NetMessageData ProtocolNetworkService::ReadBody(const std::string& messageType, Reader& r) {
@@ -506,7 +503,13 @@ NetMessageData ProtocolNetworkService::ReadDictionary(const std::string& name, B
 
 NetMessageData ProtocolNetworkService::ReadOne(const FieldDesc& f, Reader& r) {
     switch (f.type) {
-        case TYPE_string: return r.Text();
+        case TYPE_string: {
+            const size_t k = r.U16();
+            r.Need(k);
+            NetMessageData v(std::string(reinterpret_cast<const char*>(r.p + r.at), k));
+            r.at += k;
+            return v;
+        }
         case TYPE_int32: return static_cast<int32_t>(r.U32());
         case TYPE_int16: return static_cast<int32_t>(static_cast<int16_t>(r.U16()));
         case TYPE_int8: return static_cast<int32_t>(r.U8());
@@ -517,8 +520,34 @@ NetMessageData ProtocolNetworkService::ReadOne(const FieldDesc& f, Reader& r) {
     }
 }
 
+// One item of a list of texts, booleans, doubles or records (integer lists
+// are read whole). Values are made in place from their kind: the library's
+// converting constructors first tear down the null they replace, a call a value.
+void ProtocolNetworkService::ReadItem(const FieldDesc& f, Reader& r, NetMessageData::array_t& items) {
+    using value_t = NetMessageData::value_t;
+    switch (f.type) {
+        case TYPE_string: {
+            const size_t k = r.U16();
+            r.Need(k);
+            items.emplace_back(value_t::string).get_ref<std::string&>().assign(reinterpret_cast<const char*>(r.p + r.at), k);
+            r.at += k;
+            break;
+        }
+        case TYPE_bool: items.emplace_back(value_t::boolean).get_ref<NetMessageData::boolean_t&>() = r.U8() != 0; break;
+        case TYPE_double:
+            items.emplace_back(value_t::number_float).get_ref<NetMessageData::number_float_t&>() =
+                std::floor(r.F64() * 1000) / 1000;
+            break;
+        case TYPE_custom: items.push_back(ReadRecord(f.vp, r)); break;
+        default: throw std::runtime_error("unknown field kind");
+    }
+}
+
 void ProtocolNetworkService::ReadFields(const std::vector<FieldDesc>& fields, Reader& r, NetMessageData& out,
                                         const char* what, const std::string& whatName) {
+    // A member list that grows copies its members, values and all (their
+    // keys are const, so they cannot move).
+    out.get_ref<NetMessageData::object_t&>().reserve(out.size() + fields.size());
     for (const auto& f : fields) {
         try {
             if (f.spl != RT_repeated) {
@@ -527,14 +556,27 @@ void ProtocolNetworkService::ReadFields(const std::vector<FieldDesc>& fields, Re
             }
             const size_t count = r.U16();
             r.U32();
-            NetMessageData list = NetMessageData::array();
+            NetMessageData list(NetMessageData::value_t::array);
             auto& items = list.get_ref<NetMessageData::array_t&>();
-            // A count the remaining bytes cannot hold reserves no more than they could.
-            items.reserve(std::min(count, r.Left() / MinItemBytes(f.type)));
-            if (f.type == TYPE_int32) {
-                for (size_t i = 0; i < count; ++i) items.emplace_back(static_cast<int32_t>(r.U32()));
+            const size_t width = MinItemBytes(f.type);
+            if (f.type == TYPE_int32 || f.type == TYPE_int16 || f.type == TYPE_int8) {
+                // Fixed-width integers: the list's bytes are checked once.
+                r.Need(width * count);
+                items.reserve(count);
+                const uint8_t* p = r.p + r.at;
+                for (size_t i = 0; i < count; ++i, p += width) {
+                    const int32_t v = width == 4   ? static_cast<int32_t>(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 |
+                                                                        uint32_t(p[2]) << 8 | p[3])
+                                      : width == 2 ? static_cast<int16_t>(p[0] << 8 | p[1])
+                                                   : p[0];
+                    *items.emplace_back(NetMessageData::value_t::number_integer)
+                         .get_ptr<NetMessageData::number_integer_t*>() = v;
+                }
+                r.at += width * count;
             } else {
-                for (size_t i = 0; i < count; ++i) items.push_back(ReadOne(f, r));
+                // A count the remaining bytes cannot hold reserves no more than they could.
+                items.reserve(std::min(count, r.Left() / width));
+                for (size_t i = 0; i < count; ++i) ReadItem(f, r, items);
             }
             out[f.name] = std::move(list);
         } catch (const std::exception& e) {

@@ -488,3 +488,24 @@ TEST_F(ByteArrayTest, WritesWholeFieldsBigEndian) {
     EXPECT_EQ(b.ReadUShort(), 0x2345);
     EXPECT_EQ(b.ReadDouble(), 1.5);
 }
+
+TEST_F(ProtocolReceive, ReleasedMessageDataIsEmptiedAtEveryDepth) {
+    // 200 levels of lists and records holding texts on the heap: the levels
+    // past the release's own depth go to the library's teardown (a leak or a
+    // double free shows under the sanitizers).
+    const std::string text(40, 'r');
+    NetMessageData deep = NetMessageData::object();
+    NetMessageData* at = &deep;
+    for (int i = 0; i < 200; ++i) {
+        (*at)["list"] = NetMessageData::array({i, text, NetMessageData::object()});
+        at = &(*at)["list"][2];
+    }
+    ReleaseMessageData(deep);
+    EXPECT_EQ(deep, NetMessageData::object());
+    NetMessageData list = {1, {{"a", {2, text}}}, text};
+    ReleaseMessageData(list);
+    EXPECT_EQ(list, NetMessageData::array());
+    NetMessageData scalar = text;
+    ReleaseMessageData(scalar);
+    EXPECT_EQ(scalar, text);
+}
