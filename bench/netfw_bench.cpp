@@ -1,13 +1,14 @@
 // The framework networking's hot paths, each beside a floor in the same run:
 // a JSON message round trip through SocketService and JsonNetworkService on
 // loopback beside a raw socket echo of the same bytes (and with the main
-// thread sleeping for the echo, and the layer's own work without the socket); splitting 10,000 messages of 200 bytes in 4 KiB
-// chunks beside parsing them alone, and one 4 MiB message in 1 KiB chunks
-// beside one chunk; the encrypted envelope beside building and dumping it;
-// 64 KiB through the compressed text form beside zlib plus Base64; the binary
-// protocol beside a hand-written packer (with encode and decode alone, and
-// the message-data work its interface fixes); 1 MB in 1 KB messages over KCP
-// on loopback beside raw datagrams.
+// thread sleeping for the echo, and the layer's own work without the
+// socket); splitting 10,000 messages of 200 bytes in 4 KiB chunks beside
+// parsing them alone, and one 4 MiB message in 1 KiB chunks beside one chunk;
+// the encrypted envelope beside building and dumping it; 64 KiB through the
+// compressed text form beside zlib plus Base64; the binary protocol beside a
+// hand-written packer (with encode and decode alone, and the same record built
+// as message data with the library's plain calls); 1 MB in 1 KB messages over
+// KCP on loopback beside raw datagrams.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -338,9 +339,9 @@ void BM_BinaryProtocolEncodeDecode_DecodeOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_BinaryProtocolEncodeDecode_DecodeOnly);
 
-// The part of the work the layer's interface fixes: reading 256 ints and 16
-// strings out of message data, and building message data of the same record
-// (256 integers and 16 strings in an object with room for both members).
+// For comparison, no wire bytes: the same record read out of message data and
+// built as message data with the library's plain calls (256 integers and 16
+// strings in an object with room for both members), freed by its own teardown.
 void BM_BinaryProtocolEncodeDecode_FloorMessageData(benchmark::State& state) {
     NetMessageData d = BulkData();
     std::vector<int32_t> ids(256);

@@ -30,7 +30,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // A decimal 32-bit integer from the value's text form (integers skip the text).
-int32_t ToInt(const NetMessageData& v) {
+int32_t ToIntSlow(const NetMessageData& v) {
     long long n = 0;
     if (const auto* i = v.get_ptr<const NetMessageData::number_integer_t*>()) {
         n = *i;
@@ -52,6 +52,12 @@ int32_t ToInt(const NetMessageData& v) {
     }
     if (n < INT32_MIN || n > INT32_MAX) throw std::overflow_error("Value was either too large or too small for an Int32.");
     return static_cast<int32_t>(n);
+}
+
+inline int32_t ToInt(const NetMessageData& v) {
+    const auto* i = v.get_ptr<const NetMessageData::number_integer_t*>();
+    if (i && *i >= INT32_MIN && *i <= INT32_MAX) return static_cast<int32_t>(*i);
+    return ToIntSlow(v);
 }
 
 // ---- big-endian stores into room already made
@@ -91,6 +97,18 @@ void PutText(std::vector<uint8_t>& out, const NetMessageData& v) {
     } else {
         std::string s = v.dump();
         PutText(out, s.data(), s.size());
+    }
+}
+
+// Big-endian signed integers of 4 or 2 bytes, or bytes as 0 to 255.
+[[gnu::flatten]] void AppendIntegers(NetMessageData::array_t& items, const uint8_t* p, size_t count, size_t width) {
+    items.reserve(count);
+    for (size_t i = 0; i < count; ++i, p += width) {
+        const int32_t v = width == 4   ? static_cast<int32_t>(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 |
+                                                            uint32_t(p[2]) << 8 | p[3])
+                          : width == 2 ? static_cast<int16_t>(p[0] << 8 | p[1])
+                                       : p[0];
+        *items.emplace_back(NetMessageData::value_t::number_integer).get_ptr<NetMessageData::number_integer_t*>() = v;
     }
 }
 
@@ -562,16 +580,7 @@ void ProtocolNetworkService::ReadFields(const std::vector<FieldDesc>& fields, Re
             if (f.type == TYPE_int32 || f.type == TYPE_int16 || f.type == TYPE_int8) {
                 // Fixed-width integers: the list's bytes are checked once.
                 r.Need(width * count);
-                items.reserve(count);
-                const uint8_t* p = r.p + r.at;
-                for (size_t i = 0; i < count; ++i, p += width) {
-                    const int32_t v = width == 4   ? static_cast<int32_t>(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 |
-                                                                        uint32_t(p[2]) << 8 | p[3])
-                                      : width == 2 ? static_cast<int16_t>(p[0] << 8 | p[1])
-                                                   : p[0];
-                    *items.emplace_back(NetMessageData::value_t::number_integer)
-                         .get_ptr<NetMessageData::number_integer_t*>() = v;
-                }
+                AppendIntegers(items, r.p + r.at, count, width);
                 r.at += width * count;
             } else {
                 // A count the remaining bytes cannot hold reserves no more than they could.
