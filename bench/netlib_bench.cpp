@@ -13,8 +13,11 @@
 #include <openssl/provider.h>
 #include <zlib.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -151,11 +154,13 @@ namespace asio = boost::asio;
 using asio::ip::tcp;
 
 // Breakdown: the thread hops the library's thread rules require, with raw
-// Asio and nothing else. Each side's socket work runs on an I/O thread of its
-// own (one read of what has arrived, frames cut in place, handed to a locked
+// Asio and nothing else. Each side's reads run on an I/O thread of its own
+// (one read of what has arrived, frames cut in place, handed to a locked
 // queue); the handlers run on the main thread, which polls both queues as the
-// round trip pumps both endpoints; a send is posted to the I/O thread, which
-// writes it. Four thread wake-ups a round trip, where the floor has two.
+// round trip pumps both endpoints; a send with no write in flight is written
+// at once on the main thread without blocking, and only what the socket does
+// not take is posted to the I/O thread, which writes it. Two thread wake-ups
+// a round trip, as the floor has, plus the hand-overs to the main thread.
 class HopSide {
 public:
     HopSide() : m_thread([this] { m_ioc.run(); }) {}
@@ -174,11 +179,18 @@ public:
         asio::post(m_ioc, [this] { Read(); });
     }
     // Main thread.
-    void Send(std::vector<uint8_t> frame) {
-        asio::post(m_ioc, [this, f = std::move(frame)]() mutable {
-            m_out = std::move(f);
-            asio::async_write(m_socket, asio::buffer(m_out), [](const boost::system::error_code&, size_t) {});
-        });
+    void Send(const std::vector<uint8_t>& frame) {
+        std::lock_guard lock(m_writeLock);
+        size_t sent = 0;
+        if (!m_writing) {
+            ssize_t n;
+            do n = ::send(m_socket.native_handle(), frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+            while (n < 0 && errno == EINTR);
+            sent = n > 0 ? size_t(n) : 0;
+            if (sent == frame.size()) return;
+        }
+        m_pending.insert(m_pending.end(), frame.begin() + long(sent), frame.end());
+        if (!std::exchange(m_writing, true)) asio::post(m_ioc, [this] { WriteNext(); });
     }
     // Main thread: the next message body, if one waits.
     bool Take(std::vector<uint8_t>& body) {
@@ -192,6 +204,22 @@ public:
     }
 
 private:
+    // I/O thread: writes what waits until nothing does.
+    void WriteNext() {
+        {
+            std::lock_guard lock(m_writeLock);
+            if (m_pending.empty()) {
+                m_writing = false;
+                return;
+            }
+            m_out.clear();
+            m_out.swap(m_pending);
+        }
+        asio::async_write(m_socket, asio::buffer(m_out), [this](const boost::system::error_code& ec, size_t) {
+            if (!ec) WriteNext();
+        });
+    }
+
     void Read() {
         m_socket.async_read_some(asio::buffer(m_in.data() + m_have, m_in.size() - m_have),
                                  [this](const boost::system::error_code& ec, size_t n) {
@@ -220,7 +248,10 @@ private:
     tcp::socket m_socket{m_ioc};
     std::vector<uint8_t> m_in = std::vector<uint8_t>(4096);
     size_t m_have = 0;
-    std::vector<uint8_t> m_out;
+    std::vector<uint8_t> m_out;  // I/O thread: the write in flight
+    std::mutex m_writeLock;
+    std::vector<uint8_t> m_pending;  // under m_writeLock
+    bool m_writing = false;          // under m_writeLock: a write is posted or in flight
     std::mutex m_lock;
     std::deque<std::vector<uint8_t>> m_got;
     std::atomic<bool> m_waiting{false};

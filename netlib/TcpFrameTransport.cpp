@@ -7,6 +7,10 @@
 
 #include <boost/asio.hpp>
 
+#include <sys/socket.h>
+#include <sys/uio.h>
+
+#include <cerrno>
 #include <deque>
 #include <map>
 #include <optional>
@@ -51,11 +55,17 @@ public:
         std::vector<uint8_t> in;
         size_t inLength = 0;
         int64_t heldBytes = 0;  // the partial frame's announced size, counted in m_bufferedBytes
-        // Frames of senders on any thread wait in `pending`; the package
-        // thread swaps them into `outgoing` and writes them in one go.
+        // A frame sent while nothing waits or is being written goes straight
+        // to `directFd` on the sender's thread; what the socket does not
+        // take then waits in `pending`, behind which later frames queue, and
+        // the package thread swaps them into `outgoing` and writes them in
+        // one go.
         std::mutex writeLock;
         std::vector<uint8_t> pending;  // under writeLock
         bool writeScheduled = false;   // under writeLock: a write is posted or in flight
+        // Under writeLock: the socket's descriptor while it is open, -1 from
+        // before it is closed. Senders use only this, never `socket`.
+        int directFd = -1;
         std::vector<uint8_t> outgoing;  // package thread; owned by the write in flight
         bool writing = false;           // package thread: a write is in flight
         bool open = false;
@@ -89,6 +99,10 @@ public:
         }
         for (auto& [id, c] : conns) {
             c->closed = true;
+            {
+                std::lock_guard lock(c->writeLock);
+                c->directFd = -1;
+            }
             c->socket.close(ec);
             c->writeTimer.cancel();
             c->frameTimer.cancel();
@@ -149,8 +163,10 @@ public:
         return true;
     }
 
-    // Queues a framed message behind the ones waiting; false when refused.
-    // Only the first frame of a run posts to the package thread.
+    // Writes a framed message at once when nothing waits or is being
+    // written, as far as the socket takes it without blocking; the rest (or
+    // the whole frame) is queued behind the ones waiting. False when refused.
+    // Only the first queued frame of a run posts to the package thread.
     bool Send(int64_t id, std::span<const uint8_t> data) {
         if (data.size() > size_t(TcpFrameTransport::MaxMessageSize)) return false;
         std::shared_ptr<Conn> c = Find(id);
@@ -160,8 +176,14 @@ public:
         bool post = false;
         {
             std::lock_guard lock(c->writeLock);
-            c->pending.insert(c->pending.end(), header, header + 4);
-            c->pending.insert(c->pending.end(), data.begin(), data.end());
+            size_t sent = 0;
+            if (!c->writeScheduled && c->pending.empty() && c->directFd >= 0 && !c->closed) {
+                sent = WriteNow(c->directFd, header, data);
+                if (sent == sizeof header + data.size()) return true;
+            }
+            if (sent < sizeof header) c->pending.insert(c->pending.end(), header + sent, header + sizeof header);
+            const size_t bodySent = sent > sizeof header ? sent - sizeof header : 0;
+            c->pending.insert(c->pending.end(), data.begin() + long(bodySent), data.end());
             post = !std::exchange(c->writeScheduled, true);
         }
         if (post) asio::post(m_ioc, [self = shared_from_this(), c] { self->WriteNext(c); });
@@ -192,6 +214,22 @@ public:
     }
 
 private:
+    // One non-blocking write of the header and the packet; the bytes the
+    // socket took. 0 also on an error: the package thread's write of the
+    // rest meets it again and closes the connection as usual.
+    static size_t WriteNow(int fd, const uint8_t (&header)[4], std::span<const uint8_t> data) {
+        iovec parts[2] = {{const_cast<uint8_t*>(header), sizeof header},
+                          {const_cast<uint8_t*>(data.data()), data.size()}};
+        msghdr m{};
+        m.msg_iov = parts;
+        m.msg_iovlen = 2;
+        for (;;) {
+            const ssize_t n = ::sendmsg(fd, &m, MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n >= 0) return size_t(n);
+            if (errno != EINTR) return 0;
+        }
+    }
+
     std::shared_ptr<Conn> Find(int64_t id) {
         std::lock_guard lock(m_lock);
         auto it = m_conns.find(id);
@@ -254,6 +292,10 @@ private:
         auto ep = c->socket.remote_endpoint(ec);
         if (!ec) c->remote = ep.address().to_string();
         c->open = true;
+        {
+            std::lock_guard lock(c->writeLock);
+            c->directFd = c->socket.native_handle();
+        }
         c->in.resize(ReadChunk);
         Emit(ENetworkEvent::ConnectEvent, c->id);
         Read(c);
@@ -411,6 +453,13 @@ private:
     void Close(const std::shared_ptr<Conn>& c) {
         if (c->closed) return;
         c->closed = true;
+        {
+            // No sender writes to the descriptor once it is closed (or reused).
+            // A write still in flight owns `outgoing` until its handler runs.
+            std::lock_guard lock(c->writeLock);
+            c->directFd = -1;
+            c->pending.clear();
+        }
         boost::system::error_code ec;
         c->socket.close(ec);
         c->writeTimer.cancel();
@@ -418,11 +467,6 @@ private:
         c->frameTimer.cancel();
         m_bufferedBytes -= c->heldBytes;
         c->heldBytes = 0;
-        {
-            // A write still in flight owns `outgoing` until its handler runs.
-            std::lock_guard lock(c->writeLock);
-            c->pending.clear();
-        }
         {
             std::lock_guard lock(m_lock);
             auto it = m_conns.find(c->id);

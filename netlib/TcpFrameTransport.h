@@ -6,14 +6,16 @@
 // not complete within the frame deadline of its first byte closes the
 // connection; a server past its connection cap closes each new connection at
 // once. The server hands out connection ids 1, 2, ...; the client's one
-// connection is id 0. Socket work runs on the transport's own thread; every
-// operation may be called from any thread. Events wait in the transport only
-// until its event signal pulls them (the endpoint runs its receive pass in
-// the signal, on this thread, and hands the records to the main thread
-// through its bounded hand-over queue: see NetworkCommon.h for the bound and
-// the drop at it). The write watchdog is armed once per run of writes, not
-// per packet. Each read takes what has arrived and cuts its frames in place;
-// frames queued while a write runs leave together in the next write.
+// connection is id 0. Socket work runs on the transport's own thread, but a
+// send with nothing queued is written on the sender's thread without
+// blocking; every operation may be called from any thread. Events wait in
+// the transport only until its event signal pulls them (the endpoint runs its
+// receive pass in the signal, on this thread, and hands the records to the
+// main thread through its bounded hand-over queue: see NetworkCommon.h for
+// the bound and the drop at it). The write watchdog is armed once per run of
+// queued writes, not per packet. Each read takes what has arrived and cuts
+// its frames in place; what a sender's write leaves and frames queued while a
+// write runs leave together in the next write.
 
 #include <cstdint>
 #include <memory>

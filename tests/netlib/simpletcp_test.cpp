@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 #include "NetTestUtil.h"
@@ -519,6 +520,188 @@ TEST(TcpFrameTransport, PeerThatStopsReadingIsClosedByTheWriteWatchdog) {
     EXPECT_TRUE(p.CollectUntilClosed(got, 20)) << "a blocked write outlived the watchdog";
     EXPECT_TRUE(got.empty());
     EXPECT_FALSE(p.server.Send(p.id, Bytes{1})) << "a closed connection still takes frames";
+}
+
+// ---- Sends written on the sender's thread
+
+// The two ends of the one loopback connection to `serverPort` in this
+// process, found among its descriptors: the server's and the peer's.
+struct SocketEnds {
+    int server = -1;
+    int peer = -1;
+};
+SocketEnds SocketsOf(int serverPort) {
+    SocketEnds ends;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        int fd = -1;
+        try {
+            fd = std::stoi(entry.path().filename().string());
+        } catch (const std::exception&) {
+            continue;
+        }
+        sockaddr_in local{}, remote{};
+        socklen_t n = sizeof local, m = sizeof remote;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &n) != 0 || local.sin_family != AF_INET) continue;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &m) != 0) continue;
+        if (ntohs(local.sin_port) == serverPort) ends.server = fd;
+        else if (ntohs(remote.sin_port) == serverPort) ends.peer = fd;
+    }
+    return ends;
+}
+
+// Frame `seq` of a run: its bytes follow from its number.
+Bytes Numbered(uint32_t seq, size_t size) {
+    Bytes b(size);
+    for (size_t k = 0; k < size; ++k) b[k] = uint8_t(seq * 31 + k * 7);
+    if (size >= 4) b[0] = uint8_t(seq >> 24), b[1] = uint8_t(seq >> 16), b[2] = uint8_t(seq >> 8), b[3] = uint8_t(seq);
+    return b;
+}
+
+TEST(TcpFrameTransport, FramesTheSocketTakesOnlyPartOfArriveWholeAndInOrderWithTheQueuedRest) {
+    // Bounds: both socket buffers held at 64 KiB; each round sends 512 KiB of
+    // frames, so the socket fills part-way through a frame (or between two)
+    // and the rest waits in the write queue. The peer then reads them all;
+    // or reads while another thread sends them; or, with the queue still
+    // being written, sends one more frame after each frame it reads, for
+    // another 512 KiB. Every frame is read within 5 s. Several rounds per
+    // case, so later rounds start once a queue has drained and sends are
+    // written at once again.
+    Sinks sinks;
+    enum class Peer { ReadsAfter, ReadsWhileSent, SendsAsItReads };
+    struct Case {
+        std::vector<size_t> sizes;
+        Peer peer;
+        int rounds;
+    };
+    const std::vector<size_t> mixed{1, 16384, 0, 3000, 5};
+    const std::vector<Case> cases{{{16384}, Peer::ReadsAfter, 8},     {{4097}, Peer::ReadsAfter, 8},
+                                  {{700}, Peer::ReadsAfter, 8},       {mixed, Peer::ReadsAfter, 8},
+                                  {{16384}, Peer::ReadsWhileSent, 16}, {mixed, Peer::ReadsWhileSent, 16},
+                                  {{16384}, Peer::SendsAsItReads, 4}, {{700}, Peer::SendsAsItReads, 4},
+                                  {mixed, Peer::SendsAsItReads, 4}};
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(::testing::Message() << "first size " << cs.sizes.front() << " of " << cs.sizes.size()
+                                          << ", peer mode " << int(cs.peer));
+        ServerAndPeer p;
+        ASSERT_GE(p.id, 1);
+        const SocketEnds ends = SocketsOf(p.server.LocalPort());
+        ASSERT_GE(ends.server, 0);
+        ASSERT_GE(ends.peer, 0);
+        const int small = 64 * 1024;
+        ASSERT_EQ(::setsockopt(ends.server, SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+        ASSERT_EQ(::setsockopt(ends.peer, SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
+        auto sizeOf = [&](uint32_t seq) { return cs.sizes[seq % cs.sizes.size()]; };
+        std::atomic<int> refused{0};
+        auto send = [&](uint32_t from, uint32_t to) {
+            for (uint32_t i = from; i < to; ++i)
+                if (!p.server.Send(p.id, Numbered(i, sizeOf(i)))) ++refused;
+        };
+        uint32_t seq = 0;
+        for (int round = 0; round < cs.rounds; ++round) {
+            const uint32_t first = seq;
+            uint32_t burst = first;
+            for (size_t bytes = 0; bytes < 512 * 1024; ++burst) bytes += 4 + sizeOf(burst);
+            const uint32_t end = cs.peer == Peer::SendsAsItReads ? burst + (burst - first) : burst;
+            std::thread sender;
+            if (cs.peer == Peer::ReadsWhileSent) sender = std::thread(send, first, burst);
+            else send(first, burst);
+            uint32_t next = burst;
+            Bytes f;
+            for (seq = first; seq < end; ++seq) {
+                if (!p.peer.ReadFrame(f, 5) || f != Numbered(seq, sizeOf(seq))) break;
+                if (next < end) {
+                    send(next, next + 1);
+                    ++next;
+                }
+            }
+            if (sender.joinable()) sender.join();
+            ASSERT_EQ(seq, end) << "round " << round << ": frame " << seq << " missing or torn";
+            ASSERT_EQ(refused.load(), 0);
+        }
+    }
+}
+
+TEST(TcpFrameTransport, SendsRacingADisconnectNeverWriteToAClosedOrReusedDescriptor) {
+    // Bounds: 40 connections; on each a sender thread sends 64-byte frames
+    // (at most 200,000) until one is refused while the test thread
+    // disconnects after a number of frames that differs by round; a third
+    // thread keeps taking fresh descriptors (socket pairs, which a closed
+    // connection's number is reused for) and looks for bytes on them. Each
+    // wait is bounded by 5 s.
+    Sinks sinks;
+    std::atomic<bool> stop{false};
+    std::atomic<int> stray{0};
+    std::thread squatter([&] {
+        while (!stop) {
+            int sv[2];
+            if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, sv) != 0) continue;
+            uint8_t b[64];
+            for (int fd : sv)
+                if (::recv(fd, b, sizeof b, MSG_DONTWAIT) > 0) ++stray;
+            ::close(sv[0]);
+            ::close(sv[1]);
+        }
+    });
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        ServerAndPeer p;
+        ASSERT_GE(p.id, 1);
+        std::atomic<int> sent{0};
+        std::thread sender([&] {
+            const Bytes frame(64, 0x5C);
+            while (sent < 200000 && p.server.Send(p.id, frame)) ++sent;
+        });
+        const int before = (round * 37) % 400;
+        ASSERT_TRUE(nettest::WaitFor([&] { return sent >= before; }, [&] { p.peer.Drain(); }));
+        EXPECT_TRUE(p.server.Disconnect(p.id, SimpleNetCore::EDisconnectReason::DisconnectPeerCalled));
+        EXPECT_TRUE(p.peer.WaitClosed(5));
+        sender.join();
+        EXPECT_LT(sent.load(), 200000) << "the disconnect never refused a send";
+        std::vector<Bytes> got;
+        EXPECT_TRUE(p.CollectUntilClosed(got));
+        EXPECT_FALSE(p.server.Send(p.id, Bytes{1}));
+    }
+    stop = true;
+    squatter.join();
+    EXPECT_EQ(stray.load(), 0) << "a send reached a descriptor taken after its connection closed";
+}
+
+TEST(TcpFrameTransport, PeerGoneUnderSendsWrittenAtOnceGivesOneDisconnect) {
+    // Bounds: the peer closes (end of stream, or a reset); the server sends
+    // 64-byte frames until one is refused, within 5 s; then a second peer
+    // connects and sends one frame, and the events up to its frame hold one
+    // disconnect of the first connection.
+    Sinks sinks;
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "reset" : "end of stream");
+        ServerAndPeer p;
+        ASSERT_GE(p.id, 1);
+        if (reset) {
+            const SocketEnds ends = SocketsOf(p.server.LocalPort());
+            ASSERT_GE(ends.peer, 0);
+            const linger now{1, 0};
+            ASSERT_EQ(::setsockopt(ends.peer, SOL_SOCKET, SO_LINGER, &now, sizeof now), 0);
+        }
+        p.peer.Close();
+        const Bytes frame(64, 0x21);
+        EXPECT_TRUE(nettest::WaitFor([&] { return !p.server.Send(p.id, frame); }, [] {}));
+        testsupport::RawTcpPeer second;
+        ASSERT_TRUE(second.Connect(p.server.LocalPort()));
+        ASSERT_TRUE(second.SendFrame({7}));
+        int disconnects = 0;
+        bool secondData = false;
+        TransportEventData e;
+        ASSERT_TRUE(nettest::WaitFor([&] {
+            while (p.server.Receive(e)) {
+                if (e.type == ENetworkEvent::DisconnectEvent && e.connectionId == p.id) ++disconnects;
+                EXPECT_FALSE(e.type == ENetworkEvent::DataEvent && e.connectionId == p.id);
+                if (e.type == ENetworkEvent::DataEvent && e.connectionId != p.id) secondData = true;
+            }
+            return secondData;
+        }, [] {}));
+        EXPECT_EQ(disconnects, 1);
+        EXPECT_EQ(p.server.BufferedBytes(), 0);
+    }
 }
 
 }  // namespace
