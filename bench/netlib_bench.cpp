@@ -369,31 +369,32 @@ void WriteBatch(NetDataWriter& w) {
     for (int i = 0; i < 100; ++i) w.Put(std::string_view("a string of some thirty bytes.."));
 }
 
+// The batch written into one writer kept across the loop, the bytes taken
+// out by `out` each time.
+template <class Out>
+void WriteRows(benchmark::State& state, Out out) {
+    NetDataWriter w;
+    for (auto _ : state) {
+        w.Reset();
+        WriteBatch(w);
+        auto bytes = out(w);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+
 // The row: the ints as one batch, the strings one copy each, the bytes taken
 // out as an owned vector (no copy) from a writer the caller keeps; its next
 // message gets a buffer of the same capacity at once (as the floor makes its
 // one output vector).
 void BM_Serializer_10000IntsAnd100Strings(benchmark::State& state) {
-    NetDataWriter w;
-    for (auto _ : state) {
-        w.Reset();
-        WriteBatch(w);
-        auto out = w.TakeData();
-        benchmark::DoNotOptimize(out.data());
-    }
+    WriteRows(state, [](NetDataWriter& w) { return w.TakeData(); });
 }
 BENCHMARK(BM_Serializer_10000IntsAnd100Strings);
 
 // Breakdown: the bytes copied out instead (CopyData). The copy is the cost:
 // see MemcpyOutOfA64KiBBuffer.
 void BM_Serializer_10000IntsAnd100StringsCopiedOut(benchmark::State& state) {
-    NetDataWriter w;
-    for (auto _ : state) {
-        w.Reset();
-        WriteBatch(w);
-        auto out = w.CopyData();
-        benchmark::DoNotOptimize(out.data());
-    }
+    WriteRows(state, [](NetDataWriter& w) { return w.CopyData(); });
 }
 BENCHMARK(BM_Serializer_10000IntsAnd100StringsCopiedOut);
 

@@ -2,8 +2,7 @@
 
 namespace engine {
 
-void LogCaughtException(const CatchLog& how) {
-    const std::exception_ptr caught = std::current_exception();
+void LogException(const std::exception_ptr& caught, const CatchLog& how) {
     std::string text(how.prefix);
     text += how.causes ? ExceptionFullText(caught) : ExceptionMessage(caught);
     text += how.suffix;

@@ -3,7 +3,8 @@
 // handler or a peer's data may throw runs it through GuardedCall; the
 // exception is logged and goes no further. Nothing else catches everything:
 // where the exception's text must not be logged (the log's own listeners, a
-// caller that reports the failure in words of its own), CaughtBy runs f.
+// caller that reports the failure in words of its own), CaughtBy runs f, and
+// GuardedCall is CaughtBy with the log line.
 // Any thread: the log is thread-safe.
 
 #include <exception>
@@ -30,13 +31,13 @@ struct CatchLog {
 // events): the full text alone, as an exception line.
 inline constexpr CatchLog c_logAsException{.type = LogType::Exception};
 
-// Logs the exception being handled as `how` says. Call only inside a catch
-// block.
-void LogCaughtException(const CatchLog& how = {});
+// Logs `caught` as `how` says.
+void LogException(const std::exception_ptr& caught, const CatchLog& how = {});
 
-// Runs f; answers what it threw, or null. Logs nothing.
+// Runs f; answers what it threw, or null. Logs nothing. The code base's one
+// catch of everything: GuardedCall is made from it.
 template <class F>
-std::exception_ptr CaughtBy(F&& f) noexcept {
+[[gnu::always_inline]] inline std::exception_ptr CaughtBy(F&& f) noexcept {
     try {
         std::forward<F>(f)();
         return nullptr;
@@ -53,15 +54,12 @@ std::exception_ptr CaughtBy(F&& f) noexcept {
 template <class F, class P>
     requires std::is_invocable_r_v<std::string, P&>
 [[gnu::always_inline]] inline bool GuardedCall(F&& f, P&& makePrefix, CatchLog how = {}) {
-    try {
-        std::forward<F>(f)();
-        return true;
-    } catch (...) {
-        const std::string prefix = makePrefix();
-        how.prefix = prefix;
-        LogCaughtException(how);
-        return false;
-    }
+    const std::exception_ptr caught = CaughtBy(std::forward<F>(f));
+    if (!caught) return true;
+    const std::string prefix = makePrefix();
+    how.prefix = prefix;
+    LogException(caught, how);
+    return false;
 }
 
 // As above, with the line all given by `how`.

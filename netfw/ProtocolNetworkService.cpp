@@ -265,6 +265,13 @@ struct ProtocolNetworkService::Reader {
         std::memcpy(&v, &u, 8);
         return v;
     }
+    NetMessageData Text() {
+        size_t k = U16();
+        Need(k);
+        NetMessageData v(std::string(reinterpret_cast<const char*>(p + at), k));
+        at += k;
+        return v;
+    }
 };
 
 void ProtocolNetworkService::WriteValue(const FieldDesc& f, const NetMessageData& x, std::vector<uint8_t>& out) {
@@ -521,42 +528,13 @@ NetMessageData ProtocolNetworkService::ReadDictionary(const std::string& name, B
 
 NetMessageData ProtocolNetworkService::ReadOne(const FieldDesc& f, Reader& r) {
     switch (f.type) {
-        case TYPE_string: {
-            const size_t k = r.U16();
-            r.Need(k);
-            NetMessageData v(std::string(reinterpret_cast<const char*>(r.p + r.at), k));
-            r.at += k;
-            return v;
-        }
+        case TYPE_string: return r.Text();
         case TYPE_int32: return static_cast<int32_t>(r.U32());
         case TYPE_int16: return static_cast<int32_t>(static_cast<int16_t>(r.U16()));
         case TYPE_int8: return static_cast<int32_t>(r.U8());
         case TYPE_bool: return r.U8() != 0;
         case TYPE_double: return std::floor(r.F64() * 1000) / 1000;
         case TYPE_custom: return ReadRecord(f.vp, r);
-        default: throw std::runtime_error("unknown field kind");
-    }
-}
-
-// One item of a list of texts, booleans, doubles or records (integer lists
-// are read whole). Values are made in place from their kind: the library's
-// converting constructors first tear down the null they replace, a call a value.
-void ProtocolNetworkService::ReadItem(const FieldDesc& f, Reader& r, NetMessageData::array_t& items) {
-    using value_t = NetMessageData::value_t;
-    switch (f.type) {
-        case TYPE_string: {
-            const size_t k = r.U16();
-            r.Need(k);
-            items.emplace_back(value_t::string).get_ref<std::string&>().assign(reinterpret_cast<const char*>(r.p + r.at), k);
-            r.at += k;
-            break;
-        }
-        case TYPE_bool: items.emplace_back(value_t::boolean).get_ref<NetMessageData::boolean_t&>() = r.U8() != 0; break;
-        case TYPE_double:
-            items.emplace_back(value_t::number_float).get_ref<NetMessageData::number_float_t&>() =
-                std::floor(r.F64() * 1000) / 1000;
-            break;
-        case TYPE_custom: items.push_back(ReadRecord(f.vp, r)); break;
         default: throw std::runtime_error("unknown field kind");
     }
 }
@@ -574,7 +552,7 @@ void ProtocolNetworkService::ReadFields(const std::vector<FieldDesc>& fields, Re
             }
             const size_t count = r.U16();
             r.U32();
-            NetMessageData list(NetMessageData::value_t::array);
+            NetMessageData list = NetMessageData::array();
             auto& items = list.get_ref<NetMessageData::array_t&>();
             const size_t width = MinItemBytes(f.type);
             if (f.type == TYPE_int32 || f.type == TYPE_int16 || f.type == TYPE_int8) {
@@ -585,7 +563,7 @@ void ProtocolNetworkService::ReadFields(const std::vector<FieldDesc>& fields, Re
             } else {
                 // A count the remaining bytes cannot hold reserves no more than they could.
                 items.reserve(std::min(count, r.Left() / width));
-                for (size_t i = 0; i < count; ++i) ReadItem(f, r, items);
+                for (size_t i = 0; i < count; ++i) items.push_back(ReadOne(f, r));
             }
             out[f.name] = std::move(list);
         } catch (const std::exception& e) {

@@ -73,7 +73,6 @@ private:
     NetMessageData ReadBody(const std::string& messageType, Reader& r);
     NetMessageData ReadRecord(const std::string& name, Reader& r);
     NetMessageData ReadOne(const FieldDesc& f, Reader& r);
-    void ReadItem(const FieldDesc& f, Reader& r, NetMessageData::array_t& items);
     // `what` + `whatName` lead the failure text.
     void ReadFields(const std::vector<FieldDesc>& fields, Reader& r, NetMessageData& out, const char* what,
                     const std::string& whatName);
